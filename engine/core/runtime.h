@@ -1,0 +1,243 @@
+#pragma once
+/// The runtime: one world of scene objects and the frame that drives them.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/input.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+
+namespace vorn {
+
+class Prefs;
+class AudioSystem;
+class Platform;
+
+/// Game time of the current frame.
+struct Time {
+  float timeScale = 1.f;
+  float deltaTime = 0.f;          ///< scaled
+  float unscaledDeltaTime = 0.f;  ///< real (fixed 1/60 s headless)
+  double time = 0.0;              ///< scaled seconds since the runtime began
+  double unscaledTime = 0.0;
+  float fixedDeltaTime = 1.f / 120.f;
+  float maxDeltaTime = 1.f / 3.f;  ///< longer real frames are clipped to this
+  int maxFixedStepsPerFrame = 8;
+  /// Fraction of a fixed step left in the accumulator, for drawing interpolation.
+  float fixedAlpha = 0.f;
+  uint64_t frameCount = 0;
+};
+
+/// Hooks for the engine's other layers, called at fixed steps of the frame.
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void beginFrame(Runtime&) {}             ///< step 1 (platform events)
+  virtual void fixedStep(Runtime&, float) {}       ///< step 4, after the fixed updates
+  virtual void afterFixedStep(Runtime&) {}         ///< step 4, trigger events
+  virtual void uiEvents(Runtime&) {}               ///< step 5
+  virtual void afterRoutines(Runtime&) {}          ///< step 8 (tweens)
+  virtual void draw(Runtime&) {}                   ///< step 10
+  virtual void endFrame(Runtime&) {}               ///< after step 12
+  virtual void objectActivityChanged(SceneObject&, bool /*active*/) {}
+  virtual void componentDestroyed(Component&) {}
+  virtual void sceneLoaded(Runtime&, int /*buildIndex*/) {}
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The runtime running on this thread (the one last constructed and not yet destroyed).
+  static Runtime* current();
+
+  // --- frame -------------------------------------------------------------------------
+  /// Runs one frame whose real length was `realDelta` seconds.
+  void frame(float realDelta);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  void setTimeScale(float s) { time_.timeScale = s < 0.f ? 0.f : s; }
+  float timeScale() const { return time_.timeScale; }
+  Input& input() { return input_; }
+  MainThreadQueue& mainThreadQueue() { return queue_; }
+
+  // --- objects -----------------------------------------------------------------------
+  /// Creates an active object (a root when `parent` is null). `rect` gives it a RectTransform.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr, bool rect = false);
+  /// Creates an object without waking it, for loaders that build a whole tree first; call
+  /// place() on the root when done.
+  SceneObject& createDetached(std::string name, SceneObject* parent, bool rect, bool activeSelf);
+  /// Wakes and enables a tree made with createDetached.
+  void place(SceneObject& root);
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  /// Object at an absolute path "/A/B", or nullptr. Inactive objects are found too.
+  SceneObject* find(std::string_view path) const;
+
+  /// First component of type T that is active and enabled (or any, when asked).
+  template <class T>
+  T* findFirst(bool includeInactive = false) const {
+    T* fallback = nullptr;
+    for (Component* c : components_) {
+      if (!c || c->destroyed()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) {
+        if (c->isActiveAndEnabled()) return t;
+        if (includeInactive && !fallback) fallback = t;
+      }
+    }
+    return fallback;
+  }
+  /// Every live component in creation order (null slots are removed ones).
+  const std::vector<Component*>& allComponents() const { return components_; }
+
+  // --- scenes ------------------------------------------------------------------------
+  /// Builds scene `buildIndex` into this runtime; returns false (after logging) on failure.
+  using SceneLoader = std::function<bool(Runtime&, int buildIndex)>;
+  void setSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+  /// Asks for scene `buildIndex`; the load happens after the current frame (step 12).
+  void loadScene(int buildIndex);
+  /// Loads at once (before the first frame, or from tools).
+  bool loadSceneNow(int buildIndex);
+  int activeScene() const { return activeScene_; }
+  int pendingScene() const { return pendingScene_; }
+  uint64_t sceneLoadCount() const { return sceneLoads_; }
+
+  // --- timed calls -------------------------------------------------------------------
+  /// Calls a component's method by name; set by the reflection layer. Returns false when
+  /// the class registers no such method.
+  using MethodInvoker = std::function<bool(Component&, std::string_view)>;
+  void setMethodInvoker(MethodInvoker invoker) { invoker_ = std::move(invoker); }
+  bool invokeNow(Component& target, std::string_view method);
+  void invokeLater(Component& target, std::string_view method, float seconds);
+  size_t pendingTimedCalls() const { return timers_.size(); }
+
+  // --- routines ----------------------------------------------------------------------
+  RoutineHandle startRoutine(Component& owner, Routine routine);
+  void stopRoutine(RoutineHandle handle);
+  void stopRoutinesOf(const Component& owner);
+  bool routineRunning(RoutineHandle handle) const;
+  size_t runningRoutines() const;
+
+  // --- systems and services ----------------------------------------------------------
+  void addSystem(System* system) { systems_.push_back(system); }
+  void removeSystem(System* system);
+  const std::vector<System*>& systems() const { return systems_; }
+  void setPrefs(Prefs* p) { prefs_ = p; }
+  void setAudio(AudioSystem* a) { audio_ = a; }
+  void setPlatform(Platform* p) { platform_ = p; }
+  /// Services. They are set by the app (or a test) before the first scene loads.
+  Prefs& prefs() const;
+  AudioSystem& audio() const;
+  Platform& platform() const;
+  bool hasPrefs() const { return prefs_ != nullptr; }
+  bool hasAudio() const { return audio_ != nullptr; }
+  bool hasPlatform() const { return platform_ != nullptr; }
+  /// Runs after every frame (prefs commit); in registration order.
+  void onFrameEnd(std::function<void()> fn) { frameEnd_.push_back(std::move(fn)); }
+
+  /// Destroys every object, kept ones too (end of the game or of a test).
+  void clear();
+
+  /// Runs one moment of a component; an exception escaping it is logged as an uncaught
+  /// error and the frame carries on, as the game's components raise nothing by design.
+  template <class F>
+  void callSafely(Component& c, const char* moment, F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      reportUncaught(c, moment, e.what());
+    } catch (...) {
+      reportUncaught(c, moment, "unknown error");
+    }
+  }
+  /// Name of a component's class for messages (set by the reflection layer).
+  using TypeNamer = std::function<std::string(const Component&)>;
+  void setTypeNamer(TypeNamer namer) { typeNamer_ = std::move(namer); }
+  std::string typeName(const Component& c) const;
+
+  // Internal: used by SceneObject/Component/routine awaiters.
+  std::vector<std::unique_ptr<SceneObject>>& rootsForReparent() { return roots_; }
+  void reportUncaught(Component& c, const char* moment, const char* what);
+  void registerComponent(Component& c);
+  void queueStart(Component& c);
+  void notifyActivity(SceneObject& o, bool active);
+  void scheduleDestroy(SceneObject& o);
+  void scheduleDestroy(Component& c);
+  void scheduleWait(detail::RoutineRecord* r, WaitKind kind, float seconds);
+  void objectDeactivated(SceneObject& o);
+
+ private:
+  void runStarts();
+  void runFixedSteps();
+  void runTimers();
+  void resumeRoutines(bool endOfFrame);
+  void resume(detail::RoutineRecord& r);
+  void destroyPending();
+  void destroyNow(std::unique_ptr<SceneObject> object);
+  void destroyTree(SceneObject& o);
+  void doSceneLoad(int buildIndex);
+  void compactComponents();
+
+  Time time_;
+  Input input_;
+  MainThreadQueue queue_;
+  double fixedAccumulator_ = 0.0;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> components_;
+  bool componentsDirty_ = false;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<SceneObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+
+  struct Timer {
+    Ref<Component> target;
+    std::string method;
+    double due;
+    uint64_t seq;
+  };
+  std::vector<Timer> timers_;
+  uint64_t timerSeq_ = 0;
+
+  std::vector<std::unique_ptr<detail::RoutineRecord>> routines_;
+  uint64_t routineSeq_ = 0;
+
+  SceneLoader sceneLoader_;
+  MethodInvoker invoker_;
+  TypeNamer typeNamer_;
+  int activeScene_ = -1;
+  int pendingScene_ = -1;
+  uint64_t sceneLoads_ = 0;
+
+  std::vector<System*> systems_;
+  std::vector<std::function<void()>> frameEnd_;
+  Prefs* prefs_ = nullptr;
+  AudioSystem* audio_ = nullptr;
+  Platform* platform_ = nullptr;
+  Runtime* previous_ = nullptr;
+};
+
+namespace detail {
+struct RoutineRecord {
+  uint64_t id = 0;
+  Runtime* runtime = nullptr;
+  Routine::Handle handle;
+  Ref<Component> owner;
+  Ref<SceneObject> object;
+  WaitKind wait = WaitKind::None;
+  double due = 0.0;
+  uint64_t frame = 0;  // frame in which the wait began
+  bool running = false;
+  bool stopped = false;
+};
+}  // namespace detail
+
+}  // namespace vorn

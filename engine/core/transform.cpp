@@ -1,0 +1,87 @@
+#include "engine/core/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/scene_object.h"
+
+namespace vorn {
+
+Transform* Transform::parent() const {
+  SceneObject* p = owner_->parent();
+  return p ? &p->transform() : nullptr;
+}
+
+void Transform::touched() {
+  ++changeCount_;
+  for (size_t i = 0, n = owner_->childCount(); i < n; ++i) owner_->child(i)->transform().touched();
+}
+
+void Transform::setLocalPosition(const glm::vec3& p) {
+  localPosition_ = p;
+  touched();
+}
+void Transform::setLocalRotation(const glm::quat& q) {
+  localRotation_ = glm::normalize(q);
+  touched();
+}
+void Transform::setLocalScale(const glm::vec3& s) {
+  localScale_ = s;
+  touched();
+}
+
+glm::mat4 Transform::localMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
+}
+
+glm::mat4 Transform::localToWorld() const {
+  const Transform* p = parent();
+  return p ? p->localToWorld() * localMatrix() : localMatrix();
+}
+
+glm::vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? glm::vec3(p->localToWorld() * glm::vec4(localPosition_, 1.f)) : localPosition_;
+}
+
+glm::quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+  const Transform* p = parent();
+  setLocalPosition(p ? glm::vec3(p->worldToLocal() * glm::vec4(world, 1.f)) : world);
+}
+
+void Transform::setRotation(const glm::quat& world) {
+  const Transform* p = parent();
+  setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+void Transform::setPositionAndRotation(const glm::vec3& world, const glm::quat& rot) {
+  const Transform* p = parent();
+  if (p) {
+    localPosition_ = glm::vec3(p->worldToLocal() * glm::vec4(world, 1.f));
+    localRotation_ = glm::normalize(glm::inverse(p->rotation()) * rot);
+  } else {
+    localPosition_ = world;
+    localRotation_ = glm::normalize(rot);
+  }
+  touched();
+}
+
+void Transform::setWorldPoseFromPhysics(const glm::vec3& world, const glm::quat& rot) {
+  // Our own count stays, so the body does not see its own write as a teleport.
+  const uint64_t before = changeCount_;
+  setPositionAndRotation(world, rot);
+  changeCount_ = before;
+}
+
+}  // namespace vorn
