@@ -1,0 +1,105 @@
+#pragma once
+/// The preferences store: 32-bit ints and floats under case-sensitive keys. Reads come from
+/// memory; writes are visible at once and reach disk together at commit().
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vorn {
+
+/// What a caller of the store sees. Nothing deletes a key and nothing reports errors to
+/// the game: persistence is the store's own business.
+class Prefs {
+ public:
+  virtual ~Prefs() = default;
+
+  /// The int under `key`, or `def` when absent or stored as a float.
+  virtual int32_t getInt(std::string_view key, int32_t def = 0) const = 0;
+  /// Stores an int; a float under the same key is replaced.
+  virtual void setInt(std::string_view key, int32_t value) = 0;
+  /// The float under `key`, or `def` when absent or stored as an int.
+  virtual float getFloat(std::string_view key, float def = 0.f) const = 0;
+  /// Stores a float; an int under the same key is replaced.
+  virtual void setFloat(std::string_view key, float value) = 0;
+  /// True when the key holds a value of either type.
+  virtual bool hasKey(std::string_view key) const = 0;
+
+  /// Makes the writes since the last commit durable, all or none. The runtime calls it at
+  /// the end of every frame and at quit. Returns false when they could not be saved (they
+  /// stay pending and are retried by the next commit).
+  virtual bool commit() = 0;
+  /// Writes made since the last successful commit.
+  virtual size_t pendingWrites() const = 0;
+};
+
+/// One stored value.
+struct PrefValue {
+  enum class Type : uint8_t { Int, Float };
+  Type type = Type::Int;
+  int32_t i = 0;
+  float f = 0.f;
+
+  static PrefValue ofInt(int32_t v) { return {Type::Int, v, 0.f}; }
+  static PrefValue ofFloat(float v) { return {Type::Float, 0, v}; }
+  bool operator==(const PrefValue&) const = default;
+};
+
+namespace detail {
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace detail
+
+/// Key → value map with heterogeneous lookup, so reads by string_view allocate nothing.
+using PrefMap = std::unordered_map<std::string, PrefValue, detail::StringHash, std::equal_to<>>;
+
+/// Shared in-memory part of every store: the values plus the writes not yet committed.
+class CachedPrefs : public Prefs {
+ public:
+  int32_t getInt(std::string_view key, int32_t def = 0) const override;
+  void setInt(std::string_view key, int32_t value) override;
+  float getFloat(std::string_view key, float def = 0.f) const override;
+  void setFloat(std::string_view key, float value) override;
+  bool hasKey(std::string_view key) const override;
+  bool commit() override;
+  size_t pendingWrites() const override { return dirty_.size(); }
+
+  /// Every value, committed or not.
+  const PrefMap& values() const { return values_; }
+
+ protected:
+  /// Saves `dirty` (the latest value of each key written since the last commit) in one
+  /// all-or-nothing step. Called only when there is something to save.
+  virtual bool persist(const PrefMap& dirty) = 0;
+  /// Replaces the values, e.g. with what was loaded from disk. Clears pending writes.
+  void resetValues(PrefMap values);
+
+ private:
+  void set(std::string_view key, PrefValue value);
+
+  PrefMap values_;
+  PrefMap dirty_;
+};
+
+/// In-memory store for tests: commit() keeps nothing but counts how often it saved.
+class MemoryPrefs final : public CachedPrefs {
+ public:
+  MemoryPrefs() = default;
+  /// Starts with `values`, as if loaded from disk.
+  explicit MemoryPrefs(PrefMap values);
+  /// Commits that had writes to save.
+  int commitCount() const { return commits_; }
+  /// Writes saved by the last such commit.
+  size_t lastCommitSize() const { return lastCommitSize_; }
+
+ protected:
+  bool persist(const PrefMap& dirty) override;
+
+ private:
+  int commits_ = 0;
+  size_t lastCommitSize_ = 0;
+};
+
+}  // namespace vorn

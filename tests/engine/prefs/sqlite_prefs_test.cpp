@@ -1,0 +1,297 @@
+#include "engine/prefs/sqlite_prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <memory>
+
+#include "engine/core/log.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqlitePrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "prefsXXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ / "prefs.db";
+    previous_ = setLogRecorder(&log_);
+    setLogEcho(false);
+  }
+  void TearDown() override {
+    setLogRecorder(previous_);
+    setLogEcho(true);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    for (const auto& l : log_.lines())
+      if (l.level == LogLevel::Error) out.push_back(l.text);
+    return out;
+  }
+
+  void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f << bytes;
+  }
+  std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+
+  // Runs SQL on the database through a second connection, as another program would.
+  void sql(const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+  }
+
+  fs::path dir_;
+  fs::path path_;
+  LogRecorder log_;
+  LogRecorder* previous_ = nullptr;
+};
+
+TEST_F(SqlitePrefsTest, ValuesSurviveReopenBitForBit) {
+  struct Int {
+    const char* key;
+    int32_t value;
+  };
+  struct Float {
+    const char* key;
+    float value;
+  };
+  const Int ints[] = {{"coins", 123000},
+                      {"min", std::numeric_limits<int32_t>::min()},
+                      {"max", std::numeric_limits<int32_t>::max()},
+                      {"Coins", -1},  // differs from "coins" only by case
+                      {"金币", 7},
+                      {"", 3}};
+  const Float floats[] = {{"MaxSound", 0.4f},
+                          {"negZero", -0.0f},
+                          {"tiny", std::numeric_limits<float>::denorm_min()},
+                          {"inf", std::numeric_limits<float>::infinity()},
+                          {"nan", std::numeric_limits<float>::quiet_NaN()}};
+  {
+    SqlitePrefs p(path_);
+    ASSERT_TRUE(p.persistent());
+    for (const auto& c : ints) p.setInt(c.key, c.value);
+    for (const auto& c : floats) p.setFloat(c.key, c.value);
+    ASSERT_TRUE(p.commit());
+  }
+  SqlitePrefs p(path_);
+  for (const auto& c : ints) EXPECT_EQ(p.getInt(c.key, 42), c.value) << c.key;
+  for (const auto& c : floats)
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.getFloat(c.key, 42.f)), std::bit_cast<uint32_t>(c.value)) << c.key;
+  EXPECT_EQ(p.getFloat("coins", 0.5f), 0.5f);  // stored as int, read as float
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SqlitePrefsTest, MissingFileStartsEmptyInWalMode) {
+  SqlitePrefs p(dir_ / "new" / "deeper" / "prefs.db");
+  EXPECT_TRUE(p.persistent());
+  EXPECT_FALSE(p.hasKey("coins"));
+  EXPECT_TRUE(errors().empty());
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "new" / "deeper" / "prefs.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+TEST_F(SqlitePrefsTest, AFramesWritesReachDiskInOneTransactionAtCommit) {
+  SqlitePrefs p(path_);
+  const int before = p.transactionCount();
+  for (int i = 0; i < 100; ++i) p.setInt("k" + std::to_string(i), i);
+  p.setInt("k5", 500);  // rewritten in the same frame
+
+  // Nothing is on disk before the commit.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+
+  ASSERT_TRUE(p.commit());
+  EXPECT_EQ(p.transactionCount(), before + 1);
+  EXPECT_EQ(p.pendingWrites(), 0u);
+  EXPECT_TRUE(p.commit());  // nothing pending: no transaction
+  EXPECT_EQ(p.transactionCount(), before + 1);
+
+  SqlitePrefs again(path_);
+  EXPECT_EQ(again.getInt("k99"), 99);
+  EXPECT_EQ(again.getInt("k5"), 500);
+}
+
+TEST_F(SqlitePrefsTest, QuitCommitsWhatIsPending) {
+  {
+    SqlitePrefs p(path_);
+    p.setInt("stuntLevel", 4);
+  }
+  EXPECT_EQ(SqlitePrefs(path_).getInt("stuntLevel"), 4);
+}
+
+// A purchase (coins, ownership, price) written in one frame is never half-saved, and the
+// kill after that frame's commit loses none of it.
+TEST_F(SqlitePrefsTest, SigkillRightAfterACommitLosesNothing) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setLogRecorder(nullptr);
+    SqlitePrefs p(path_);
+    p.setInt("coins", 250);
+    p.setInt("Jeep", 1);
+    p.setInt("Jeeppricce", 0);
+    p.setFloat("MaxSound", 0.4f);
+    bool ok = p.commit();
+    p.setInt("coins", 99999);  // the next frame's write, not yet committed
+    if (ok) raise(SIGKILL);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+  SqlitePrefs p(path_);
+  EXPECT_EQ(p.getInt("coins"), 250);
+  EXPECT_EQ(p.getInt("Jeep"), 1);
+  EXPECT_TRUE(p.hasKey("Jeeppricce"));
+  EXPECT_EQ(p.getFloat("MaxSound"), 0.4f);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SqlitePrefsTest, BadFileIsMovedAsideWithOneErrorLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string header = "SQLite format 3";
+  header.push_back('\0');
+  const Case cases[] = {
+      {"text", "coins=1000\nthis is not a database\n"},
+      {"binary noise", std::string(4096, '\xA5')},
+      {"torn header", header + std::string(84, '\x01')},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    writeFile(path_, c.bytes);
+    {
+      SqlitePrefs p(path_);
+      ++n;
+      fs::path aside = path_;
+      aside += ".corrupt-" + std::to_string(n);
+      EXPECT_EQ(p.movedAside(), aside);
+      EXPECT_EQ(readFile(aside), c.bytes);  // the player's file is kept as it was
+      EXPECT_TRUE(p.persistent());
+      EXPECT_FALSE(p.hasKey("coins"));
+      EXPECT_EQ(p.getFloat("MaxSound", 1.f), 1.f);
+      auto errs = errors();
+      ASSERT_EQ(errs.size(), 1u);
+      EXPECT_EQ(errs[0].rfind("prefs: " + path_.string() + ": unreadable (", 0), 0u) << errs[0];
+      EXPECT_NE(errs[0].find("moved to " + aside.string()), std::string::npos) << errs[0];
+      p.setInt("coins", 1000);
+    }
+    // The fresh database works.
+    EXPECT_EQ(SqlitePrefs(path_).getInt("coins"), 1000);
+    fs::remove(path_);
+  }
+}
+
+TEST_F(SqlitePrefsTest, ForeignDatabaseIsMovedAside) {
+  sql("CREATE TABLE prefs (name TEXT, data BLOB)");
+  SqlitePrefs p(path_);
+  EXPECT_FALSE(p.movedAside().empty());
+  EXPECT_EQ(errors().size(), 1u);
+  p.setInt("coins", 5);
+  EXPECT_TRUE(p.commit());
+}
+
+TEST_F(SqlitePrefsTest, EmptyFileIsAnEmptyStore) {
+  writeFile(path_, "");
+  SqlitePrefs p(path_);
+  EXPECT_TRUE(p.movedAside().empty());
+  EXPECT_TRUE(errors().empty());
+  p.setInt("coins", 5);
+  EXPECT_TRUE(p.commit());
+}
+
+// Rows edited by hand into a wrong shape read as absent; the rest of the file is kept.
+TEST_F(SqlitePrefsTest, RowsOfTheWrongShapeAreSkippedNotTheFile) {
+  { SqlitePrefs p(path_); }
+  sql("INSERT INTO prefs VALUES ('coins','int',1000), ('stuntLevel','int','three'),"
+      " ('big','int',4294967296), ('odd','bool',1), ('MaxSound','float',0.5)");
+  SqlitePrefs p(path_);
+  EXPECT_TRUE(p.movedAside().empty());
+  EXPECT_EQ(p.getInt("coins"), 1000);
+  EXPECT_EQ(p.getFloat("MaxSound"), 0.5f);
+  EXPECT_FALSE(p.hasKey("stuntLevel"));
+  EXPECT_FALSE(p.hasKey("big"));
+  auto errs = errors();
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_NE(errs[0].find("ignored 3 value(s)"), std::string::npos) << errs[0];
+  EXPECT_NE(errs[0].find("\"stuntLevel\""), std::string::npos) << errs[0];
+}
+
+// When the save fails (another program holds the database), the writes stay pending, the
+// failure is told once, and the next commit saves them.
+TEST_F(SqlitePrefsTest, FailedCommitKeepsWritesForTheNextFrame) {
+  SqlitePrefs p(path_);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  p.setInt("coins", 1000);
+  EXPECT_FALSE(p.commit());
+  EXPECT_FALSE(p.commit());
+  EXPECT_EQ(p.pendingWrites(), 1u);
+  EXPECT_EQ(p.getInt("coins"), 1000);
+  EXPECT_EQ(errors().size(), 1u);
+
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(p.commit());
+  EXPECT_EQ(SqlitePrefs(path_).getInt("coins"), 1000);
+}
+
+TEST_F(SqlitePrefsTest, UncreatableFolderRunsFromMemory) {
+  writeFile(dir_ / "blocker", "x");
+  SqlitePrefs p(dir_ / "blocker" / "prefs.db");
+  EXPECT_FALSE(p.persistent());
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].find("will not be saved"), std::string::npos) << errors()[0];
+  p.setInt("coins", 5);
+  EXPECT_TRUE(p.commit());
+  EXPECT_EQ(p.getInt("coins"), 5);
+  EXPECT_EQ(readFile(dir_ / "blocker"), "x");
+}
+
+}  // namespace
+}  // namespace vorn
