@@ -184,6 +184,16 @@ void Runtime::compactComponents() {
   componentsDirty_ = false;
 }
 
+void Runtime::destroyImmediate(SceneObject& o) {
+  auto& container = o.parent_ ? o.parent_->children_ : roots_;
+  auto it = std::find_if(container.begin(), container.end(), [&o](auto& p) { return p.get() == &o; });
+  if (it == container.end()) return;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  container.erase(it);
+  destroyNow(std::move(owned));
+  compactComponents();
+}
+
 void Runtime::clear() {
   pendingScene_ = -1;
   while (!roots_.empty()) {

@@ -146,6 +146,9 @@ class Runtime {
 
   /// Destroys every object, kept ones too (end of the game or of a test).
   void clear();
+  /// Destroys an object and its children now, not at the end of the frame (loaders undoing
+  /// a half-built tree).
+  void destroyImmediate(SceneObject& object);
 
   /// Runs one moment of a component; an exception escaping it is logged as an uncaught
   /// error and the frame carries on, as the game's components raise nothing by design.

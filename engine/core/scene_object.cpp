@@ -24,6 +24,11 @@ void SceneObject::setActive(bool active) {
   refreshActivity();
 }
 
+void SceneObject::setActiveSelfUnplaced(bool active) {
+  assert(!placed_ && "use setActive on a live object");
+  activeSelf_ = active;
+}
+
 void SceneObject::refreshActivity() {
   const bool now = placed_ && !destroyPending_ && activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;

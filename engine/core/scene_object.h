@@ -30,6 +30,10 @@ class SceneObject : public Handled {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   /// Shows or hides the object; components get their enable/disable moments at once.
   void setActive(bool active);
+  /// Loaders set the flag of an object that is not placed yet, without any moment.
+  void setActiveSelfUnplaced(bool active);
+  /// Whether the runtime has woken this object's tree (loaders build trees unplaced).
+  bool placed() const { return placed_; }
 
   Transform& transform() { return *transform_; }
   const Transform& transform() const { return *transform_; }
