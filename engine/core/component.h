@@ -38,6 +38,9 @@ class Component : public Handled {
   virtual void onTriggerExit(Collider& /*other*/) {}
   virtual void onPointerDown(const PointerEvent& /*event*/) {}
   virtual void onPointerUp(const PointerEvent& /*event*/) {}
+  /// Whether the pointer's down/up stop at this component's object (buttons, sliders, the
+  /// nitrous control) rather than passing on to the parent.
+  virtual bool receivesPointer() const { return false; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
 

@@ -12,14 +12,15 @@ class RectTransform;
 
 class Transform : public Handled {
  public:
-  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  explicit Transform(SceneObject& owner, bool rect = false) : owner_(&owner), rect_(rect) {}
   ~Transform() override = default;
 
   SceneObject& object() const { return *owner_; }
   /// The parent's transform, or nullptr at a root.
   Transform* parent() const;
 
-  const glm::vec3& localPosition() const { return localPosition_; }
+  /// For an interface element this is derived from its anchors and anchored position.
+  glm::vec3 localPosition() const { return rect_ ? rectLocalPosition() : localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
   void setLocalPosition(const glm::vec3& p);
@@ -58,9 +59,12 @@ class Transform : public Handled {
 
  protected:
   void touched();
+  glm::vec3 rectLocalPosition() const;
+  void setRectLocalPosition(const glm::vec3& p);
 
  private:
   SceneObject* owner_;
+  bool rect_;
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};
@@ -71,7 +75,7 @@ class Transform : public Handled {
 /// localPosition is derived by the UI layout; code sets the anchored fields.
 class RectTransform : public Transform {
  public:
-  using Transform::Transform;
+  explicit RectTransform(SceneObject& owner) : Transform(owner, true) {}
 
   glm::vec2 anchorMin{0.5f, 0.5f};
   glm::vec2 anchorMax{0.5f, 0.5f};
@@ -81,6 +85,19 @@ class RectTransform : public Transform {
 
   void setAnchoredPosition(const glm::vec2& p) { anchoredPosition = p; touched(); }
   void setSizeDelta(const glm::vec2& s) { sizeDelta = s; touched(); }
+
+  /// Size of the rectangle in its own units (the parent's size times the anchor spread,
+  /// plus sizeDelta).
+  glm::vec2 size() const;
+  /// The rectangle in local coordinates: (min corner, max corner) around the pivot.
+  glm::vec2 localMin() const { return -size() * pivot; }
+  glm::vec2 localMax() const { return size() * (1.f - pivot); }
+  /// Where the anchors put the pivot in the parent's local coordinates.
+  glm::vec2 anchorReference() const;
+  /// The parent's rect transform, or nullptr at a canvas root.
+  const RectTransform* parentRect() const;
+
+ private:
 
   RectTransform* asRect() override { return this; }
   const RectTransform* asRect() const override { return this; }
