@@ -1,0 +1,73 @@
+#pragma once
+/// The audio model the game sees: a clip table by name, sources with a volume, and one
+/// global listener volume multiplying everything. A backend does the playing.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+namespace vorn {
+
+class AudioSystem {
+ public:
+  explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  AudioBackend& backend() const { return *backend_; }
+
+  // --- clips ---------------------------------------------------------------------------
+  /// Adds a clip to the table and hands it to the backend. Clips live as long as the
+  /// system, so pointers to them stay valid. A second clip of the same name is refused
+  /// (error line) and the first is returned.
+  const AudioClip* addClip(AudioClip clip);
+  /// Loads every .wav file of `folder`, named after the file stems; a bad file is skipped
+  /// with an error line naming it. Returns the number loaded.
+  int loadClips(const std::filesystem::path& folder);
+  /// The clip named `name`, or nullptr.
+  const AudioClip* clip(std::string_view name) const;
+  /// Every clip, by name.
+  std::vector<const AudioClip*> clips() const;
+
+  // --- listener ------------------------------------------------------------------------
+  /// Global volume, 0..1 (clamped).
+  void setListenerVolume(float volume);
+  float listenerVolume() const { return listener_; }
+
+  // --- sources -------------------------------------------------------------------------
+  /// A new source at volume 1.
+  SourceId createSource();
+  /// Stops the source's sounds and forgets it.
+  void destroySource(SourceId source);
+  /// Source volume, 0..1 (clamped); playing one-shots follow it.
+  void setSourceVolume(SourceId source, float volume);
+  float sourceVolume(SourceId source) const;
+  /// Plays `clip` once, overlapping what the source plays; a null clip or an unknown
+  /// source plays nothing.
+  void playOneShot(SourceId source, const AudioClip* clip, float volumeScale = 1.f);
+  /// Ends every one-shot of the source; the next one-shot plays normally.
+  void stop(SourceId source);
+  /// Starts or updates the source's looping engine voice.
+  void setEngineVoice(SourceId source, const EngineVoice& voice);
+  void stopEngineVoice(SourceId source);
+
+  // --- counts for tests and scenario scripts, whatever the backend ---------------------
+  /// One-shots of the clip named `name` since the last markCounts().
+  int oneShotCount(std::string_view name) const;
+  void markCounts() { counts_.clear(); }
+
+ private:
+  std::unique_ptr<AudioBackend> backend_;
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+  std::unordered_map<SourceId, float> sources_;
+  std::map<std::string, int, std::less<>> counts_;
+  SourceId nextSource_ = 1;
+  float listener_ = 1.f;
+};
+
+}  // namespace vorn

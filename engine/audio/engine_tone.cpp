@@ -1,0 +1,46 @@
+#include "engine/audio/engine_tone.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace vorn {
+
+void EngineTone::setLoop(std::vector<float> loop, int loopRate) {
+  loop_ = std::move(loop);
+  loopRate_ = loopRate;
+  phase_ = 0.0;
+}
+
+void EngineTone::restart() {
+  phase_ = 0.0;
+  lastGain_ = -1.f;
+}
+
+void EngineTone::render(float* out, int frames, int rate, float pitch, float gain) {
+  if (frames <= 0 || rate <= 0) return;
+  const float from = lastGain_ < 0.f ? gain : lastGain_;
+  lastGain_ = gain;
+  constexpr double kTwoPi = 2.0 * std::numbers::pi;
+  for (int i = 0; i < frames; ++i) {
+    const float g = from + (gain - from) * static_cast<float>(i + 1) / static_cast<float>(frames);
+    float s;
+    if (!loop_.empty() && loopRate_ > 0) {
+      const size_t n = loop_.size();
+      const size_t a = static_cast<size_t>(phase_) % n;
+      const float t = static_cast<float>(phase_ - std::floor(phase_));
+      s = loop_[a] + (loop_[(a + 1) % n] - loop_[a]) * t;  // linear interpolation
+      phase_ += static_cast<double>(pitch) * loopRate_ / rate;
+      if (phase_ >= static_cast<double>(n)) phase_ = std::fmod(phase_, static_cast<double>(n));
+    } else {
+      // A few harmonics of the firing frequency and a rough edge of saw.
+      const double x = kTwoPi * phase_;
+      const double saw = 2.0 * (phase_ - std::floor(phase_)) - 1.0;
+      s = static_cast<float>(0.5 * std::sin(x) + 0.25 * std::sin(2 * x) + 0.12 * std::sin(3 * x) + 0.13 * saw);
+      phase_ += static_cast<double>(kBaseHz) * pitch / rate;
+      if (phase_ >= 1.0) phase_ -= std::floor(phase_);
+    }
+    out[i] += s * g;
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,79 @@
+#pragma once
+/// The real sound device, through SDL_mixer. With SDL_AUDIODRIVER=dummy it runs headless.
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/engine_tone.h"
+
+struct Mix_Chunk;
+
+namespace vorn {
+
+class MixerAudio final : public AudioBackend {
+ public:
+  /// Opens the default device at `frequency`; nullptr (and one error line) when there is
+  /// no device or a MixerAudio is open already (the mixer is one per process).
+  static std::unique_ptr<MixerAudio> open(int frequency = 44100);
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  void loadClip(const AudioClip& clip) override;
+  void playOneShot(SourceId source, const AudioClip& clip, float scale) override;
+  void setSourceVolume(SourceId source, float volume) override;
+  void stopSource(SourceId source) override;
+  void setListenerVolume(float volume) override;
+  void setEngineVoice(SourceId source, const EngineVoice& voice) override;
+  void stopEngineVoice(SourceId source) override;
+
+  /// One-shots of `source` playing now.
+  int playingCount(SourceId source) const;
+  /// Mixer volumes (0..128) of the channels playing one-shots of `source`.
+  std::vector<int> channelVolumes(SourceId source) const;
+  /// Engine voices playing now.
+  int engineVoiceCount() const;
+  int deviceRate() const { return rate_; }
+
+ private:
+  struct Chunk {
+    std::vector<uint8_t> pcm;  // in the device's format; the chunk points into it
+    Mix_Chunk* chunk = nullptr;
+  };
+  struct Voice {
+    SourceId source = 0;
+    const AudioClip* clip = nullptr;
+    bool loopSet = false;
+    float pitch = 1.f;
+    float volume = 1.f;
+    float sourceVolume = 1.f;
+    EngineTone tone;
+  };
+  struct Channel {
+    SourceId source = 0;
+    float scale = 1.f;
+  };
+
+  MixerAudio(int rate, int channels);
+  int volumeOf(SourceId source, float scale) const;
+  float sourceVolumeOf(SourceId source) const;
+  const Chunk* chunkOf(const AudioClip& clip);
+  int freeChannel();
+  static void mixVoices(void* self, uint8_t* stream, int len);
+
+  int rate_;
+  int deviceChannels_;
+  float listener_ = 1.f;
+  std::unordered_map<const AudioClip*, Chunk> chunks_;
+  std::unordered_map<SourceId, float> sourceVolumes_;
+  std::vector<Channel> channels_;
+  std::vector<float> scratch_;  // audio thread only
+  // Engine voices are rendered on the audio thread; this guards them and listener_'s copy.
+  mutable std::mutex voiceMutex_;
+  std::vector<std::unique_ptr<Voice>> voices_;
+  float voiceListener_ = 1.f;
+};
+
+}  // namespace vorn

@@ -1,0 +1,90 @@
+// The real mixer on SDL's dummy driver: nothing is heard, but channels, volumes and the
+// engine voice's audio thread all run.
+#include "engine/audio/mixer_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+
+namespace vorn {
+namespace {
+
+class MixerAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // CTest sets it; this covers a direct run
+    auto m = MixerAudio::open();
+    ASSERT_NE(m, nullptr);
+    mixer = m.get();
+    audio = std::make_unique<AudioSystem>(std::move(m));
+    ASSERT_EQ(audio->loadClips(std::filesystem::path(VORN_SOURCE_DIR) / "Assets" / "Audio"), 7);
+  }
+  MixerAudio* mixer = nullptr;
+  std::unique_ptr<AudioSystem> audio;
+};
+
+// The crowd clip lasts 1.8 s of real playback, so it is still playing when checked.
+TEST_F(MixerAudioTest, OneShotsOverlapAndStopPerSource) {
+  SourceId a = audio->createSource();
+  SourceId b = audio->createSource();
+  audio->playOneShot(a, audio->clip("crowd"));
+  audio->playOneShot(a, audio->clip("crowd"));
+  audio->playOneShot(b, audio->clip("crowd"));
+  EXPECT_EQ(mixer->playingCount(a), 2);
+  EXPECT_EQ(mixer->playingCount(b), 1);
+
+  audio->stop(a);
+  EXPECT_EQ(mixer->playingCount(a), 0);
+  EXPECT_EQ(mixer->playingCount(b), 1);
+
+  audio->playOneShot(a, audio->clip("crowd"));
+  EXPECT_EQ(mixer->playingCount(a), 1);
+}
+
+TEST_F(MixerAudioTest, VolumesReachPlayingChannels) {
+  SourceId s = audio->createSource();
+  audio->setSourceVolume(s, 0.5f);
+  audio->playOneShot(s, audio->clip("crowd"));
+  EXPECT_EQ(mixer->channelVolumes(s), std::vector<int>{64});
+  audio->setListenerVolume(0.5f);
+  EXPECT_EQ(mixer->channelVolumes(s), std::vector<int>{32});
+  audio->setSourceVolume(s, 1.f);
+  EXPECT_EQ(mixer->channelVolumes(s), std::vector<int>{64});
+  audio->setListenerVolume(0.f);
+  EXPECT_EQ(mixer->channelVolumes(s), std::vector<int>{0});
+}
+
+TEST_F(MixerAudioTest, ManyOneShotsGrowTheMixer) {
+  SourceId s = audio->createSource();
+  for (int i = 0; i < 40; ++i) audio->playOneShot(s, audio->clip("crowd"));
+  EXPECT_EQ(mixer->playingCount(s), 40);
+}
+
+TEST_F(MixerAudioTest, EngineVoicesStartUpdateAndStop) {
+  SourceId car = audio->createSource();
+  audio->setEngineVoice(car, {audio->clip("engine_loop"), 1.f, 1.f});
+  audio->setEngineVoice(car, {audio->clip("engine_loop"), 2.f, 0.5f});
+  EXPECT_EQ(mixer->engineVoiceCount(), 1);
+  SourceId other = audio->createSource();
+  audio->setEngineVoice(other, {nullptr, 1.f, 1.f});
+  EXPECT_EQ(mixer->engineVoiceCount(), 2);
+  audio->destroySource(car);
+  EXPECT_EQ(mixer->engineVoiceCount(), 1);
+}
+
+TEST_F(MixerAudioTest, TheDeviceOpensOnce) {
+  LogRecorder log;
+  auto* prev = setLogRecorder(&log);
+  setLogEcho(false);
+  EXPECT_EQ(MixerAudio::open(), nullptr);
+  setLogRecorder(prev);
+  setLogEcho(true);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].text, "audio: the sound device is open already");
+}
+
+}  // namespace
+}  // namespace vorn
