@@ -1,0 +1,352 @@
+#include "Assets/Scripts/AdsMediationDemo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ads/ad_network.h"
+#include "ads/ads_system.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/reflect/type_registry.h"
+
+using namespace vorn;
+using namespace vorn::ads;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+class AdsMediationDemoTest : public ::testing::Test {
+ protected:
+  AdsMediationDemoTest() {
+    setLogEcho(false);
+    previousRecorder_ = setLogRecorder(&log);
+    registerType<AdsMediationDemo>("AdsMediationDemo");
+    TypeRegistry::global().attachTo(rt);
+    system = std::make_unique<AdsSystem>(rt, net);
+  }
+  ~AdsMediationDemoTest() override {
+    rt.clear();
+    system.reset();
+    setLogRecorder(previousRecorder_);
+    setLogEcho(true);
+  }
+
+  // Creates the manager and runs the frame in which it starts.
+  AdsMediationDemo& startManager(const char* settings = "") {
+    EXPECT_EQ(net.configure(settings), std::nullopt);
+    auto& m = rt.createObject("AdsManager").addComponent<AdsMediationDemo>();
+    rt.frame(kFrame);
+    return m;
+  }
+  void simulate(double seconds) {
+    const int frames = static_cast<int>(seconds / kFrame + 0.5);
+    for (int i = 0; i < frames; ++i) rt.frame(kFrame);
+  }
+  // Texts logged since the last call, errors prefixed "E: ".
+  std::vector<std::string> logged() {
+    std::vector<std::string> out;
+    for (const auto& l : log.sinceMark()) out.push_back((l.level == LogLevel::Error ? "E: " : "") + l.text);
+    log.mark();
+    return out;
+  }
+  std::string response(AdKind kind, int serial, int latencyMs = 300) {
+    return "ResponseId: sim-" + std::string(adKindName(kind)) + "-" + std::to_string(serial) +
+           ", Adapter: VornAds.SimulatedNetwork, Latency: " + std::to_string(latencyMs) + " ms";
+  }
+
+  Runtime rt;
+  AdNetwork net;
+  std::unique_ptr<AdsSystem> system;
+  LogRecorder log;
+
+ private:
+  LogRecorder* previousRecorder_ = nullptr;
+};
+
+TEST_F(AdsMediationDemoTest, StartInitializesWithConsentAndLoadsFourAdsAtOnce) {
+  rt.setTimeScale(0.f);
+  net.setAdapterState("VornAds.MediationAdapter", AdapterState::NotReady);
+  auto& m = startManager();
+  EXPECT_EQ(AdsMediationDemo::Instance.get(), &m);
+  EXPECT_TRUE(m.object().keptAcrossLoads());
+  EXPECT_EQ(rt.timeScale(), 1.f);
+  EXPECT_EQ(net.mediationMetaData("gdpr.consent"), true);
+  // The loads do not wait for the initialization callback.
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Loading banner ad.", "Loading the interstitial ad.",
+                                                "Loading the rewarded ad.", "Loading the interstitial ad."}));
+  for (int k = 0; k < kAdKindCount; ++k) EXPECT_EQ(net.loadCount(static_cast<AdKind>(k)), 1);
+
+  simulate(0.5);
+  EXPECT_EQ(logged(), (std::vector<std::string>{
+                          "Adapter: VornAds.SimulatedNetwork is initialized.",
+                          "Adapter: VornAds.MediationAdapter not ready.",
+                          "Interstitial ad loaded with response : " + response(AdKind::Interstitial0, 1),
+                          "Rewarded ad loaded with response : " + response(AdKind::Rewarded, 2),
+                          "Interstitial ad loaded with response : " + response(AdKind::Interstitial1, 3),
+                      }));
+  EXPECT_TRUE(m._interstitialAd && m._interstitialAd1 && m._rewardedAd);
+  EXPECT_TRUE(net.loaded(AdKind::Banner));
+  EXPECT_FALSE(net.bannerVisible());  // loaded hidden
+
+  // A second manager is kept too but does not take over.
+  auto& second = rt.createObject("AdsManager2").addComponent<AdsMediationDemo>();
+  EXPECT_EQ(AdsMediationDemo::Instance.get(), &m);
+  EXPECT_TRUE(second.object().keptAcrossLoads());
+}
+
+TEST_F(AdsMediationDemoTest, BannerShowsOnlyWhenAsked) {
+  auto& m = startManager();
+  simulate(2.0);
+  EXPECT_FALSE(net.bannerVisible());
+  m.ShowBannerAtTop();
+  EXPECT_TRUE(net.bannerVisible());
+  m.HideBannerAtTop();
+  EXPECT_FALSE(net.bannerVisible());
+  m.ShowBannerAtTop();
+  m.ShowBannerAtTop();
+  EXPECT_TRUE(net.bannerVisible());
+  EXPECT_EQ(net.loadCount(AdKind::Banner), 1);  // created and loaded once
+}
+
+TEST_F(AdsMediationDemoTest, BothSlotsLoadedAlternateZeroOneZero) {
+  auto& m = startManager();
+  simulate(0.5);
+  logged();
+  const std::vector<std::pair<AdKind, const char*>> expected = {
+      {AdKind::Interstitial0, "Showing interstitial ad."},
+      {AdKind::Interstitial1, "Showing interstitial ad1."},
+      {AdKind::Interstitial0, "Showing interstitial ad."}};
+  int serial = 4;  // responses 1 to 3 were the start's loads
+  for (const auto& [kind, line] : expected) {
+    m.ShowInterstitialAd();
+    EXPECT_EQ(net.showing(), kind);
+    simulate(3.0);
+    ASSERT_TRUE(net.close());
+    simulate(0.5);  // the closed ad's own slot reloads
+    EXPECT_EQ(logged(), (std::vector<std::string>{line, "Interstitial Ad full screen content closed.",
+                                                  "Loading the interstitial ad.",
+                                                  "Interstitial ad loaded with response : " + response(kind, serial++)}))
+        << adKindName(kind);
+  }
+  EXPECT_EQ(net.shownCount(AdKind::Interstitial0), 2);
+  EXPECT_EQ(net.shownCount(AdKind::Interstitial1), 1);
+  EXPECT_EQ(m.slotIndex(), 1);
+}
+
+TEST_F(AdsMediationDemoTest, OnlySlotOneLoadedShowsItAndKeepsTheIndex) {
+  auto& m = startManager("interstitial0.fill=0");
+  simulate(0.5);
+  auto lines = logged();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E: interstitial ad failed to load an ad with error : No fill. (code 3)"),
+            lines.end());
+  EXPECT_FALSE(m._interstitialAd);  // a failed load leaves the slot empty and is not retried
+  m.ShowInterstitialAd();
+  EXPECT_EQ(net.showing(), AdKind::Interstitial1);
+  EXPECT_EQ(m.slotIndex(), 0);
+  EXPECT_EQ(logged(), std::vector<std::string>{"Showing interstitial ad1."});
+  simulate(5.0);
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 1);
+}
+
+TEST_F(AdsMediationDemoTest, NeitherSlotLoadedShowsNothingAndReloadsBoth) {
+  auto& m = startManager("interstitial.fill=0");
+  simulate(0.5);
+  logged();
+  m.ShowInterstitialAd();
+  EXPECT_EQ(net.showing(), std::nullopt);
+  EXPECT_EQ(m.slotIndex(), 0);
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Loading the interstitial ad.", "Loading the interstitial ad."}));
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 2);
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 2);
+
+  // Once the network fills again, the next request shows slot 0.
+  net.setFill(AdKind::Interstitial0, 1);
+  net.setFill(AdKind::Interstitial1, 1);
+  m.ShowInterstitialAd();
+  simulate(0.5);
+  m.ShowInterstitialAd();
+  EXPECT_EQ(net.showing(), AdKind::Interstitial0);
+  EXPECT_EQ(m.slotIndex(), 1);
+}
+
+TEST_F(AdsMediationDemoTest, AFailedOpenLogsAndReloadsItsOwnSlot) {
+  auto& m = startManager("interstitial1.fail-open=1");
+  simulate(0.5);
+  m.ShowInterstitialAd();  // slot 0 opens
+  simulate(3.0);
+  net.close();
+  simulate(0.5);
+  logged();
+  m.ShowInterstitialAd();  // slot 1 is next and fails
+  EXPECT_EQ(m.slotIndex(), 0);
+  simulate(0.5);
+  EXPECT_EQ(net.showing(), std::nullopt);
+  auto lines = logged();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Showing interstitial ad1.");
+  EXPECT_EQ(lines[1], "E: Interstitial ad failed to open full screen content with error : The ad failed to open. (code 4)");
+  EXPECT_EQ(lines[2], "Loading the interstitial ad.");
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 2);
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 2);
+}
+
+TEST_F(AdsMediationDemoTest, SdkErrorsAreSwallowedWhereTheManagerSaysSo) {
+  // Interstitial and banner loads that raise: swallowed without a log line.
+  auto& m = startManager("interstitial.raise=1,banner.raise=1");
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Loading banner ad.", "Loading the interstitial ad.",
+                                                "Loading the rewarded ad.", "Loading the interstitial ad."}));
+  m.ShowInterstitialAd();  // neither can show; the reloads raise again, swallowed
+  m.ShowBannerAtTop();
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Loading the interstitial ad.", "Loading the interstitial ad."}));
+  EXPECT_EQ(m.slotIndex(), 0);
+}
+
+TEST_F(AdsMediationDemoTest, ARewardedLoadThatRaisesIsAnUncaughtErrorAndTheFrameGoesOn) {
+  auto& m = startManager("rewarded.raise=1");
+  auto lines = logged();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "Loading the rewarded ad.");
+  EXPECT_NE(lines[3].find("E: Uncaught error in AdsMediationDemo.start"), std::string::npos) << lines[3];
+  // The start stopped there, as an unhandled error stops it: slot 1 is never loaded.
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 0);
+  simulate(0.5);
+  EXPECT_TRUE(m._interstitialAd);
+  m.ShowInterstitialAd();
+  EXPECT_EQ(net.showing(), AdKind::Interstitial0);
+}
+
+TEST_F(AdsMediationDemoTest, WithoutAnAdNetworkEverythingActsOnNothing) {
+  system.reset();
+  auto& m = startManager();
+  auto lines = logged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("no ad network"), std::string::npos);
+  m.ShowBannerAtTop();
+  m.ShowInterstitialAd();
+  m.ShowReward_ToGetCoin();
+  simulate(1.0);
+  EXPECT_EQ(m.rewardKind(), 2);
+}
+
+TEST_F(AdsMediationDemoTest, CallbacksAfterTheAdsSystemIsGoneAreDropped) {
+  auto& m = startManager();
+  system.reset();
+  net.advance(1.0);  // the answers arrive with nobody left to carry them over
+  net.flush();
+  simulate(0.5);
+  EXPECT_FALSE(m._interstitialAd);
+  EXPECT_EQ(rt.mainThreadQueue().pending(), 0u);
+}
+
+// The two receivers belong to other screens; until they exist, stand-ins registered under
+// their names count the calls the reward routing makes.
+#if !__has_include("Assets/Scripts/VornUi.h") && !__has_include("Assets/Scripts/VornStunt_MainMenu.h")
+struct RewardReceiver : Component {
+  int calls = 0;
+  std::thread::id thread;
+  void received() {
+    ++calls;
+    thread = std::this_thread::get_id();
+  }
+};
+struct VornUiStandIn : RewardReceiver {
+  static void describe(TypeBuilder<VornUiStandIn>& t) { t.handler("RewarDone", &RewardReceiver::received); }
+};
+struct MainMenuStandIn : RewardReceiver {
+  static void describe(TypeBuilder<MainMenuStandIn>& t) { t.handler("WatchVideoDone", &RewardReceiver::received); }
+};
+
+class RewardDeliveryTest : public AdsMediationDemoTest {
+ protected:
+  RewardDeliveryTest() {
+    registerType<VornUiStandIn>("VornUi");
+    registerType<MainMenuStandIn>("VornStunt_MainMenu");
+    ui = &rt.createObject("Panels").addComponent<VornUiStandIn>();
+    menu = &rt.createObject("Menu").addComponent<MainMenuStandIn>();
+  }
+  VornUiStandIn* ui = nullptr;
+  MainMenuStandIn* menu = nullptr;
+};
+
+TEST_F(RewardDeliveryTest, CoinVideoPlayedToTheEndPaysTheMenuOnceOnTheMainThread) {
+  auto& m = startManager();
+  simulate(0.5);
+  logged();
+  m.ShowReward_ToGetCoin();
+  EXPECT_EQ(net.showing(), AdKind::Rewarded);
+  EXPECT_EQ(m.rewardKind(), 2);
+  simulate(5.0);  // the video's length
+  EXPECT_EQ(menu->calls, 1);
+  EXPECT_EQ(menu->thread, std::this_thread::get_id());
+  EXPECT_EQ(ui->calls, 0);
+  simulate(2.0);
+  EXPECT_EQ(menu->calls, 1);  // pays once
+  net.close();
+  simulate(0.5);
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Rewarded Ad full screen content closed.", "Loading the rewarded ad.",
+                                                "Rewarded ad loaded with response : " + response(AdKind::Rewarded, 4)}));
+  EXPECT_EQ(m.rewardKind(), 2);  // never reset
+}
+
+TEST_F(RewardDeliveryTest, DoublingPaysThePanelsAndAVideoClosedEarlyPaysNothing) {
+  auto& m = startManager();
+  simulate(0.5);
+  m.ShowReward_ToGet2xCoin();
+  simulate(1.0);
+  net.close();  // before the end
+  simulate(0.5);
+  EXPECT_EQ(ui->calls, 0);
+  EXPECT_TRUE(net.loaded(AdKind::Rewarded));  // the closed event still reloaded it
+
+  m.ShowReward_ToGet2xCoin();
+  ASSERT_TRUE(net.earn());
+  simulate(kFrame);
+  EXPECT_EQ(ui->calls, 1);
+  EXPECT_EQ(menu->calls, 0);
+}
+
+TEST_F(RewardDeliveryTest, NoVideoReadyOnlyChangesTheRewardKind) {
+  auto& m = startManager("rewarded.fill=0");
+  simulate(0.5);
+  auto lines = logged();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E: Rewarded ad failed to load an ad with error : No fill. (code 3)"),
+            lines.end());
+  m.ShowReward_ToGet2xCoin();
+  simulate(6.0);
+  EXPECT_EQ(m.rewardKind(), 1);
+  EXPECT_EQ(net.showing(), std::nullopt);
+  EXPECT_TRUE(logged().empty());  // nothing logged, nothing loaded
+  EXPECT_EQ(net.loadCount(AdKind::Rewarded), 1);
+  EXPECT_EQ(ui->calls, 0);
+}
+
+TEST_F(RewardDeliveryTest, AVideoThatFailsToOpenPaysNothingAndReloads) {
+  auto& m = startManager("rewarded.fail-open=1");
+  simulate(0.5);
+  logged();
+  m.ShowReward_ToGetCoin();
+  simulate(6.0);
+  auto lines = logged();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "E: Rewarded ad failed to open full screen content with error : The ad failed to open. (code 4)");
+  EXPECT_EQ(lines[1], "Loading the rewarded ad.");
+  EXPECT_EQ(menu->calls, 0);
+}
+
+TEST_F(RewardDeliveryTest, AnUnknownRewardKindPaysNobody) {
+  auto& m = startManager();
+  simulate(0.5);
+  m.ShowRewardedAd();  // kind still 0
+  ASSERT_TRUE(net.earn());
+  simulate(0.5);
+  EXPECT_EQ(ui->calls + menu->calls, 0);
+}
+#endif
+
+}  // namespace
