@@ -14,6 +14,12 @@ void Component::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (!object_ || destroyed_ || !object_->activeInHierarchy()) return;
   if (enabled && !live_) {
+    if (!awoken_) {
+      // Switched on by a sibling's awake before the activation reached it: wake it first.
+      awoken_ = true;
+      runtime().callSafely(*this, "awake", [this] { awake(); });
+      if (!enabled_ || live_ || destroyed_ || !object_->activeInHierarchy()) return;
+    }
     live_ = true;
     runtime().callSafely(*this, "onEnable", [this] { onEnable(); });
     runtime().queueStart(*this);
