@@ -7,21 +7,33 @@
 
 namespace vorn {
 
-AudioSystem* AudioSource::audio() const {
+namespace {
+float unitVolume(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
+}  // namespace
+
+AudioSystem* AudioSource::audio() {
   // Checked each time: the app removes the audio system before it is destroyed.
   if (source_ == 0 || !runtime().hasAudio()) return nullptr;
-  return &runtime().audio();
+  AudioSystem& a = runtime().audio();
+  if (volume_ != sentVolume_) {
+    volume_ = unitVolume(volume_);
+    a.setSourceVolume(source_, volume_);
+    sentVolume_ = volume_;
+  }
+  return &a;
 }
 
 void AudioSource::awake() {
   if (!runtime().hasAudio()) return;
   source_ = runtime().audio().createSource();
-  runtime().audio().setSourceVolume(source_, volume_);
+  audio();
 }
 
+float AudioSource::volume() const { return unitVolume(volume_); }
+
 void AudioSource::setVolume(float volume) {
-  volume_ = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
-  if (auto* a = audio()) a->setSourceVolume(source_, volume_);
+  volume_ = unitVolume(volume);
+  audio();
 }
 
 void AudioSource::playOneShot(const AudioClip* clip, float volumeScale) {

@@ -9,7 +9,7 @@ namespace vorn {
 class AudioSource : public Component {
  public:
   /// 0..1 (clamped); one-shots already playing follow it.
-  float volume() const { return volume_; }
+  float volume() const;
   void setVolume(float volume);
   /// Plays `clip` once over whatever the source plays. Nothing plays for a null clip, while
   /// the source is disabled or its object inactive, or without an audio system.
@@ -29,9 +29,12 @@ class AudioSource : public Component {
   static void describe(TypeBuilder<AudioSource>& t);
 
  private:
-  AudioSystem* audio() const;
+  /// The audio system, with the source's volume brought up to date (the editor field may
+  /// have been written directly, after the component woke).
+  AudioSystem* audio();
 
   float volume_ = 1.f;
+  float sentVolume_ = -1.f;
   SourceId source_ = 0;
 };
 

@@ -133,13 +133,24 @@ TEST_F(AudioSourceTest, ClipFieldsNameLoadedClips) {
   }
 }
 
-TEST(AudioSourceRegistry, VolumeIsAnEditorField) {
+// Scripts may write the editor field after the source woke; the next sound uses it.
+TEST_F(AudioSourceTest, VolumeFieldWrittenAfterWakeIsHonoured) {
   TypeRegistry registry;
   registerAudioTypes(registry);
   const TypeInfo* t = registry.find("AudioSource");
   ASSERT_NE(t, nullptr);
-  EXPECT_NE(t->field("volume"), nullptr);
   ASSERT_TRUE(t->create);
+  const FieldInfo* f = t->field("volume");
+  ASSERT_NE(f, nullptr);
+
+  AudioSource& s = makeSource();
+  FakeReader r(rt);
+  f->read(s, Json(0.25), r);
+  s.playOneShot(click);
+  EXPECT_FLOAT_EQ(rec->oneShots().at(0).volume, 0.25f);
+  f->read(s, Json(4.0), r);
+  EXPECT_EQ(s.volume(), 1.f);
+  EXPECT_TRUE(r.errors.empty());
 }
 
 }  // namespace
