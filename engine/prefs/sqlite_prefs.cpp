@@ -82,11 +82,18 @@ SqlitePrefs::SqlitePrefs(std::filesystem::path path, PrefsSync sync) : path_(std
 
   PrefMap loaded;
   std::string reason;
-  if (tryOpen(loaded, reason)) {
+  bool busy = false;
+  if (tryOpen(loaded, reason, busy)) {
     resetValues(std::move(loaded));
     return;
   }
   const std::string where = "prefs: " + path_.string();
+  if (busy) {
+    // Another program holds the file; it is not damaged, so it stays untouched.
+    logError(where + ": in use by another program (" + reason +
+             "); starting from defaults, settings will not be saved this run");
+    return;
+  }
   if (!std::filesystem::exists(path_, ec)) {
     // Nothing to move aside: the folder itself is the problem.
     logError(where + ": cannot create the preferences database (" + reason +
@@ -103,7 +110,7 @@ SqlitePrefs::SqlitePrefs(std::filesystem::path path, PrefsSync sync) : path_(std
   movedAside_ = aside;
   std::string retryReason;
   loaded.clear();
-  if (tryOpen(loaded, retryReason)) {
+  if (tryOpen(loaded, retryReason, busy)) {
     resetValues(std::move(loaded));
     logError(where + ": unreadable (" + reason + "); moved to " + aside.string() + ", starting from defaults");
   } else {
@@ -118,7 +125,7 @@ SqlitePrefs::~SqlitePrefs() {
   close();
 }
 
-bool SqlitePrefs::tryOpen(PrefMap& loaded, std::string& reason) {
+bool SqlitePrefs::tryOpen(PrefMap& loaded, std::string& reason, bool& busy) {
   std::error_code ec;
   auto status = std::filesystem::status(path_, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -137,6 +144,8 @@ bool SqlitePrefs::tryOpen(PrefMap& loaded, std::string& reason) {
 
   auto fail = [&](std::string why) {
     reason = std::move(why);
+    const int code = sqlite3_errcode(db_);
+    busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     close();
     return false;
   };

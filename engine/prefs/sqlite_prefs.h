@@ -42,8 +42,9 @@ class SqlitePrefs final : public CachedPrefs {
   bool persist(const PrefMap& dirty) override;
 
  private:
-  /// Opens, checks and loads; on failure returns a reason and leaves db_ closed.
-  bool tryOpen(PrefMap& loaded, std::string& reason);
+  /// Opens, checks and loads; on failure returns a reason and leaves db_ closed. `busy`
+  /// tells a file held by another program (sound, so left in place) from a bad one.
+  bool tryOpen(PrefMap& loaded, std::string& reason, bool& busy);
   void close();
   std::filesystem::path moveAside();
 

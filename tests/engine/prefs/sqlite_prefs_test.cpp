@@ -281,6 +281,27 @@ TEST_F(SqlitePrefsTest, FailedCommitKeepsWritesForTheNextFrame) {
   EXPECT_EQ(SqlitePrefs(path_).getInt("coins"), 1000);
 }
 
+// A file locked by another program is sound: it is left in place, not moved aside.
+TEST_F(SqlitePrefsTest, FileHeldByAnotherProgramIsLeftAlone) {
+  sql("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+      "INSERT INTO prefs VALUES ('coins', 'int', 1000)");  // rollback-journal mode: locks block readers
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 2000", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    SqlitePrefs p(path_);
+    EXPECT_FALSE(p.persistent());
+    EXPECT_TRUE(p.movedAside().empty());
+    EXPECT_EQ(p.getInt("coins"), 0);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("in use by another program"), std::string::npos) << errors()[0];
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_FALSE(fs::exists(path_.string() + ".corrupt-1"));
+  EXPECT_EQ(SqlitePrefs(path_).getInt("coins"), 1000);
+}
+
 TEST_F(SqlitePrefsTest, UncreatableFolderRunsFromMemory) {
   writeFile(dir_ / "blocker", "x");
   SqlitePrefs p(dir_ / "blocker" / "prefs.db");
