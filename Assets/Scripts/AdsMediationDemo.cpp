@@ -307,3 +307,6 @@ void AdsMediationDemo::GiveRewardToUser() {
 #endif
   }
 }
+
+// Registered next to the class: scene files, buttons and timed calls find it by name.
+static const vorn::TypeInfo& kRegistered = vorn::registerType<AdsMediationDemo>("AdsMediationDemo");

@@ -1,0 +1,214 @@
+#include "engine/app/app.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/recording_audio.h"
+#include "engine/prefs/data_dir.h"
+#include "engine/platform/recording_platform.h"
+
+namespace vorn {
+
+std::string commandLineHelp(const std::string& program) {
+  return "Usage: " + program + R"( [options]
+
+Starts the game at its boot screen: in a window when there is a display, headless
+otherwise.
+
+Options:
+  --help                 show this text
+  --headless             run without a window (fixed 1/60 s frames)
+  --seconds N            headless: run N game seconds, then quit
+  --demo                 headless: play through the menus and a course, printing what happens
+  --script FILE          run a scenario script headless; exit 0 when every expectation held
+  --help-script          list the scenario script commands
+  --screenshot FILE      draw offscreen after --seconds N (default 1) and write a PNG
+  --data-dir DIR         keep saved data in DIR (default $XDG_DATA_HOME/vornstunt)
+  --asset-root DIR       folder holding Assets/ (default: found next to the program)
+  --ads SETTINGS         simulated ad network, e.g. "interstitial.fill=0.8,rewarded.latency=1.5"
+  --fullscreen           start in fullscreen (F11 toggles)
+  --size WxH             window size (default 1280x720)
+)";
+}
+
+std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  AppOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--help-script") o.helpScript = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--demo") o.demo = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--seconds") {
+      if (!value(v)) return std::nullopt;
+      char* end = nullptr;
+      const double s = std::strtod(v.c_str(), &end);
+      if (!end || *end || s < 0 || s > 1e7) {
+        error = "--seconds needs a number of seconds, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.seconds = s;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      o.dataDir = v;
+    } else if (a == "--asset-root") {
+      if (!value(v)) return std::nullopt;
+      o.assetRoot = v;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--ads") {
+      if (!value(o.ads)) return std::nullopt;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      int w = 0, h = 0;
+      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 16384 || h > 16384) {
+        error = "--size needs WIDTHxHEIGHT (at least 160x120), got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.width = w;
+      o.height = h;
+    } else {
+      error = "unknown option \"" + a + "\" (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+namespace {
+
+bool hasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+std::filesystem::path makeTempDataDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vornstunt-script-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return std::filesystem::temp_directory_path() / "vornstunt-script";
+  return tmpl;
+}
+
+}  // namespace
+
+int runScript(const std::string& path, const SessionOptions& base, const GameDescription& game) {
+  SessionOptions options = base;
+  options.testDoubles = true;
+  options.launchBrowser = false;
+  std::unique_ptr<GameSession> session = std::make_unique<GameSession>(options, game.configure);
+  auto current = [&]() -> GameSession& { return *session; };
+
+  ScenarioRunner::Hooks h;
+  h.runtime = [&]() -> Runtime& { return session->runtime(); };
+  h.boot = [&] { session->boot(); };
+  h.restart = [&] {
+    session.reset();
+    session = std::make_unique<GameSession>(options, game.configure);
+    session->boot();
+  };
+  h.frame = [&] { session->frame(1.f / 60.f); };
+  h.mark = [&] { session->mark(); };
+  h.soundCount = [&](const std::string& name) { return session->audio().oneShotCount(name); };
+  h.listenerVolume = [&] { return session->audio().listenerVolume(); };
+  h.sourceVolume = [&](SceneObject& o) -> std::optional<float> {
+    if (auto* s = o.getComponent<AudioSource>()) return s->volume();
+    return std::nullopt;
+  };
+  h.vibrations = [&] { return session->recordingPlatform()->vibrations(); };
+  h.lastUrl = [&] { return session->recordingPlatform()->lastUrl(); };
+  h.clipboard = [&] { return session->platform().getClipboard(); };
+  h.quitRequested = [&] { return session->quitRequested(); };
+  h.setPrefInt = [&](const std::string& k, int v) { session->prefs().setInt(k, v); };
+  h.setPrefFloat = [&](const std::string& k, float v) { session->prefs().setFloat(k, v); };
+  h.getPref = [&](const std::string& k, bool isInt) -> std::optional<nlohmann::json> {
+    Prefs& p = session->prefs();
+    if (!p.hasKey(k)) return std::nullopt;
+    // A typed store: the other type reads as its default, so probe with two defaults.
+    if (isInt) {
+      const int a = p.getInt(k, 0), b = p.getInt(k, 1);
+      if (a != b) return std::nullopt;
+      return nlohmann::json(a);
+    }
+    const float a = p.getFloat(k, 0.f), b = p.getFloat(k, 1.f);
+    if (a != b) return std::nullopt;
+    return nlohmann::json(a);
+  };
+  ScenarioRunner runner(h);
+  if (game.scriptCommands) game.scriptCommands(runner, current);
+  const bool ok = runner.runFile(path);
+  session.reset();
+  return ok ? 0 : 1;
+}
+
+int runApp(int argc, char** argv, const GameDescription& game) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto parsed = parseCommandLine(args, error);
+  const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "vornstunt";
+  if (!parsed) {
+    std::cerr << program << ": " << error << "\n";
+    return 2;
+  }
+  AppOptions o = *parsed;
+  if (o.help) {
+    std::cout << commandLineHelp(program);
+    return 0;
+  }
+  SessionOptions s;
+  s.assetRoot = findAssetRoot(o.assetRoot, argc > 0 ? argv[0] : nullptr);
+  s.scenes = game.scenes;
+  s.adsSettings = o.ads;
+  s.windowSize = {static_cast<float>(o.width), static_cast<float>(o.height)};
+  if (o.helpScript) {
+    ScenarioRunner::Hooks none;
+    ScenarioRunner runner(none);
+    if (game.scriptCommands) game.scriptCommands(runner, nullptr);
+    std::cout << runner.help();
+    return 0;
+  }
+  if (!o.script.empty()) {
+    s.dataDir = o.dataDir.empty() ? makeTempDataDir() : o.dataDir;
+    return runScript(o.script, s, game);
+  }
+  s.dataDir = dataDir(o.dataDir);
+  const bool windowed = !o.headless && !o.demo && o.screenshot.empty() && hasDisplay() && game.runWindow;
+  s.launchBrowser = windowed;
+  GameSession session(s, game.configure);
+  if (!session.boot()) {
+    std::cerr << program << ": the boot scene did not load (see the error above)\n";
+    return 1;
+  }
+  if (windowed) return game.runWindow(session, o);
+  if (o.demo && game.runDemo) return game.runDemo(session, o);
+  if (!o.screenshot.empty()) {
+    const double secs = o.seconds.value_or(1.0);
+    for (long i = 0, n = std::lround(secs * 60.0); i < n && !session.quitRequested(); ++i) session.frame();
+    if (!game.screenshot || !game.screenshot(session, o.screenshot, o.width, o.height)) {
+      std::cerr << program << ": could not write the screenshot " << o.screenshot << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  // Headless: fixed frames, as long as asked (or until the game quits).
+  const long frames = o.seconds ? std::lround(*o.seconds * 60.0) : -1;
+  if (!o.seconds)
+    std::cout << program << ": no display; running headless (--seconds N to stop, --demo to watch a run)"
+              << std::endl;
+  for (long i = 0; (frames < 0 || i < frames) && !session.quitRequested(); ++i) session.frame();
+  return 0;
+}
+
+}  // namespace vorn

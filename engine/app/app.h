@@ -1,0 +1,58 @@
+#pragma once
+/// The program around a game: command line, the window or headless loop, scenario scripts.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/game_session.h"
+#include "engine/app/scenario_runner.h"
+
+namespace vorn {
+
+struct AppOptions {
+  bool help = false;
+  bool helpScript = false;
+  bool headless = false;
+  bool demo = false;
+  bool fullscreen = false;
+  std::optional<double> seconds;
+  std::filesystem::path dataDir;
+  std::filesystem::path assetRoot;
+  std::string script;
+  std::string screenshot;
+  std::string ads;
+  int width = 1280;
+  int height = 720;
+};
+
+/// Reads the command line; on a bad argument returns nothing and sets `error`.
+std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+/// The --help text.
+std::string commandLineHelp(const std::string& program);
+
+/// What the game plugs into the program.
+struct GameDescription {
+  std::string name;                   ///< "Vorn Stunt"
+  std::vector<std::string> scenes;    ///< scene file per build index
+  GameSession::Configure configure;   ///< adds the game's systems to a session
+  /// Adds the game's own scenario commands (driving, ads) to a runner.
+  std::function<void(ScenarioRunner&, std::function<GameSession&()>)> scriptCommands;
+  /// Runs the game in a window until it quits; returns the exit code. Null: no window.
+  std::function<int(GameSession&, const AppOptions&)> runWindow;
+  /// Plays through the game headless, printing what happens (--demo).
+  std::function<int(GameSession&, const AppOptions&)> runDemo;
+  /// Draws the current frame offscreen into a PNG (--screenshot).
+  std::function<bool(GameSession&, const std::string&, int, int)> screenshot;
+};
+
+/// Runs the program: parses `argv`, then the window, headless loop or script. Returns the
+/// process exit code.
+int runApp(int argc, char** argv, const GameDescription& game);
+
+/// Runs a scenario script against fresh sessions built from `options`; 0 when every
+/// expectation held.
+int runScript(const std::string& path, const SessionOptions& options, const GameDescription& game);
+
+}  // namespace vorn

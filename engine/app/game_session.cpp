@@ -1,0 +1,106 @@
+#include "engine/app/game_session.h"
+
+#include <cstdlib>
+
+#include "engine/audio/mixer_audio.h"
+#include "engine/audio/recording_audio.h"
+#include "engine/platform/desktop_platform.h"
+#include "engine/platform/recording_platform.h"
+#include "engine/prefs/data_dir.h"
+#include "engine/prefs/sqlite_prefs.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/scene/scene_loader.h"
+
+#ifndef VORN_DEFAULT_ASSET_ROOT
+#define VORN_DEFAULT_ASSET_ROOT ""
+#endif
+
+namespace vorn {
+
+GameSession::GameSession(SessionOptions options, const Configure& configure) : options_(std::move(options)) {
+  previousRecorder_ = setLogRecorder(&log_);
+  if (options_.memoryPrefs)
+    prefs_ = std::make_unique<MemoryPrefs>();
+  else
+    prefs_ = std::make_unique<SqlitePrefs>(prefsPath(options_.dataDir));
+
+  if (options_.testDoubles) {
+    auto rec = std::make_unique<RecordingAudio>();
+    recordingAudio_ = rec.get();
+    audio_ = std::make_unique<AudioSystem>(std::move(rec));
+    auto plat = std::make_unique<RecordingPlatform>();
+    recordingPlatform_ = plat.get();
+    platform_ = std::move(plat);
+  } else {
+    std::unique_ptr<AudioBackend> backend = MixerAudio::open();
+    if (!backend) {
+      // No sound device at all: the game still runs, silently, and says so once.
+      logError("no sound device could be opened; the game runs without sound");
+      backend = std::make_unique<RecordingAudio>();
+    }
+    audio_ = std::make_unique<AudioSystem>(std::move(backend));
+    platform_ = std::make_unique<DesktopPlatform>(options_.launchBrowser);
+  }
+  audio_->loadClips(options_.assetRoot / "Assets" / "Audio");
+
+  runtime_ = std::make_unique<Runtime>();
+  runtime_->setPrefs(prefs_.get());
+  runtime_->setAudio(audio_.get());
+  runtime_->setPlatform(platform_.get());
+  runtime_->input().windowSize = options_.windowSize;
+  TypeRegistry::global().attachTo(*runtime_);
+  runtime_->setSceneLoader(makeSceneLoader(options_.assetRoot.string(), options_.scenes));
+  runtime_->addSystem(&ui_);
+  runtime_->onFrameEnd([this] { prefs_->commit(); });
+  if (configure) configure(*this);
+}
+
+GameSession::~GameSession() {
+  for (auto it = shutdown_.rbegin(); it != shutdown_.rend(); ++it) (*it)();
+  prefs_->commit();
+  runtime_->clear();
+  for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) runtime_->removeSystem(it->get());
+  runtime_.reset();
+  systems_.clear();
+  prefs_->commit();
+  setLogRecorder(previousRecorder_);
+}
+
+System& GameSession::addSystem(std::unique_ptr<System> system) {
+  System& s = *system;
+  systems_.push_back(std::move(system));
+  runtime_->addSystem(&s);
+  return s;
+}
+
+void GameSession::mark() {
+  log_.mark();
+  audio_->markCounts();
+  if (recordingAudio_) recordingAudio_->mark();
+  if (recordingPlatform_) recordingPlatform_->mark();
+  for (auto& fn : marks_) fn();
+}
+
+bool GameSession::boot() { return runtime_->loadSceneNow(0); }
+
+void GameSession::frame(float seconds) {
+  runtime_->frame(seconds);
+  for (auto& fn : perFrame_) fn();
+}
+
+std::filesystem::path findAssetRoot(const std::filesystem::path& override, const char* argv0) {
+  namespace fs = std::filesystem;
+  auto has = [](const fs::path& p) { return !p.empty() && fs::exists(p / "Assets" / "Scenes"); };
+  if (!override.empty()) return override;
+  if (const char* env = std::getenv("VORN_ASSETS"); env && *env) return env;
+  if (has(VORN_DEFAULT_ASSET_ROOT)) return VORN_DEFAULT_ASSET_ROOT;
+  if (argv0) {
+    std::error_code ec;
+    fs::path exe = fs::canonical(fs::path(argv0), ec).parent_path();
+    for (int i = 0; i < 3 && !exe.empty(); ++i, exe = exe.parent_path())
+      if (has(exe)) return exe;
+  }
+  return fs::current_path();
+}
+
+}  // namespace vorn
