@@ -1,0 +1,271 @@
+#include "engine/render/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+std::string findFontPath(const std::string& configured) {
+  std::error_code ec;
+  if (!configured.empty() && fs::is_regular_file(configured, ec)) return configured;
+  if (const char* env = std::getenv("VORN_FONT"); env && *env && fs::is_regular_file(env, ec)) return env;
+  for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+                        "/usr/local/share/fonts/wqy-microhei.ttc"})
+    if (fs::is_regular_file(p, ec)) return p;
+  return {};
+}
+
+std::vector<uint32_t> decodeUtf8(std::string_view s) {
+  std::vector<uint32_t> out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + size_t(len) <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + size_t(k)]);
+      if ((cc >> 6) != 2) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms and surrogates are malformed too.
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += size_t(len);
+  }
+  return out;
+}
+
+GlyphAtlas::GlyphAtlas() { pixels_.assign(size_t(kWidth) * size_t(height_), 0); }
+
+bool GlyphAtlas::allocate(int w, int h, glm::ivec2& position) {
+  if (w + 1 > kWidth || h + 1 > kMaxHeight) return false;
+  if (shelfX_ + w + 1 > kWidth) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  while (shelfY_ + h + 1 > height_) {
+    if (height_ * 2 > kMaxHeight) return false;
+    height_ *= 2;
+    pixels_.resize(size_t(kWidth) * size_t(height_), 0);
+  }
+  position = {shelfX_, shelfY_};
+  shelfX_ += w + 1;
+  shelfH_ = std::max(shelfH_, h + 1);
+  return true;
+}
+
+std::unique_ptr<Font> Font::load(const std::string& path, std::string* error, int faceIndex) {
+  std::unique_ptr<Font> font(new Font());
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib)) {
+    if (error) *error = "cannot start FreeType";
+    return nullptr;
+  }
+  font->library_ = lib;
+  FT_Face face = nullptr;
+  if (path.empty() || FT_New_Face(lib, path.c_str(), faceIndex, &face)) {
+    if (error) *error = (path.empty() ? std::string("no font file found") : path) + ": cannot load font face";
+    return nullptr;
+  }
+  font->face_ = face;
+  font->path_ = path;
+  return font;
+}
+
+Font::~Font() {
+  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool Font::setSize(int px) {
+  if (px == currentSize_) return true;
+  if (FT_Set_Pixel_Sizes(static_cast<FT_Face>(face_), 0, FT_UInt(px))) return false;
+  currentSize_ = px;
+  return true;
+}
+
+const GlyphInfo& Font::glyph(uint32_t cp, int px) {
+  px = std::clamp(px, 4, 256);
+  const uint64_t key = (uint64_t(cp) << 16) | uint64_t(px);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+  GlyphInfo info;
+  auto face = static_cast<FT_Face>(face_);
+  const FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (setSize(px) && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+    info.found = index != 0;
+    const FT_GlyphSlot g = face->glyph;
+    info.advance = float(g->advance.x) / 64.f;
+    info.bearing = {g->bitmap_left, g->bitmap_top};
+    info.size = {int(g->bitmap.width), int(g->bitmap.rows)};
+    if (info.size.x > 0 && info.size.y > 0) {
+      if (atlas_.allocate(info.size.x, info.size.y, info.atlasPos)) {
+        for (int y = 0; y < info.size.y; ++y) {
+          const unsigned char* src = g->bitmap.buffer + ptrdiff_t(y) * g->bitmap.pitch;
+          std::copy(src, src + info.size.x, atlas_.row(info.atlasPos.y + y) + info.atlasPos.x);
+        }
+        atlas_.touch();
+      } else {
+        if (!atlasFullReported_) logError("glyph atlas full; further new characters are not drawn");
+        atlasFullReported_ = true;
+        info.size = {0, 0};
+      }
+    }
+  }
+  return glyphs_.emplace(key, info).first->second;
+}
+
+float Font::ascender(int px) {
+  px = std::clamp(px, 4, 256);
+  if (auto it = metrics_.find(px); it != metrics_.end()) return it->second.ascender;
+  setSize(px);
+  const FT_Size_Metrics& m = static_cast<FT_Face>(face_)->size->metrics;
+  const Metrics got{float(m.ascender) / 64.f, float(m.descender) / 64.f, float(m.height) / 64.f};
+  metrics_[px] = got;
+  return got.ascender;
+}
+
+float Font::descender(int px) {
+  ascender(px);
+  return metrics_[std::clamp(px, 4, 256)].descender;
+}
+
+float Font::lineHeight(int px) {
+  ascender(px);
+  return metrics_[std::clamp(px, 4, 256)].lineHeight;
+}
+
+namespace {
+
+bool isWide(uint32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
+}
+// Closing punctuation stays on the line of the character before it.
+bool noBreakBefore(uint32_t c) {
+  switch (c) {
+    case 0x3002: case 0xFF0C: case 0xFF01: case 0xFF1F: case 0x3001: case 0xFF1A: case 0xFF1B:
+    case 0xFF09: case 0x300D: case 0x300F: case '.': case ',': case '!': case '?': case ':': case ';':
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Item {
+  uint32_t cp;
+  int index;
+  float advance;
+};
+
+}  // namespace
+
+TextLayout layoutText(Font& font, std::string_view text, glm::vec2 box, const TextOptions& opt) {
+  TextLayout out;
+  const std::vector<uint32_t> cps = decodeUtf8(text);
+  out.charCount = int(cps.size());
+  const float scale = std::max(opt.rasterScale, 1e-3f);
+  const int px = std::clamp(int(std::lround(opt.size * scale)), 4, 256);
+  const float k = opt.size / float(px);  // pixels of the rasterized size to box units
+
+  // Greedy line breaking.
+  std::vector<std::vector<Item>> lines(1);
+  float width = 0.f;
+  int lastBreak = -1;  // position in the current line where a new line may begin
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const uint32_t cp = cps[i];
+    if (cp == '\n') {
+      lines.emplace_back();
+      width = 0.f;
+      lastBreak = -1;
+      continue;
+    }
+    if (cp == '\r') continue;
+    const GlyphInfo& g = font.glyph(cp, px);
+    if (!g.found && cp != ' ') ++out.missing;
+    const float adv = g.advance * k;
+    auto& line = lines.back();
+    const uint32_t prev = line.empty() ? 0 : line.back().cp;
+    const bool breakHere = !line.empty() && !noBreakBefore(cp) && (isWide(cp) || isWide(prev) || prev == ' ');
+    if (opt.wrap && !line.empty() && width + adv > box.x && cp != ' ') {
+      std::vector<Item> carry;
+      if (breakHere) {
+        // Break right here.
+      } else if (lastBreak > 0) {
+        carry.assign(line.begin() + lastBreak, line.end());
+        line.resize(size_t(lastBreak));
+      }
+      // A word longer than the box breaks where it overflows.
+      lines.emplace_back(std::move(carry));
+      width = 0.f;
+      for (const Item& it : lines.back()) width += it.advance;
+      lastBreak = -1;
+    } else if (breakHere) {
+      lastBreak = int(line.size());
+    }
+    if (cp == ' ' && opt.wrap && lines.back().empty() && lines.size() > 1) continue;  // no leading space
+    lines.back().push_back({cp, int(i), adv});
+    width += adv;
+  }
+
+  const float lh = font.lineHeight(px) * k * opt.lineSpacing;
+  const float asc = font.ascender(px) * k, desc = font.descender(px) * k;
+  out.lineCount = int(lines.size());
+  std::vector<float> widths;
+  for (auto& line : lines) {
+    float w = 0.f, trimmed = 0.f;
+    for (const Item& it : line) {
+      w += it.advance;
+      if (it.cp != ' ') trimmed = w;
+    }
+    widths.push_back(trimmed);
+    out.size.x = std::max(out.size.x, trimmed);
+  }
+  out.size.y = lh * float(lines.size());
+  const float y0 = opt.vAlign == VAlign::Top ? 0.f
+                   : opt.vAlign == VAlign::Middle ? (box.y - out.size.y) * 0.5f
+                                                  : box.y - out.size.y;
+  out.origin = {opt.hAlign == HAlign::Left ? 0.f : opt.hAlign == HAlign::Center ? (box.x - out.size.x) * 0.5f : box.x - out.size.x, y0};
+  for (size_t l = 0; l < lines.size(); ++l) {
+    float x = opt.hAlign == HAlign::Left ? 0.f : opt.hAlign == HAlign::Center ? (box.x - widths[l]) * 0.5f : box.x - widths[l];
+    const float baseline = y0 + float(l) * lh + (lh - (asc - desc)) * 0.5f + asc;
+    for (const Item& it : lines[l]) {
+      const GlyphInfo& g = font.glyph(it.cp, px);
+      if (g.size.x > 0 && g.size.y > 0) {
+        PlacedGlyph pg;
+        pg.codepoint = it.cp;
+        pg.charIndex = it.index;
+        pg.line = int(l);
+        // Snap to whole screen pixels so glyphs stay crisp.
+        const float sx = std::round((x + float(g.bearing.x) * k) * scale) / scale;
+        const float sy = std::round((baseline - float(g.bearing.y) * k) * scale) / scale;
+        pg.min = {sx, sy};
+        pg.max = pg.min + glm::vec2(g.size) * k;
+        pg.atlasMin = g.atlasPos;
+        pg.atlasMax = g.atlasPos + g.size;
+        out.glyphs.push_back(pg);
+      }
+      x += it.advance;
+    }
+  }
+  return out;
+}
+
+}  // namespace vorn

@@ -1,0 +1,49 @@
+#include "engine/render/image.h"
+
+#include <cerrno>
+#include <cstring>
+
+// The one place the image codecs are compiled; their sources are not held to our warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace vorn {
+
+bool writePng(const std::string& path, const Image& image, std::string* error) {
+  if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) {
+    if (error) *error = path + ": nothing to write (empty picture)";
+    return false;
+  }
+  errno = 0;
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
+    if (error) *error = path + ": cannot write PNG" + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return false;
+  }
+  return true;
+}
+
+bool readPng(const std::string& path, Image& image, std::string* error) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) {
+    if (error) *error = path + ": cannot read PNG: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    return false;
+  }
+  image = Image(w, h);
+  std::memcpy(image.pixels.data(), data, image.pixels.size());
+  stbi_image_free(data);
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,93 @@
+#include "engine/render/render_target.h"
+
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+
+#include <cstring>
+
+namespace vorn {
+
+RenderTarget::~RenderTarget() { release(); }
+
+void RenderTarget::release() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+  GLuint rbs[3] = {color_, depth_, resolveColor_};
+  glDeleteRenderbuffers(3, rbs);
+  fbo_ = color_ = depth_ = resolveFbo_ = resolveColor_ = 0;
+  size_ = {0, 0};
+}
+
+bool RenderTarget::ensure(glm::ivec2 size, int samples) {
+  size = glm::max(size, glm::ivec2(1));
+  if (fbo_ && size == size_ && samples == samples_) return true;
+  release();
+  size_ = size;
+  samples_ = samples;
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glGenRenderbuffers(1, &color_);
+  glBindRenderbuffer(GL_RENDERBUFFER, color_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (samples > 0) {
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenRenderbuffers(1, &resolveColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return ok;
+}
+
+void RenderTarget::bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, size_.x, size_.y);
+}
+
+void RenderTarget::resolve() const {
+  if (!resolveFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+Image RenderTarget::readPixels() const {
+  Image img(size_.x, size_.y);
+  if (!fbo_) return img;
+  resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> rows(img.pixels.size());
+  glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  const size_t stride = size_t(size_.x) * 4;
+  // GL rows run from the bottom; pictures from the top.
+  for (int y = 0; y < size_.y; ++y)
+    std::memcpy(&img.pixels[size_t(y) * stride], &rows[size_t(size_.y - 1 - y) * stride], stride);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return img;
+}
+
+void RenderTarget::blitToDefault(glm::ivec2 drawable) const {
+  if (!fbo_) return;
+  resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, drawable.x, drawable.y);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
+                    size_ == drawable ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace vorn

@@ -1,0 +1,34 @@
+#pragma once
+/// An offscreen colour + depth framebuffer the renderer draws into (optionally multisampled).
+#include <glm/vec2.hpp>
+
+#include "engine/render/image.h"
+
+namespace vorn {
+
+class RenderTarget {
+ public:
+  RenderTarget() = default;
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  /// (Re)creates the buffers when the size or sample count changes; false when incomplete.
+  bool ensure(glm::ivec2 size, int samples);
+  void bind() const;
+  glm::ivec2 size() const { return size_; }
+  /// The finished picture, rows from the top (resolves multisampling first).
+  Image readPixels() const;
+  /// Copies the picture into the window's framebuffer of `drawable` size, scaled to fit.
+  void blitToDefault(glm::ivec2 drawable) const;
+
+ private:
+  void release();
+  void resolve() const;
+  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+  unsigned resolveFbo_ = 0, resolveColor_ = 0;  // only when multisampled
+  glm::ivec2 size_{0};
+  int samples_ = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,514 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/shaders.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr GLuint kInstanceLocation = 4;
+
+void setVertexLayout() {
+  const auto stride = GLsizei(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(kInstanceLocation + i);
+    glVertexAttribDivisor(kInstanceLocation + i, 1);
+  }
+}
+
+void deleteBuffers(unsigned& vao, unsigned& vbo, unsigned& ibo) {
+  if (vao) glDeleteVertexArrays(1, &vao);
+  if (vbo) glDeleteBuffers(1, &vbo);
+  if (ibo) glDeleteBuffers(1, &ibo);
+  vao = vbo = ibo = 0;
+}
+
+glm::mat4 projection(const CameraView& c, float aspect) {
+  return glm::perspective(glm::radians(c.fovY), aspect, c.nearPlane, c.farPlane);
+}
+
+// Planes of the view volume (normals point inwards), for sphere tests.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool sees(const glm::vec3& c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+void uniform(const ShaderProgram& p, const char* name, const glm::vec3& v) { glUniform3fv(p.uniform(name), 1, glm::value_ptr(v)); }
+void uniform(const ShaderProgram& p, const char* name, const glm::vec4& v) { glUniform4fv(p.uniform(name), 1, glm::value_ptr(v)); }
+void uniform(const ShaderProgram& p, const char* name, const glm::vec2& v) { glUniform2fv(p.uniform(name), 1, glm::value_ptr(v)); }
+void uniform(const ShaderProgram& p, const char* name, const glm::mat4& v) {
+  glUniformMatrix4fv(p.uniform(name), 1, GL_FALSE, glm::value_ptr(v));
+}
+void uniform(const ShaderProgram& p, const char* name, float v) { glUniform1f(p.uniform(name), v); }
+void uniform(const ShaderProgram& p, const char* name, int v) { glUniform1i(p.uniform(name), v); }
+
+}  // namespace
+
+CameraView CameraView::lookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up) {
+  CameraView c;
+  c.view = glm::lookAt(eye, target, up);
+  return c;
+}
+
+glm::vec3 CameraView::position() const { return glm::vec3(glm::inverse(view)[3]); }
+
+StaticBatch::~StaticBatch() {
+  for (Part& p : parts_) deleteBuffers(p.vao, p.vbo, p.ibo);
+}
+
+int64_t StaticBatch::triangleCount() const {
+  int64_t n = 0;
+  for (const Part& p : parts_) n += p.indexCount / 3;
+  return n;
+}
+
+Renderer::Renderer() {
+  std::string err;
+  if (!scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &err) ||
+      !depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, &err) ||
+      !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, &err) ||
+      !uiProgram_.build("interface", shaders::kUiVertex, shaders::kUiFragment, &err)) {
+    error_ = err.empty() ? "shader build failed" : err;
+    logError(error_);
+    return;
+  }
+  glGenBuffers(1, &instanceVbo_);
+  glGenVertexArrays(1, &emptyVao_);
+
+  // Interface vertices.
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &uiIbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  const auto stride = GLsizei(sizeof(UiVertex));
+  struct Attr {
+    GLint size;
+    GLenum type;
+    GLboolean norm;
+    size_t offset;
+  };
+  const Attr attrs[] = {
+      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position)}, {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local)},
+      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, size)},     {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv)},
+      {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)}, {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color2)},
+      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},    {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
+      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, clip)},     {1, GL_FLOAT, GL_FALSE, offsetof(UiVertex, feather)},
+  };
+  for (GLuint i = 0; i < GLuint(std::size(attrs)); ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, attrs[i].size, attrs[i].type, attrs[i].norm, stride, reinterpret_cast<void*>(attrs[i].offset));
+  }
+  glBindVertexArray(0);
+
+  glGenTextures(1, &atlasTex_);
+  glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+Renderer::~Renderer() {
+  for (auto& [_, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ibo);
+  deleteBuffers(uiVao_, uiVbo_, uiIbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (atlasTex_) glDeleteTextures(1, &atlasTex_);
+}
+
+Font* Renderer::font() {
+  if (!fontTried_) {
+    fontTried_ = true;
+    std::string err;
+    font_ = Font::load(findFontPath(fontPath_), &err);
+    if (!font_) logError("interface font: " + err + " (set VORN_FONT to a font file)");
+  }
+  return font_.get();
+}
+
+void Renderer::uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+               GL_STATIC_DRAW);
+  setVertexLayout();
+  glBindVertexArray(0);
+}
+
+Renderer::GpuMesh& Renderer::upload(const MeshPtr& mesh) {
+  auto it = meshes_.find(mesh.get());
+  if (it != meshes_.end()) {
+    if (it->second.owner.lock() == mesh) return it->second;
+    // The address was reused by a newer mesh.
+    deleteBuffers(it->second.vao, it->second.vbo, it->second.ibo);
+    meshes_.erase(it);
+  }
+  GpuMesh g;
+  g.owner = mesh;
+  g.indexCount = int(mesh->data().indices.size());
+  uploadInto(mesh->data(), g.vao, g.vbo, g.ibo);
+  return meshes_.emplace(mesh.get(), g).first->second;
+}
+
+void Renderer::sweepMeshes() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.owner.expired()) {
+      deleteBuffers(it->second.vao, it->second.vbo, it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstance>& instances) {
+  std::unique_ptr<StaticBatch> batch(new StaticBatch());
+  for (MaterialBatch& mb : mergeByMaterial(instances)) {
+    if (mb.mesh.empty()) continue;
+    StaticBatch::Part part;
+    part.material = mb.material;
+    part.indexCount = int(mb.mesh.indices.size());
+    glm::vec3 lo, hi;
+    mb.mesh.bounds(lo, hi);
+    part.center = (lo + hi) * 0.5f;
+    part.radius = glm::length(hi - lo) * 0.5f;
+    uploadInto(mb.mesh, part.vao, part.vbo, part.ibo);
+    batch->parts_.push_back(part);
+  }
+  return batch;
+}
+
+void Renderer::beginFrame(glm::ivec2 size, int samples) {
+  if (!ok()) return;
+  if (!target_.ensure(size, samples)) logError("render target incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+  submissions_.clear();
+  statics_.clear();
+  materials_.clear();
+  ui_.clear();
+  stats_ = {};
+}
+
+void Renderer::draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model) {
+  if (!mesh || mesh->data().empty()) return;
+  upload(mesh);
+  auto it = std::find(materials_.begin(), materials_.end(), material);
+  int index = int(it - materials_.begin());
+  if (it == materials_.end()) materials_.push_back(material);
+  submissions_.push_back({mesh.get(), index, model});
+}
+
+void Renderer::draw(const StaticBatch& batch) { statics_.push_back(&batch); }
+
+void Renderer::buildGroups() {
+  opaque_.clear();
+  blended_.clear();
+  instanceData_.clear();
+  instanceData_.push_back(glm::mat4(1.f));  // static parts draw as one identity instance
+  const float aspect = float(target_.size().x) / float(std::max(target_.size().y, 1));
+  const glm::mat4 viewProj = projection(camera_, aspect) * camera_.view;
+  const Frustum frustum(viewProj);
+  const glm::vec3 eye = camera_.position();
+
+  for (const StaticBatch* b : statics_)
+    for (const StaticBatch::Part& p : b->parts_) {
+      DrawGroup g{p.vao, p.indexCount, -1, &p, 0, 1, glm::length(p.center - eye)};
+      (p.material.transparent() ? blended_ : opaque_).push_back(g);
+    }
+
+  // Sort by mesh and material so that equal pairs become one instanced call.
+  std::vector<const Submission*> order;
+  order.reserve(submissions_.size());
+  for (const Submission& s : submissions_) {
+    const float scale = std::max({glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])),
+                                  glm::length(glm::vec3(s.model[2]))});
+    const glm::vec3 c = glm::vec3(s.model * glm::vec4(s.mesh->center(), 1.f));
+    if (!frustum.sees(c, s.mesh->radius() * scale) && !materials_[size_t(s.material)].castsShadow) {
+      ++stats_.culled;
+      continue;
+    }
+    order.push_back(&s);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Submission* a, const Submission* b) {
+    return a->mesh != b->mesh ? a->mesh < b->mesh : a->material < b->material;
+  });
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i;
+    const Submission* s = order[i];
+    const GpuMesh& gm = meshes_.at(s->mesh);
+    DrawGroup g{gm.vao, gm.indexCount, s->material, nullptr, instanceData_.size(), 0, 0.f};
+    while (j < order.size() && order[j]->mesh == s->mesh && order[j]->material == s->material) {
+      instanceData_.push_back(order[j]->model);
+      g.depth += glm::length(glm::vec3(order[j]->model[3]) - eye);
+      ++j;
+    }
+    g.instanceCount = int(j - i);
+    g.depth /= float(g.instanceCount);
+    stats_.instances += g.instanceCount;
+    (materials_[size_t(s->material)].transparent() ? blended_ : opaque_).push_back(g);
+    i = j;
+  }
+  std::sort(blended_.begin(), blended_.end(), [](const DrawGroup& a, const DrawGroup& b) { return a.depth > b.depth; });
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = instanceData_.size() * sizeof(glm::mat4);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instanceData_.data());
+}
+
+void Renderer::bindInstances(unsigned vao, size_t firstInstance) {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t base = firstInstance * sizeof(glm::mat4);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(kInstanceLocation + i, 4, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::mat4)),
+                          reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+}
+
+void Renderer::drawGroup(const DrawGroup& g) {
+  bindInstances(g.vao, g.firstInstance);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, g.instanceCount);
+  ++stats_.drawCalls;
+  stats_.triangles += int64_t(g.indexCount / 3) * g.instanceCount;
+}
+
+void Renderer::setMaterial(const Material& m) {
+  uniform(scene_, "uColor", m.color);
+  uniform(scene_, "uColor2", m.color2);
+  uniform(scene_, "uPattern", int(m.pattern));
+  uniform(scene_, "uScale", m.patternScale);
+  uniform(scene_, "uLineWidth", m.lineWidth);
+  uniform(scene_, "uSpecular", m.specular);
+  uniform(scene_, "uEmissive", m.emissive);
+}
+
+void Renderer::shadowPass(const glm::mat4& lightViewProj) {
+  const int size = std::clamp(environment_.shadowMapSize, 256, 8192);
+  if (size != shadowSize_) {
+    if (!shadowTex_) glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize_ = size;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both faces cast, so open shapes (a road surface) shadow too.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.f);
+  depth_.use();
+  uniform(depth_, "uViewProj", lightViewProj);
+  for (const DrawGroup& g : opaque_) {
+    const Material& m = g.part ? g.part->material : materials_[size_t(g.material)];
+    if (m.castsShadow) drawGroup(g);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::endFrame() {
+  if (!ok()) return;
+  ++frameNumber_;
+  if (frameNumber_ % 120 == 0) sweepMeshes();
+  buildGroups();
+
+  const glm::ivec2 size = target_.size();
+  const float aspect = float(size.x) / float(std::max(size.y, 1));
+  const glm::mat4 proj = projection(camera_, aspect);
+  const glm::mat4 viewProj = proj * camera_.view;
+  const glm::vec3 eye = camera_.position();
+  const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
+
+  // Shadow map: a sphere around the near part of the view, texel-snapped so that edges do
+  // not crawl as the camera moves.
+  glm::mat4 lightViewProj(1.f);
+  const bool shadows = environment_.shadows && !opaque_.empty();
+  float shadowTexelWorld = 0.f;
+  if (shadows) {
+    const glm::mat4 invView = glm::inverse(camera_.view);
+    const glm::vec3 forward = -glm::vec3(invView[2]);
+    const float d = std::max(environment_.shadowDistance, 1.f);
+    const float tanY = std::tan(glm::radians(camera_.fovY) * 0.5f), tanX = tanY * aspect;
+    const float radius = std::ceil(std::sqrt(d * tanX * d * tanX + d * tanY * d * tanY + 0.25f * d * d));
+    const glm::vec3 centre = eye + forward * (d * 0.5f);
+    const glm::vec3 up = std::abs(toLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAt(glm::vec3(0.f), -toLight, up);
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.f));
+    const int mapSize = std::clamp(environment_.shadowMapSize, 256, 8192);
+    shadowTexelWorld = 2.f * radius / float(mapSize);
+    c.x = std::floor(c.x / shadowTexelWorld) * shadowTexelWorld;
+    c.y = std::floor(c.y / shadowTexelWorld) * shadowTexelWorld;
+    constexpr float kBehind = 250.f;  // tall casters behind the covered sphere still cast
+    const glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kBehind,
+                                           -c.z + radius);
+    lightViewProj = lightProj * lightView;
+    shadowPass(lightViewProj);
+  }
+
+  target_.bind();
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Sky.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  sky_.use();
+  uniform(sky_, "uInvViewProj", glm::inverse(viewProj));
+  uniform(sky_, "uCameraPos", eye);
+  uniform(sky_, "uSkyTop", environment_.skyTop);
+  uniform(sky_, "uSkyHorizon", environment_.skyHorizon);
+  uniform(sky_, "uSkyGround", environment_.skyGround);
+  uniform(sky_, "uToLight", toLight);
+  uniform(sky_, "uSunColor", environment_.lightColor);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  stats_.triangles += 1;
+
+  // Lit geometry.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  scene_.use();
+  uniform(scene_, "uViewProj", viewProj);
+  uniform(scene_, "uToLight", toLight);
+  uniform(scene_, "uLightColor", environment_.lightColor);
+  uniform(scene_, "uAmbientSky", environment_.ambientSky);
+  uniform(scene_, "uAmbientGround", environment_.ambientGround);
+  uniform(scene_, "uCameraPos", eye);
+  uniform(scene_, "uFogColor", environment_.fogColor);
+  uniform(scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
+  uniform(scene_, "uShadows", shadows ? 1 : 0);
+  uniform(scene_, "uLightViewProj", lightViewProj);
+  uniform(scene_, "uShadowTexel", shadowTexelWorld);
+  uniform(scene_, "uShadowFade", 0.08f);
+  uniform(scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  uniform(scene_, "uShadowMap", 1);
+  glActiveTexture(GL_TEXTURE0);
+  const Frustum frustum(viewProj);
+  auto visible = [&](const DrawGroup& g) { return !g.part || frustum.sees(g.part->center, g.part->radius); };
+  for (const DrawGroup& g : opaque_) {
+    if (!visible(g)) continue;
+    setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
+    drawGroup(g);
+  }
+  if (!blended_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawGroup& g : blended_) {
+      if (!visible(g)) continue;
+      setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
+      drawGroup(g);
+    }
+    glDepthMask(GL_TRUE);
+  }
+  drawUi();
+  glBindVertexArray(0);
+}
+
+void Renderer::drawUi() {
+  if (ui_.vertices().empty()) return;
+  stats_.uiQuads = int(ui_.quadCount());
+  if (font_ && font_->atlas().version() != atlasVersion_) {
+    const GlyphAtlas& a = font_->atlas();
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width(), a.height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels().data());
+    atlasVersion_ = a.version();
+    atlasHeight_ = a.height();
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  uiProgram_.use();
+  const glm::ivec2 size = target_.size();
+  uniform(uiProgram_, "uScreen", glm::vec2(size));
+  uniform(uiProgram_, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  uniform(uiProgram_, "uAtlas", 0);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui_.indices().size() * sizeof(uint32_t)), ui_.indices().data(),
+               GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, GLsizei(ui_.indices().size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  stats_.triangles += int64_t(ui_.indices().size() / 3);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::present(GlContext& context) {
+  target_.blitToDefault(context.drawableSize());
+  context.swap();
+}
+
+}  // namespace vorn

@@ -1,0 +1,179 @@
+#pragma once
+/// The GL renderer: a sky, lit meshes with one shadow map around the camera, fog, then the
+/// interface on top. Static geometry is merged per material; repeated meshes are instanced.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/font.h"
+#include "engine/render/image.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader.h"
+#include "engine/render/ui_draw.h"
+
+namespace vorn {
+
+class GlContext;
+
+/// Where the scene is seen from.
+struct CameraView {
+  glm::mat4 view{1.f};  ///< world to camera
+  float fovY = 60.f;    ///< degrees
+  float nearPlane = 0.3f;
+  float farPlane = 1500.f;
+  /// A camera at `eye` looking at `target`.
+  static CameraView lookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
+  glm::vec3 position() const;
+};
+
+/// Light, sky and fog of the scene.
+struct Environment {
+  glm::vec3 lightDirection = glm::normalize(glm::vec3(-0.45f, -1.f, -0.35f));  ///< the way light travels
+  glm::vec3 lightColor{0.85f, 0.8f, 0.72f};
+  glm::vec3 skyTop{0.25f, 0.48f, 0.85f};
+  glm::vec3 skyHorizon{0.72f, 0.84f, 0.95f};
+  glm::vec3 skyGround{0.42f, 0.45f, 0.48f};
+  glm::vec3 ambientSky{0.36f, 0.42f, 0.52f};
+  glm::vec3 ambientGround{0.22f, 0.2f, 0.18f};
+  glm::vec3 fogColor{0.72f, 0.84f, 0.95f};
+  float fogStart = 150.f;
+  float fogEnd = 900.f;
+  bool shadows = true;
+  float shadowDistance = 70.f;  ///< the shadow map covers this far from the camera
+  int shadowMapSize = 2048;
+};
+
+/// What one frame cost the GPU side.
+struct FrameStats {
+  int drawCalls = 0;
+  int64_t triangles = 0;
+  int instances = 0;        ///< dynamic mesh instances drawn
+  int culled = 0;           ///< dynamic instances outside the view
+  int uiQuads = 0;
+};
+
+/// Static geometry merged per material and uploaded once (made by Renderer::buildStatic).
+class StaticBatch {
+ public:
+  ~StaticBatch();
+  StaticBatch(const StaticBatch&) = delete;
+  StaticBatch& operator=(const StaticBatch&) = delete;
+  size_t materialCount() const { return parts_.size(); }
+  int64_t triangleCount() const;
+
+ private:
+  friend class Renderer;
+  StaticBatch() = default;
+  struct Part {
+    Material material;
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    glm::vec3 center{0.f};
+    float radius = 0.f;
+  };
+  std::vector<Part> parts_;
+};
+
+class Renderer {
+ public:
+  /// Needs a current GL 3.3 context. Check ok() before use.
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  /// Merges and uploads static geometry.
+  std::unique_ptr<StaticBatch> buildStatic(const std::vector<MeshInstance>& instances);
+
+  /// Starts a frame of `size` pixels; multisampling when `samples` > 0.
+  void beginFrame(glm::ivec2 size, int samples = 0);
+  void setCamera(const CameraView& camera) { camera_ = camera; }
+  const CameraView& camera() const { return camera_; }
+  Environment& environment() { return environment_; }
+  /// Queues a mesh for this frame; equal mesh and material draw as one instanced call.
+  void draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model);
+  /// Queues static geometry for this frame (it must live until endFrame).
+  void draw(const StaticBatch& batch);
+  /// The interface drawn over the scene this frame, in screen pixels.
+  UiDrawList& ui() { return ui_; }
+  /// The interface font (loaded on first use from findFontPath(fontPath)); null if missing.
+  Font* font();
+  void setFontPath(std::string path) { fontPath_ = std::move(path); }
+  /// Draws everything queued since beginFrame into the frame's target.
+  void endFrame();
+  /// Copies the frame to the window and swaps.
+  void present(GlContext& context);
+  /// The last frame's picture.
+  Image readPixels() const { return target_.readPixels(); }
+  const FrameStats& stats() const { return stats_; }
+  glm::ivec2 frameSize() const { return target_.size(); }
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<const Mesh> owner;
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+  };
+  struct Submission {
+    const Mesh* mesh;
+    int material;
+    glm::mat4 model;
+  };
+  struct DrawGroup {
+    unsigned vao;
+    int indexCount;
+    int material;  // index into materials_ (-1: static part, see part)
+    const StaticBatch::Part* part;
+    size_t firstInstance;
+    int instanceCount;
+    float depth;  // for sorting blended groups
+  };
+
+  GpuMesh& upload(const MeshPtr& mesh);
+  void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
+  void bindInstances(unsigned vao, size_t firstInstance);
+  void buildGroups();
+  void shadowPass(const glm::mat4& lightViewProj);
+  void setMaterial(const Material& m);
+  void drawGroup(const DrawGroup& g);
+  void drawUi();
+  void sweepMeshes();
+
+  std::string error_;
+  ShaderProgram scene_, depth_, sky_, uiProgram_;
+  RenderTarget target_;
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  unsigned instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
+  unsigned emptyVao_ = 0;
+  unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  unsigned atlasTex_ = 0;
+  uint64_t atlasVersion_ = 0;
+  int atlasHeight_ = 0;
+
+  CameraView camera_;
+  Environment environment_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  uint64_t frameNumber_ = 0;
+  std::vector<Material> materials_;
+  std::vector<Submission> submissions_;
+  std::vector<const StaticBatch*> statics_;
+  std::vector<glm::mat4> instanceData_;
+  std::vector<DrawGroup> opaque_, blended_;
+  UiDrawList ui_;
+  FrameStats stats_;
+  std::string fontPath_;
+  std::unique_ptr<Font> font_;
+  bool fontTried_ = false;
+};
+
+}  // namespace vorn

@@ -1,0 +1,374 @@
+#include "engine/render/shaders.h"
+
+namespace vorn::shaders {
+
+// --- scene -------------------------------------------------------------------------------
+
+const char* const kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kSceneFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec4 uColor2;
+uniform int uPattern;
+uniform float uScale;
+uniform float uLineWidth;
+uniform float uSpecular;
+uniform float uEmissive;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform int uShadows;
+uniform mat4 uLightViewProj;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform float uShadowFade;
+uniform float uShadowMapStep;
+
+// 1 inside a band of `width` (fraction of a cell) centred on whole numbers, antialiased.
+float band(float x, float width) {
+  float d = abs(fract(x + 0.5) - 0.5);
+  float w = max(fwidth(x), 1e-4);
+  return 1.0 - smoothstep(width * 0.5 - w, width * 0.5 + w, d);
+}
+
+float patternMask() {
+  vec2 p = vUv * uScale;
+  if (uPattern == 1) return band(p.x, uLineWidth);
+  if (uPattern == 2) {
+    vec2 w = max(fwidth(p), vec2(1e-4));
+    // Box-filtered checker: smooth at a distance instead of shimmering.
+    vec2 i = 2.0 * (abs(fract((p - 0.5 * w) * 0.5) - 0.5) - abs(fract((p + 0.5 * w) * 0.5) - 0.5)) / w;
+    return 0.5 - 0.5 * i.x * i.y;
+  }
+  if (uPattern == 3) return max(band(p.x, uLineWidth), band(p.y, uLineWidth));
+  return 0.0;
+}
+
+float shadowFactor(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  float slope = 1.0 - max(dot(n, uToLight), 0.0);
+  vec4 lp = uLightViewProj * vec4(vWorld + n * uShadowTexel * (1.0 + 2.0 * slope), 1.0);
+  vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowMapStep, p.z - 0.0015));
+  s /= 9.0;
+  // Fade out towards the edge of the shadowed region.
+  vec2 edge = min(p.xy, 1.0 - p.xy);
+  float fade = smoothstep(0.0, uShadowFade, min(edge.x, edge.y));
+  return mix(1.0, s, fade);
+}
+
+void main() {
+  vec4 base = mix(uColor, uColor2, patternMask()) * vColor;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  float shadow = shadowFactor(n);
+  float diffuse = max(dot(n, uToLight), 0.0) * shadow;
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  float spec = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 48.0) * uSpecular * shadow;
+  vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec;
+  vec3 color = mix(lit, base.rgb, uEmissive);
+  float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uCameraPos));
+  fragColor = vec4(mix(color, uFogColor, fog), base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform vec3 uToLight;
+uniform vec3 uSunColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  float t = dir.y;
+  vec3 c = t >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(t, 0.6)) : mix(uSkyHorizon, uSkyGround, clamp(-t * 6.0, 0.0, 1.0));
+  float sun = max(dot(dir, uToLight), 0.0);
+  c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.15);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// --- interface ---------------------------------------------------------------------------
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aSize;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aColor2;
+layout(location = 6) in vec4 aShape;
+layout(location = 7) in vec4 aFill;
+layout(location = 8) in vec4 aClip;
+layout(location = 9) in float aFeather;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec2 vSize;
+flat out vec4 vColor2;
+flat out vec4 vShape;
+flat out vec4 vFill;
+flat out vec4 vClip;
+flat out float vFeather;
+void main() {
+  vLocal = aLocal;
+  vUv = aUv;
+  vColor = aColor;
+  vSize = aSize;
+  vColor2 = aColor2;
+  vShape = aShape;
+  vFill = aFill;
+  vClip = aClip;
+  vFeather = aFeather;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vLocal;
+in vec2 vUv;
+in vec4 vColor;
+flat in vec2 vSize;
+flat in vec4 vColor2;
+flat in vec4 vShape;
+flat in vec4 vFill;
+flat in vec4 vClip;
+flat in float vFeather;
+out vec4 fragColor;
+uniform sampler2D uAtlas;
+uniform vec2 uAtlasSize;
+uniform vec2 uScreen;
+
+const float PI = 3.14159265;
+
+float sdBox(vec2 p, vec2 b) { vec2 d = abs(p) - b; return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0); }
+float sdRoundBox(vec2 p, vec2 b, float r) { vec2 q = abs(p) - b + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r; }
+float sdCircle(vec2 p, float r) { return length(p) - r; }
+float sdSegment(vec2 p, vec2 a, vec2 b, float r) {
+  vec2 pa = p - a, ba = b - a;
+  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+  return length(pa - ba * h) - r;
+}
+float sdTriangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
+  vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+  vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
+  vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+  vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+  vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+  float s = sign(e0.x * e2.y - e0.y * e2.x);
+  vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
+                   vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+               vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+  return -sqrt(d.x) * sign(d.y);
+}
+float sdStar5(vec2 p, float r, float rf) {
+  const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+  const vec2 k2 = vec2(-k1.x, k1.y);
+  p.x = abs(p.x);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= r;
+  vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0, 1);
+  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+  return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+float sdHeart(vec2 p) {
+  p.x = abs(p.x);
+  if (p.y + p.x > 1.0) return sqrt(dot(p - vec2(0.25, 0.75), p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
+  return sqrt(min(dot(p - vec2(0.0, 1.0), p - vec2(0.0, 1.0)), dot(p - 0.5 * max(p.x + p.y, 0.0), p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+}
+float speaker(vec2 q) {
+  return min(sdBox(q - vec2(-0.55, 0.0), vec2(0.18, 0.24)), sdTriangle(q, vec2(-0.5, 0.0), vec2(-0.05, 0.62), vec2(-0.05, -0.62)));
+}
+
+// Icons in a square of -1..1, y up; numbers follow the Icon enumeration.
+float iconSdf(int id, vec2 q) {
+  if (id == 1) return sdTriangle(q, vec2(-0.55, -0.75), vec2(0.8, 0.0), vec2(-0.55, 0.75)) - 0.05;
+  if (id == 2) return min(sdRoundBox(q - vec2(-0.35, 0.0), vec2(0.18, 0.72), 0.06), sdRoundBox(q - vec2(0.35, 0.0), vec2(0.18, 0.72), 0.06));
+  if (id == 3) {
+    float a = atan(q.y, q.x);
+    float r = 0.62 + 0.2 * smoothstep(-0.25, 0.25, cos(a * 8.0));
+    return max((length(q) - r) * 0.8, -(length(q) - 0.26));
+  }
+  if (id == 4) return min(sdBox(q - vec2(-0.25, 0.0), vec2(0.45, 0.14)), sdTriangle(q, vec2(0.05, 0.6), vec2(0.85, 0.0), vec2(0.05, -0.6)));
+  if (id == 5) {
+    float body = sdRoundBox(q - vec2(0.0, -0.32), vec2(0.62, 0.48), 0.1);
+    vec2 c = vec2(0.0, 0.22);
+    float shackle = q.y > c.y ? abs(length(q - c) - 0.36) - 0.1 : abs(abs(q.x) - 0.36) - 0.1;
+    float d = min(body, max(shackle, -(q.y + 0.1)));
+    float hole = min(sdCircle(q - vec2(0.0, -0.22), 0.12), sdBox(q - vec2(0.0, -0.4), vec2(0.05, 0.16)));
+    return max(d, -hole);
+  }
+  if (id == 6) return max(sdCircle(q, 0.9), -(abs(length(q) - 0.64) - 0.07));
+  if (id == 7) return sdStar5(q * vec2(1.0, 1.0) + vec2(0.0, 0.08), 0.95, 0.45);
+  if (id == 8) {
+    float roof = sdTriangle(q, vec2(-0.92, 0.05), vec2(0.0, 0.88), vec2(0.92, 0.05));
+    float body = sdBox(q - vec2(0.0, -0.38), vec2(0.58, 0.45));
+    return max(min(roof, body), -sdBox(q - vec2(0.0, -0.55), vec2(0.15, 0.28)));
+  }
+  if (id == 9) {
+    float a = atan(q.y, q.x);
+    float ring = abs(length(q) - 0.62) - 0.13;
+    ring = (a > 0.9 && a < 1.9) ? 1.0 : ring;
+    float head = sdTriangle(q, vec2(0.05, 0.3), vec2(0.05, 1.0), vec2(0.6, 0.62));
+    return min(ring, head);
+  }
+  if (id == 10) return min(sdSegment(q, vec2(-0.62, 0.02), vec2(-0.18, -0.45), 0.14), sdSegment(q, vec2(-0.18, -0.45), vec2(0.68, 0.52), 0.14));
+  if (id == 11) return min(sdSegment(q, vec2(-0.6, -0.6), vec2(0.6, 0.6), 0.15), sdSegment(q, vec2(-0.6, 0.6), vec2(0.6, -0.6), 0.15));
+  if (id == 12) return min(sdBox(q, vec2(0.75, 0.15)), sdBox(q, vec2(0.15, 0.75)));
+  if (id == 13) return sdBox(q, vec2(0.75, 0.15));
+  if (id == 14) {
+    float a = atan(q.y, q.x - 0.05);
+    float waves = min(abs(length(q - vec2(0.05, 0.0)) - 0.38) - 0.07, abs(length(q - vec2(0.05, 0.0)) - 0.68) - 0.07);
+    waves = max(waves, abs(a) - 0.8);
+    return min(speaker(q), waves);
+  }
+  if (id == 15) return min(speaker(q), min(sdSegment(q, vec2(0.25, -0.3), vec2(0.85, 0.3), 0.08), sdSegment(q, vec2(0.25, 0.3), vec2(0.85, -0.3), 0.08)));
+  if (id == 16) return min(min(sdRoundBox(q - vec2(0.0, 0.55), vec2(0.8, 0.11), 0.08), sdRoundBox(q, vec2(0.8, 0.11), 0.08)), sdRoundBox(q + vec2(0.0, 0.55), vec2(0.8, 0.11), 0.08));
+  if (id == 17) return min(sdRoundBox(q - vec2(-0.2, 0.0), vec2(0.55, 0.45), 0.12), sdTriangle(q, vec2(0.3, 0.0), vec2(0.9, 0.45), vec2(0.9, -0.45)));
+  if (id == 18) {
+    vec2 a = vec2(0.55, 0.6), b = vec2(-0.55, 0.0), c = vec2(0.55, -0.6);
+    float dots = min(min(sdCircle(q - a, 0.24), sdCircle(q - b, 0.24)), sdCircle(q - c, 0.24));
+    return min(dots, min(sdSegment(q, a, b, 0.07), sdSegment(q, b, c, 0.07)));
+  }
+  if (id == 19) return sdHeart(q * 1.1 + vec2(0.0, 0.55)) / 1.1;
+  if (id == 20) {
+    float mark = min(sdCircle(q - vec2(0.0, 0.42), 0.13), sdRoundBox(q - vec2(0.0, -0.2), vec2(0.11, 0.38), 0.05));
+    return max(sdCircle(q, 0.92), -mark);
+  }
+  if (id == 21) return sdCircle(q, 0.9);
+  if (id == 22) return abs(length(q) - 0.76) - 0.14;
+  if (id == 23) {
+    float body = min(sdRoundBox(q - vec2(0.0, -0.12), vec2(0.92, 0.26), 0.12), sdRoundBox(q - vec2(-0.08, 0.26), vec2(0.5, 0.24), 0.14));
+    vec2 w1 = q - vec2(-0.5, -0.38), w2 = q - vec2(0.5, -0.38);
+    body = max(body, -min(sdCircle(w1, 0.28), sdCircle(w2, 0.28)));
+    return min(body, min(sdCircle(w1, 0.19), sdCircle(w2, 0.19)));
+  }
+  if (id == 24) {
+    float cup = max(sdCircle(q - vec2(0.0, 0.42), 0.58), q.y - 0.85);
+    float handles = abs(length(vec2(abs(q.x), q.y) - vec2(0.52, 0.5)) - 0.24) - 0.07;
+    handles = max(handles, 0.52 - abs(q.x));
+    float stem = sdBox(q - vec2(0.0, -0.35), vec2(0.1, 0.25));
+    float foot = sdRoundBox(q - vec2(0.0, -0.72), vec2(0.42, 0.12), 0.04);
+    return min(min(min(cup, handles), stem), foot);
+  }
+  return sdBox(q, vec2(0.9));
+}
+
+float coverage(float d, float px) {
+  float w = max(px * vFeather, 1e-5);
+  return 1.0 - smoothstep(-0.5 * w, 0.5 * w, d);
+}
+
+float fillMask(float px) {
+  int method = int(vFill.x + 0.5);
+  float amount = vFill.y;
+  int origin = int(vFill.z + 0.5);
+  if (method == 0 || amount >= 1.0) return 1.0;
+  if (method == 1) {
+    float x = origin == 1 ? vSize.x - vLocal.x : vLocal.x;
+    return clamp((amount * vSize.x - x) / px + 0.5, 0.0, 1.0);
+  }
+  if (method == 2) {
+    float y = origin == 3 ? vLocal.y : vSize.y - vLocal.y;
+    return clamp((amount * vSize.y - y) / px + 0.5, 0.0, 1.0);
+  }
+  // Radial: the angle from the start edge, clockwise on screen (y runs down).
+  vec2 p = vLocal - vSize * 0.5;
+  vec2 start = origin == 3 ? vec2(0.0, -1.0) : origin == 0 ? vec2(-1.0, 0.0) : origin == 2 ? vec2(0.0, 1.0) : vec2(1.0, 0.0);
+  float a = atan(p.y, p.x) - atan(start.y, start.x);
+  if (vFill.w < 0.5) a = -a;
+  float t = mod(a, 2.0 * PI);
+  return clamp((amount * 2.0 * PI - t) * length(p) / px + 0.5, 0.0, 1.0);
+}
+
+void main() {
+  vec2 screen = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);
+  if (screen.x < vClip.x || screen.y < vClip.y || screen.x > vClip.z || screen.y > vClip.w) discard;
+  float px = max(length(fwidth(vLocal)) * 0.70710678, 1e-5);
+  int kind = int(vShape.x + 0.5);
+  vec4 color;
+  if (kind == 1) {
+    float a = texture(uAtlas, vUv / uAtlasSize).r;
+    color = vec4(vColor.rgb, vColor.a * a);
+  } else if (kind == 2) {
+    float hs = 0.5 * min(vSize.x, vSize.y);
+    vec2 q = (vLocal - vSize * 0.5) / hs;
+    q.y = -q.y;
+    float d = iconSdf(int(vShape.y + 0.5), q) * hs;
+    color = vec4(vColor.rgb, vColor.a * coverage(d, px));
+  } else {
+    float r = min(vShape.z, 0.5 * min(vSize.x, vSize.y));
+    float d = sdRoundBox(vLocal - vSize * 0.5, vSize * 0.5, r);
+    float border = vShape.w;
+    vec4 fill = vColor;
+    if (border > 0.0) fill = mix(vColor2, vColor, coverage(d + border, px));
+    color = vec4(fill.rgb, fill.a * coverage(d, px));
+  }
+  color.a *= fillMask(px);
+  if (color.a <= 0.002) discard;
+  fragColor = color;
+}
+)";
+
+}  // namespace vorn::shaders

@@ -1,0 +1,139 @@
+// UTF-8 decoding and text layout with the interface font: Chinese next to Latin, alignment,
+// wrapping.
+#include <gtest/gtest.h>
+
+#include "engine/render/font.h"
+
+namespace vorn {
+namespace {
+
+TEST(Utf8, DecodesAndReplacesMalformedBytes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"ascii", "Go", {'G', 'o'}},
+      {"chinese", "关卡", {0x5173, 0x5361}},
+      {"mixed with full stop", "a。", {'a', 0x3002}},
+      {"four bytes", "\xF0\x9F\x9A\x97", {0x1F697}},
+      {"truncated sequence", "\xE5\x85", {0xFFFD, 0xFFFD}},
+      {"stray continuation", "\x80x", {0xFFFD, 'x'}},
+      {"overlong slash", "\xC0\xAF", {0xFFFD, 0xFFFD}},
+      {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeUtf8(c.text), c.expected);
+  }
+}
+
+class TextLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path = findFontPath();
+    ASSERT_FALSE(path.empty()) << "the interface font (fonts-wqy-microhei) is not installed";
+    std::string error;
+    font_ = Font::load(path, &error);
+    ASSERT_NE(font_, nullptr) << error;
+  }
+  std::unique_ptr<Font> font_;
+};
+
+TEST_F(TextLayoutTest, ChineseAndLatinGlyphsAllComeFromTheFont) {
+  for (const char* text : {"关卡: 12", "购买 2500 $", "您的硬币数量不足。", "WATCH VEDIO TO GET 1000 COINS"}) {
+    SCOPED_TRACE(text);
+    const TextLayout l = layoutText(*font_, text, {1000, 100}, {});
+    EXPECT_EQ(l.missing, 0);
+    EXPECT_EQ(l.lineCount, 1);
+    int visible = 0;
+    for (uint32_t cp : decodeUtf8(text)) visible += cp != ' ' ? 1 : 0;
+    EXPECT_EQ(int(l.glyphs.size()), visible);
+    // Glyphs run left to right without overlapping their predecessors' origins.
+    for (size_t i = 1; i < l.glyphs.size(); ++i) EXPECT_GT(l.glyphs[i].min.x, l.glyphs[i - 1].min.x);
+  }
+  // Chinese characters are full-width: wider than a Latin letter of the same size.
+  const TextLayout han = layoutText(*font_, "关", {100, 100}, {});
+  const TextLayout latin = layoutText(*font_, "l", {100, 100}, {});
+  EXPECT_GT(han.size.x, 2.f * latin.size.x);
+}
+
+TEST_F(TextLayoutTest, GlyphsAreRasterizedOnceIntoTheAtlas) {
+  const uint64_t before = font_->atlas().version();
+  layoutText(*font_, "硬币", {100, 40}, {});
+  const uint64_t after = font_->atlas().version();
+  EXPECT_GT(after, before);
+  layoutText(*font_, "硬币硬币", {100, 40}, {});
+  EXPECT_EQ(font_->atlas().version(), after) << "cached glyphs are not drawn again";
+  TextOptions bigger;
+  bigger.size = 48;
+  layoutText(*font_, "硬", {100, 60}, bigger);
+  EXPECT_GT(font_->atlas().version(), after) << "a new size is a new glyph";
+}
+
+TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheBox) {
+  const glm::vec2 box(400, 100);
+  struct Case {
+    HAlign h;
+    VAlign v;
+    float left, top;  // expected origin as fractions of the free space
+  };
+  const Case cases[] = {
+      {HAlign::Left, VAlign::Top, 0.f, 0.f},     {HAlign::Center, VAlign::Middle, 0.5f, 0.5f},
+      {HAlign::Right, VAlign::Bottom, 1.f, 1.f}, {HAlign::Right, VAlign::Top, 1.f, 0.f},
+  };
+  for (const Case& c : cases) {
+    TextOptions o;
+    o.size = 20;
+    o.hAlign = c.h;
+    o.vAlign = c.v;
+    const TextLayout l = layoutText(*font_, "关卡: 7", box, o);
+    const glm::vec2 freeSpace = box - l.size;
+    EXPECT_NEAR(l.origin.x, freeSpace.x * c.left, 1e-3f);
+    EXPECT_NEAR(l.origin.y, freeSpace.y * c.top, 1e-3f);
+    // Every glyph lies inside the text block (allowing a pixel of snapping).
+    for (const PlacedGlyph& g : l.glyphs) {
+      EXPECT_GE(g.min.x, l.origin.x - 1.f);
+      EXPECT_LE(g.max.x, l.origin.x + l.size.x + 1.f);
+      EXPECT_GE(g.min.y, l.origin.y - 1.f);
+      EXPECT_LE(g.max.y, l.origin.y + l.size.y + 1.f);
+    }
+  }
+}
+
+TEST_F(TextLayoutTest, WrappingBreaksAtSpacesOrBetweenChineseCharacters) {
+  TextOptions o;
+  o.size = 20;
+  o.wrap = true;
+  const float width = layoutText(*font_, "WATCH VEDIO", {1000, 100}, o).size.x;
+  // Room for "WATCH VEDIO" but not for the rest: the break falls at a space.
+  const TextLayout latin = layoutText(*font_, "WATCH VEDIO TO GET 1000 COINS", {width + 2.f, 200}, o);
+  EXPECT_GE(latin.lineCount, 2);
+  int firstLineGlyphs = 0;
+  for (const PlacedGlyph& g : latin.glyphs) firstLineGlyphs += g.line == 0 ? 1 : 0;
+  EXPECT_EQ(firstLineGlyphs, 10);  // WATCH + VEDIO
+  for (const PlacedGlyph& g : latin.glyphs) EXPECT_LE(g.max.x, width + 3.f);
+
+  // Chinese has no spaces: it breaks between characters, and the full stop stays with
+  // the character before it.
+  const float han = layoutText(*font_, "您的硬币", {1000, 100}, o).size.x;
+  const TextLayout zh = layoutText(*font_, "您的硬币数量不足。", {han + 1.f, 200}, o);
+  ASSERT_EQ(zh.lineCount, 3);
+  EXPECT_EQ(zh.glyphs.back().line, 2);
+  EXPECT_EQ(zh.glyphs[zh.glyphs.size() - 2].line, 2) << "。 does not start a line alone";
+
+  // Explicit line breaks always count.
+  const TextLayout two = layoutText(*font_, "3\nGo", {100, 100}, {});
+  EXPECT_EQ(two.lineCount, 2);
+}
+
+TEST(Font, MissingFileIsAClearErrorNotACrash) {
+  std::string error;
+  EXPECT_EQ(Font::load("/nonexistent/font.ttf", &error), nullptr);
+  EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+  EXPECT_EQ(findFontPath("/nonexistent/font.ttf").find("/nonexistent"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,231 @@
+// Offscreen drawing: the fixed scene against its golden, batching counters, shadows, fog,
+// interface fills and clipping.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/gl_context.h"
+#include "engine/render/golden.h"
+#include "engine/render/renderer.h"
+#include "tests/engine/render/render_scene.h"
+
+namespace vorn {
+namespace {
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    context_ = GlContext::offscreen(test::kGoldenWidth, test::kGoldenHeight, &error).release();
+    ASSERT_NE(context_, nullptr) << error;
+    renderer_ = new Renderer();
+    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete context_;
+    renderer_ = nullptr;
+    context_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(renderer_, nullptr);
+    renderer_->environment() = Environment{};
+  }
+  // A frame with a black sky and nothing lit, for interface pixel checks.
+  Renderer& blankFrame() {
+    Renderer& r = *renderer_;
+    r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+    r.environment().skyTop = r.environment().skyHorizon = r.environment().skyGround = glm::vec3(0.f);
+    r.environment().lightColor = glm::vec3(0.f);  // no sun glow in the sky
+    r.setCamera(CameraView::lookAt({0, 0, 5}, {0, 0, 0}));
+    return r;
+  }
+  static glm::ivec4 pixel(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return {p[0], p[1], p[2], p[3]};
+  }
+  static GlContext* context_;
+  static Renderer* renderer_;
+};
+GlContext* RenderTest::context_ = nullptr;
+Renderer* RenderTest::renderer_ = nullptr;
+
+TEST_F(RenderTest, FixedSceneMatchesGolden) {
+  Renderer& r = *renderer_;
+  r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+  test::drawFixedScene(r);
+  r.endFrame();
+  ASSERT_NE(r.font(), nullptr) << "the interface font is needed for this picture";
+  const Image img = r.readPixels();
+  const GoldenResult g = compareWithGolden(img, std::string(VORN_SOURCE_DIR) + "/tests/golden/render_fixed_scene.png");
+  EXPECT_TRUE(g.ok) << g.message;
+}
+
+TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
+  Renderer& r = *renderer_;
+  const MeshData cube = makeBox({1, 1, 1});
+  Material a, b, c;
+  a.color = {1, 0, 0, 1};
+  b.color = {0, 1, 0, 1};
+  c.color = {0, 0, 1, 1};
+  std::vector<MeshInstance> pieces;
+  for (int i = 0; i < 300; ++i)
+    pieces.push_back({&cube, i % 3 == 0 ? a : i % 3 == 1 ? b : c,
+                      glm::translate(glm::mat4(1.f), {float(i % 20) * 2.f - 20.f, 0.f, -float(i / 20) * 2.f})});
+  const auto course = r.buildStatic(pieces);
+  ASSERT_EQ(course->materialCount(), 3u);
+  EXPECT_EQ(course->triangleCount(), 300 * 12);
+
+  const MeshPtr wheel = makeMesh(makeCylinder(0.3f, 0.2f, 16));
+  r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+  r.setCamera(CameraView::lookAt({0, 30, 20}, {0, 0, -10}));
+  r.draw(*course);
+  for (int i = 0; i < 40; ++i) r.draw(wheel, i < 20 ? a : b, glm::translate(glm::mat4(1.f), {float(i) - 20.f, 1.f, 0.f}));
+  r.endFrame();
+  const FrameStats& s = r.stats();
+  // Sky, then 3 static parts and 2 instanced groups, each once for the shadow map and once lit.
+  EXPECT_EQ(s.drawCalls, 1 + 2 * (3 + 2));
+  EXPECT_EQ(s.instances, 40);
+  const int64_t wheelTris = int64_t(wheel->data().triangleCount()) * 40;
+  EXPECT_EQ(s.triangles, 1 + 2 * (300 * 12 + wheelTris));
+}
+
+TEST_F(RenderTest, ShadowDarkensTheGroundUnderARaisedSlab) {
+  Renderer& r = *renderer_;
+  const MeshPtr ground = makeMesh(makePlane({40, 40}));
+  const MeshPtr slab = makeMesh(makeBox({1, 0.4f, 1}));
+  Material grey;
+  grey.specular = 0.f;
+  auto frame = [&](bool shadows) {
+    r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+    r.environment().lightDirection = {0, -1, 0};  // straight down: the shadow lies right below
+    r.environment().shadows = shadows;
+    // Looking at the ground below the slab, from where the slab does not hide it.
+    r.setCamera(CameraView::lookAt({0, 4, 6}, {0, 0, 0}));
+    r.draw(ground, grey, glm::mat4(1.f));
+    r.draw(slab, grey, glm::translate(glm::mat4(1.f), {0, 3, 0}));
+    r.endFrame();
+    return r.readPixels();
+  };
+  const Image lit = frame(false), shadowed = frame(true);
+  int darker = 0;
+  for (int y = 80; y <= 100; ++y)
+    if (pixel(shadowed, 160, y).r + 20 < pixel(lit, 160, y).r) ++darker;
+  EXPECT_GT(darker, 5) << "the slab casts no shadow on the ground below it";
+  EXPECT_NEAR(pixel(shadowed, 20, 170).r, pixel(lit, 20, 170).r, 3) << "open ground is not shadowed";
+}
+
+TEST_F(RenderTest, FogBlendsDistantGeometryIntoTheFogColour) {
+  Renderer& r = *renderer_;
+  const MeshPtr wall = makeMesh(makeBox({400, 400, 1}));
+  Material black;
+  black.color = {0, 0, 0, 1};
+  black.specular = 0.f;
+  auto centre = [&](float distance) {
+    r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+    r.environment().fogColor = {1, 1, 1};
+    r.environment().fogStart = 10;
+    r.environment().fogEnd = 100;
+    r.setCamera(CameraView::lookAt({0, 0, distance}, {0, 0, 0}));
+    r.draw(wall, black, glm::mat4(1.f));
+    r.endFrame();
+    return pixel(r.readPixels(), 160, 90).r;
+  };
+  EXPECT_LT(centre(5.f), 10);    // before the fog starts
+  EXPECT_GT(centre(200.f), 245);  // past its end
+  const int mid = centre(55.5f);
+  EXPECT_GT(mid, 60);
+  EXPECT_LT(mid, 200);
+}
+
+struct FillCase {
+  const char* name;
+  FillMethod method;
+  FillOrigin origin;
+  bool clockwise;
+  float amount;
+  glm::ivec2 shown, hidden;  // pixels in the 100x100 square at (110, 40)
+};
+
+TEST_F(RenderTest, FillAmountShowsThePartFromTheOrigin) {
+  const FillCase cases[] = {
+      {"left half", FillMethod::Horizontal, FillOrigin::Left, true, 0.5f, {130, 90}, {190, 90}},
+      {"right quarter", FillMethod::Horizontal, FillOrigin::Right, true, 0.25f, {200, 90}, {170, 90}},
+      {"bottom third", FillMethod::Vertical, FillOrigin::Bottom, true, 0.33f, {160, 130}, {160, 100}},
+      {"top half", FillMethod::Vertical, FillOrigin::Top, true, 0.5f, {160, 60}, {160, 120}},
+      // Radial from twelve o'clock: a clockwise quarter is the top-right, anticlockwise the top-left.
+      {"radial clockwise", FillMethod::Radial, FillOrigin::Top, true, 0.25f, {180, 60}, {140, 60}},
+      {"radial anticlockwise", FillMethod::Radial, FillOrigin::Top, false, 0.25f, {140, 60}, {180, 60}},
+      {"radial half", FillMethod::Radial, FillOrigin::Top, true, 0.5f, {185, 120}, {135, 120}},
+      {"radial from left", FillMethod::Radial, FillOrigin::Left, true, 0.25f, {135, 60}, {135, 120}},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer& r = blankFrame();
+    UiStyle s;
+    s.color = {1, 1, 1, 1};
+    s.fill = c.method;
+    s.fillOrigin = c.origin;
+    s.fillClockwise = c.clockwise;
+    s.fillAmount = c.amount;
+    r.ui().rect({110, 40}, {210, 140}, s);
+    r.endFrame();
+    const Image img = r.readPixels();
+    EXPECT_GT(pixel(img, c.shown.x, c.shown.y).r, 200);
+    EXPECT_LT(pixel(img, c.hidden.x, c.hidden.y).r, 30);
+  }
+}
+
+TEST_F(RenderTest, ClipKeepsDrawingInsideTheSlot) {
+  Renderer& r = blankFrame();
+  UiStyle s;
+  s.color = {1, 0, 0, 1};
+  r.ui().pushClip({100, 0}, {220, 20});
+  r.ui().rect({80, 0}, {240, 60}, s);
+  r.ui().popClip();
+  r.ui().rect({0, 150}, {20, 170}, s);  // after the pop, unclipped
+  r.endFrame();
+  const Image img = r.readPixels();
+  EXPECT_GT(pixel(img, 150, 10).r, 200);
+  EXPECT_LT(pixel(img, 150, 40).r, 30);
+  EXPECT_LT(pixel(img, 90, 10).r, 30);
+  EXPECT_GT(pixel(img, 10, 160).r, 200);
+}
+
+TEST_F(RenderTest, RoundedCornersAndBorders) {
+  Renderer& r = blankFrame();
+  UiStyle s;
+  s.color = {0, 0, 1, 1};
+  s.cornerRadius = 30;
+  s.borderWidth = 6;
+  s.borderColor = {0, 1, 0, 1};
+  r.ui().rect({100, 40}, {220, 140}, s);
+  r.endFrame();
+  const Image img = r.readPixels();
+  EXPECT_LT(pixel(img, 102, 42).b + pixel(img, 102, 42).g, 30) << "the corner is cut round";
+  EXPECT_GT(pixel(img, 160, 90).b, 200) << "inside is the fill colour";
+  EXPECT_GT(pixel(img, 160, 42).g, 200) << "the edge is the border colour";
+  EXPECT_LT(pixel(img, 160, 42).b, 30);
+}
+
+TEST_F(RenderTest, ScreenshotRoundTripsThroughPng) {
+  Renderer& r = *renderer_;
+  r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+  test::drawFixedScene(r);
+  r.endFrame();
+  const Image img = r.readPixels();
+  const std::string path = (std::filesystem::temp_directory_path() / "vorn_render_roundtrip.png").string();
+  ASSERT_TRUE(writePng(path, img));
+  Image back;
+  ASSERT_TRUE(readPng(path, back));
+  EXPECT_EQ(back.width, img.width);
+  EXPECT_EQ(back.height, img.height);
+  EXPECT_EQ(back.pixels, img.pixels);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace vorn
