@@ -30,13 +30,21 @@ std::string describeRef(const Handled* target);
 template <>
 struct FieldCodec<int> {
   static void read(int& v, const Json& j, FieldReader& r) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
+    constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+      // Read unsigned so that values past the signed 64-bit range do not wrap to negatives.
+      if (j.get<unsigned long long>() > static_cast<unsigned long long>(kMax))
+        return r.fail("integer out of 32-bit range");
+      v = static_cast<int>(j.get<unsigned long long>());
+    } else if (j.is_number_integer()) {
       const auto x = j.get<long long>();
       if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
         return r.fail("integer out of 32-bit range");
       v = static_cast<int>(x);
     } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-      v = static_cast<int>(j.get<double>());
+      const double x = j.get<double>();
+      if (x < kMin || x > kMax) return r.fail("integer out of 32-bit range");  // the cast would be undefined
+      v = static_cast<int>(x);
     } else {
       r.fail("expected an integer, got " + detail::jsonKind(j));
     }
@@ -48,7 +56,9 @@ template <>
 struct FieldCodec<float> {
   static void read(float& v, const Json& j, FieldReader& r) {
     if (!j.is_number()) return r.fail("expected a number, got " + detail::jsonKind(j));
-    v = j.get<float>();
+    const double x = j.get<double>();
+    if (!std::isfinite(static_cast<float>(x))) return r.fail("number out of range");
+    v = static_cast<float>(x);
   }
   static Json write(const float& v) { return v; }
 };
@@ -117,8 +127,14 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void read(E& v, const Json& j, FieldReader& r) {
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
-      return;
+      // Only the values the enum names: anything else would reach switch statements unhandled.
+      const long long x = j.get<long long>();
+      for (const EnumName& n : enumNames(E{}))
+        if (x == n.value) {
+          v = static_cast<E>(n.value);
+          return;
+        }
+      return r.fail("unknown value " + std::to_string(x));
     }
     if (!j.is_string()) return r.fail("expected a name, got " + detail::jsonKind(j));
     const auto s = j.get<std::string>();
