@@ -1,0 +1,29 @@
+#pragma once
+/// The window: SDL events into the runtime's input, the frame clock, fullscreen and
+/// screenshots.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/app/app.h"
+
+namespace vorn {
+
+class GlContext;
+
+/// What the game's drawing plugs into the window loop.
+struct WindowHooks {
+  /// Called once the GL context exists (create the renderer and its system here).
+  std::function<void(GlContext&)> attach;
+  /// Shows the frame the draw step produced.
+  std::function<void(GlContext&)> present;
+  /// Writes the last frame as a PNG; false on failure.
+  std::function<bool(const std::string&)> screenshot;
+  /// Called before the context goes away.
+  std::function<void()> detach;
+};
+
+/// Opens the window and runs frames until the game quits. Returns the exit code.
+int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks);
+
+}  // namespace vorn
