@@ -111,6 +111,20 @@ ShapePtr makeBoxShape(const glm::vec3& h) {
   return std::make_shared<PrimitiveShape>(std::move(s));
 }
 
+ShapePtr makeStaticBoxShape(const glm::vec3& h) {
+  const glm::vec3 e = glm::max(glm::abs(h), glm::vec3(0.001f));
+  TriangleMeshData m;
+  for (int i = 0; i < 8; ++i) m.vertices.push_back({i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z});
+  // Two triangles per face, wound so that faces point out.
+  m.indices = {0, 4, 6, 0, 6, 2,   // -x
+               1, 3, 7, 1, 7, 5,   // +x
+               0, 1, 5, 0, 5, 4,   // -y
+               2, 6, 7, 2, 7, 3,   // +y
+               0, 2, 3, 0, 3, 1,   // -z
+               4, 5, 7, 4, 7, 6};  // +z
+  return makeTriangleMeshShape(m);
+}
+
 ShapePtr makeSphereShape(float radius) {
   return std::make_shared<PrimitiveShape>(std::make_unique<btSphereShape>(std::max(std::abs(radius), 0.001f)));
 }

@@ -40,6 +40,9 @@ using ShapePtr = std::shared_ptr<const CollisionShape>;
 
 /// Box with the given half sizes.
 ShapePtr makeBoxShape(const glm::vec3& halfExtents);
+/// Box as a closed triangle mesh, for static pieces: rays and contacts stay exact however
+/// large it is (convex tests lose precision on boxes hundreds of metres long).
+ShapePtr makeStaticBoxShape(const glm::vec3& halfExtents);
 /// Sphere.
 ShapePtr makeSphereShape(float radius);
 /// Capsule along local axis 0 (x), 1 (y) or 2 (z); `height` is the full length, caps included.

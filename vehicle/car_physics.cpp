@@ -1,0 +1,208 @@
+#include "vehicle/car_physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace vorn {
+
+namespace {
+
+btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+constexpr float kKmh = 3.6f;
+// Bump stop: past the travel the wheel pushes back hard and soaks up the closing speed.
+constexpr float kBumpStiffness = 900.f;  // per kilogram on the wheel, per metre
+constexpr float kBumpDamping = 45.f;     // per kilogram on the wheel, per m/s
+
+}  // namespace
+
+// Wheels see solid bodies only: not the car itself, not zones.
+struct CarPhysics::Raycaster final : btVehicleRaycaster {
+  Raycaster(btDynamicsWorld& w, const btCollisionObject* self) : world(w), self(self) {}
+  struct Callback : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b, const btCollisionObject* self)
+        : ClosestRayResultCallback(a, b), self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o == self || !o->hasContactResponse()) return false;
+      return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* self;
+  };
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    Callback cb(from, to, self);
+    world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+    if (!body) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+  }
+  btDynamicsWorld& world;
+  const btCollisionObject* self;
+};
+
+BodyDesc carBodyDesc(const CarParams& params, const glm::vec3& position, const glm::quat& rotation) {
+  BodyDesc d;
+  d.kind = BodyKind::Dynamic;
+  d.parts = {{makeBoxShape(params.chassisHalfExtents)}};
+  d.position = position;
+  d.rotation = rotation;
+  d.mass = params.mass;
+  d.centerOfMass = params.centerOfMass;
+  return d;
+}
+
+CarPhysics::CarPhysics(PhysicsWorld& world, PhysicsBody& chassis, const CarParams& params)
+    : world_(&world), body_(&chassis), params_(params), downforce_(params.downforce) {
+  raycaster_ = std::make_unique<Raycaster>(world.bullet(), chassis.bullet());
+  btRaycastVehicle::btVehicleTuning tuning;
+  vehicle_ = std::make_unique<btRaycastVehicle>(tuning, chassis.bullet(), raycaster_.get());
+  vehicle_->setCoordinateSystem(0, 1, 2);
+  const float hx = params_.track * 0.5f, hz = params_.wheelBase * 0.5f;
+  // Forward is -z: with the axle along +x the wheels roll the car towards -z.
+  const glm::vec3 points[kWheelCount] = {{-hx, params_.wheelConnectionHeight, -hz},
+                                         {hx, params_.wheelConnectionHeight, -hz},
+                                         {-hx, params_.wheelConnectionHeight, hz},
+                                         {hx, params_.wheelConnectionHeight, hz}};
+  for (int i = 0; i < kWheelCount; ++i)
+    vehicle_->addWheel(toBt(points[i] - chassis.centerOfMass()), btVector3(0, -1, 0), btVector3(1, 0, 0),
+                       params_.suspensionRestLength, params_.wheelRadius, tuning, i < 2);
+  applyParams();
+  chassis.setAlwaysActive(true);
+  vehicle_->resetSuspension();
+  world.addListener(this);
+}
+
+CarPhysics::~CarPhysics() { world_->removeListener(this); }
+
+void CarPhysics::applyParams() {
+  body_->setMass(params_.mass);
+  for (int i = 0; i < kWheelCount; ++i) {
+    btWheelInfo& w = vehicle_->getWheelInfo(i);
+    w.m_suspensionStiffness = params_.suspensionStiffness;
+    w.m_wheelsDampingCompression = params_.suspensionCompressionDamping;
+    w.m_wheelsDampingRelaxation = params_.suspensionRelaxationDamping;
+    w.m_maxSuspensionTravelCm = params_.suspensionTravel * 100.f;
+    // Landings must never be cut short by a force cap: the bump stop takes the rest.
+    w.m_maxSuspensionForce = params_.mass * 200.f;
+    w.m_frictionSlip = params_.grip;
+    w.m_rollInfluence = params_.rollInfluence;
+  }
+}
+
+float CarPhysics::forwardSpeed() const {
+  const glm::vec3 fwd = body_->rotation() * glm::vec3(0, 0, -1);
+  return glm::dot(body_->velocity(), fwd);
+}
+
+float CarPhysics::suspensionLength(int wheel) const { return vehicle_->getWheelInfo(wheel).m_raycastInfo.m_suspensionLength; }
+
+void CarPhysics::wheelPose(int wheel, glm::vec3& position, glm::quat& rotation) const {
+  vehicle_->updateWheelTransform(wheel, true);
+  const btTransform& t = vehicle_->getWheelInfo(wheel).m_worldTransform;
+  position = toGlm(t.getOrigin());
+  rotation = toGlm(t.getRotation());
+}
+
+void CarPhysics::preStep(float dt) {
+  if (!body_->isDynamic()) return;  // a kinematic car is placed by code, not driven
+  const float fwdSpeed = forwardSpeed();
+  const float fwdKmh = fwdSpeed * kKmh;
+  const float speed = glm::length(body_->velocity());
+
+  // Steering: less lock at speed, turned at a limited rate.
+  const float speedShare = std::clamp(std::abs(fwdKmh) / std::max(params_.topSpeedKmh, 1.f), 0.f, 1.f);
+  const float lock = glm::radians(params_.maxSteerDeg + (params_.highSpeedSteerDeg - params_.maxSteerDeg) * speedShare);
+  const float target = -std::clamp(input_.steer, -1.f, 1.f) * lock;
+  const float rate = glm::radians(params_.steerRateDeg) * dt;
+  steer_ += std::clamp(target - steer_, -rate, rate);
+
+  // Pedals: brake forwards, reverse once stopped; throttle while rolling back brakes.
+  const float throttle = std::clamp(input_.throttle, 0.f, 1.f);
+  const float brakePedal = std::clamp(input_.brake, 0.f, 1.f);
+  float drive = 0.f, brake = 0.f;
+  if (throttle > 0.f && fwdSpeed < -1.f) {
+    brake = throttle * params_.brakeForce;
+  } else if (throttle > 0.f) {
+    const float top = nitrous_ ? params_.nitrousTopSpeedKmh : params_.topSpeedKmh;
+    const float limiter = std::clamp((top - fwdKmh) / (0.05f * top), 0.f, 1.f);
+    drive = throttle * params_.engineForce * limiter;
+  }
+  if (brakePedal > 0.f) {
+    if (fwdSpeed > 1.f) {
+      brake = std::max(brake, brakePedal * params_.brakeForce);
+      drive = 0.f;
+    } else if (throttle == 0.f) {
+      const float limiter = std::clamp((params_.reverseSpeedKmh + fwdKmh) / (0.1f * params_.reverseSpeedKmh), 0.f, 1.f);
+      drive = -brakePedal * params_.reverseForce * limiter;
+    }
+  }
+  if (!engineRunning_) drive = 0.f;
+  if (drive == 0.f && brake == 0.f) brake = params_.engineBrakeForce;
+  const float handbrake = std::clamp(input_.handbrake, 0.f, 1.f);
+  for (int i = 0; i < kWheelCount; ++i) {
+    btWheelInfo& w = vehicle_->getWheelInfo(i);
+    const bool rear = i >= 2;
+    w.m_steering = rear ? 0.f : steer_;
+    float wheelBrake = brake / kWheelCount;
+    float wheelDrive = drive / kWheelCount;
+    w.m_frictionSlip = params_.grip;
+    if (rear && handbrake > 0.f) {
+      wheelBrake = std::max(wheelBrake, handbrake * params_.handbrakeForce * 0.5f);
+      wheelDrive = 0.f;
+      w.m_frictionSlip = params_.grip + (params_.handbrakeRearGrip - params_.grip) * handbrake;
+    }
+    // The raycast vehicle lets engine force win over the brake, so only one is set.
+    w.m_engineForce = wheelDrive;
+    w.m_brake = wheelDrive != 0.f ? 0.f : wheelBrake * dt;
+  }
+
+  vehicle_->updateVehicle(dt);
+
+  // Bump stops and the read-out of which wheels touch.
+  int onGround = 0;
+  const float minLength = params_.suspensionRestLength - params_.suspensionTravel;
+  const float wheelMass = params_.mass / kWheelCount;
+  for (int i = 0; i < kWheelCount; ++i) {
+    const btWheelInfo& w = vehicle_->getWheelInfo(i);
+    bottomed_[i] = false;
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    ++onGround;
+    const glm::vec3 contact = toGlm(w.m_raycastInfo.m_contactPointWS);
+    const glm::vec3 hard = toGlm(w.m_raycastInfo.m_hardPointWS);
+    const float raw = glm::length(contact - hard) - params_.wheelRadius;
+    if (raw >= minLength) continue;
+    bottomed_[i] = true;
+    const glm::vec3 n = toGlm(w.m_raycastInfo.m_contactNormalWS);
+    const float closing = std::max(-glm::dot(body_->pointVelocity(contact), n), 0.f);
+    const float f = wheelMass * (kBumpStiffness * (minLength - raw) + kBumpDamping * closing);
+    body_->addForceAtPosition(n * f, hard);
+  }
+  wheelsOnGround_ = onGround;
+
+  const glm::quat rot = body_->rotation();
+  const glm::vec3 up = rot * glm::vec3(0, 1, 0);
+  const glm::vec3 fwd = rot * glm::vec3(0, 0, -1);
+  // Aerodynamic: presses along the car's down axis, on the ground and in the air alike.
+  if (downforce_ != 0.f) body_->addForce(-up * (downforce_ * kDownforceScale * speed * speed));
+  if (nitrous_ && engineRunning_ && fwdKmh < params_.nitrousTopSpeedKmh) body_->addForce(fwd * params_.nitrousForce);
+
+  if (onGround == 0) {
+    // In the air: damp the spin and level the roll so the car comes down on its wheels.
+    const float damp = 1.f / (1.f + params_.airAngularDrag * dt);
+    body_->setAngularVelocity(body_->angularVelocity() * damp);
+    const float rollError = glm::dot(glm::cross(up, glm::vec3(0, 1, 0)), fwd);
+    body_->addTorque(fwd * (rollError * params_.airUprightTorque), ForceMode::Acceleration);
+  }
+}
+
+void CarPhysics::postStep(float) { speedKmh_ = glm::length(body_->velocity()) * kKmh; }
+
+}  // namespace vorn
