@@ -43,7 +43,11 @@ class Builder final : public FieldReader {
   /// Builds the object described at `pointer` of `file` under `parent`.
   SceneObject* build(const JsonFile& file, const Json& j, const std::string& pointer, SceneObject* parent,
                      SceneObject* prefabRoot, int depth) {
-    where_ = {&file, pointer, parent ? parent->path() + "/?" : "/?", ""};
+    // Until the object exists, messages name it by the path it is about to get.
+    const std::string leaf = j.is_object() && j.contains("name") && j["name"].is_string() && !j.contains("prefab")
+                                 ? j["name"].get<std::string>()
+                                 : "?";
+    where_ = {&file, pointer, (parent ? parent->path() : std::string()) + "/" + leaf, ""};
     if (depth > 32) return fail("objects nest too deep (a prefab that includes itself?)"), nullptr;
     if (!j.is_object()) return fail("expected an object description"), nullptr;
     static const char* kKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children",
@@ -201,6 +205,17 @@ class Builder final : public FieldReader {
       const std::string p = pointer + "/" + std::to_string(i);
       where_ = {&file, p, root.path(), "overrides"};
       if (!o.is_object()) return fail("expected an object"), false;
+      for (auto it = o.begin(); it != o.end(); ++it) {
+        static const char* kKeys[] = {"path", "active", "transform", "rect", "type", "fields", "comment"};
+        bool known = false;
+        for (const char* k : kKeys) known |= it.key() == k;
+        if (!known) {
+          where_.pointer = p + "/" + pointerKey(it.key());
+          return fail("unknown key \"" + it.key() + "\""), false;
+        }
+      }
+      if (o.contains("type") && !o["type"].is_string()) return fail("\"type\" must be a component type name"), false;
+      if (o.contains("fields") && !o.contains("type")) return fail("\"fields\" needs the component's \"type\""), false;
       SceneObject* target = &root;
       if (o.contains("path")) {
         if (!o["path"].is_string()) return fail("\"path\" must be a string"), false;
