@@ -34,7 +34,7 @@ class Builder final : public FieldReader {
     if (error_.empty()) error_ = format(where_, message);
   }
   void resolveLater(std::string path, std::function<void(SceneObject*, FieldReader&)> assign) override {
-    fixups_.push_back({std::move(path), std::move(assign), where_, prefabRoot_});
+    fixups_.push_back({std::move(path), std::move(assign), where_, prefabRoot_, reading_, readingField_});
   }
   Runtime& runtime() override { return rt_; }
   bool failed() const { return !error_.empty(); }
@@ -191,7 +191,14 @@ class Builder final : public FieldReader {
       }
       const FieldInfo* f = info.field(k);
       if (!f) return fail("unknown field"), false;
+      // An override reads a field the prefab already set: lookups queued by the first read
+      // point into storage the second read replaces, so they are dropped.
+      std::erase_if(fixups_, [&](const Fixup& x) { return x.component == &comp && x.field == f; });
+      reading_ = &comp;
+      readingField_ = f;
       f->read(comp, it.value(), *this);
+      reading_ = nullptr;
+      readingField_ = nullptr;
       if (failed()) return false;
     }
     return true;
@@ -278,12 +285,16 @@ class Builder final : public FieldReader {
     std::function<void(SceneObject*, FieldReader&)> assign;
     Where where;
     const SceneObject* base;
+    const Component* component;  // whose field queued it
+    const FieldInfo* field;
   };
   Runtime& rt_;
   std::string assetRoot_;
   std::string error_;
   Where where_;
   const SceneObject* prefabRoot_ = nullptr;
+  const Component* reading_ = nullptr;
+  const FieldInfo* readingField_ = nullptr;
   std::vector<Fixup> fixups_;
   std::map<std::string, std::unique_ptr<JsonFile>> prefabs_;
 };
