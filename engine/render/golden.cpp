@@ -13,7 +13,7 @@ bool goldenUpdateRequested() {
   return v && *v && std::string(v) != "0";
 }
 
-GoldenResult compareImages(const Image& actual, const Image& expected, const GoldenOptions& options, Image* diff) {
+GoldenResult compareImages(const Picture& actual, const Picture& expected, const GoldenOptions& options, Picture* diff) {
   GoldenResult r;
   if (actual.width != expected.width || actual.height != expected.height) {
     r.message = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + " differs from " +
@@ -21,7 +21,7 @@ GoldenResult compareImages(const Image& actual, const Image& expected, const Gol
     r.badFraction = 1.0;
     return r;
   }
-  if (diff) *diff = Image(actual.width, actual.height);
+  if (diff) *diff = Picture(actual.width, actual.height);
   size_t bad = 0;
   for (int y = 0; y < actual.height; ++y)
     for (int x = 0; x < actual.width; ++x) {
@@ -50,7 +50,7 @@ GoldenResult compareImages(const Image& actual, const Image& expected, const Gol
   return r;
 }
 
-GoldenResult compareWithGolden(const Image& actual, const std::string& goldenPath, const GoldenOptions& options) {
+GoldenResult compareWithGolden(const Picture& actual, const std::string& goldenPath, const GoldenOptions& options) {
   GoldenResult r;
   if (goldenUpdateRequested()) {
     std::error_code ec;
@@ -70,14 +70,14 @@ GoldenResult compareWithGolden(const Image& actual, const std::string& goldenPat
   const std::string actualPath = (fs::path(outDir) / (stem + ".actual.png")).string();
   const std::string diffPath = (fs::path(outDir) / (stem + ".diff.png")).string();
 
-  Image expected;
+  Picture expected;
   std::string error;
   if (!readPng(goldenPath, expected, &error)) {
     writePng(actualPath, actual);
     r.message = error + "; picture written to " + actualPath + " (set VORN_UPDATE_GOLDENS=1 to store it)";
     return r;
   }
-  Image diff;
+  Picture diff;
   r = compareImages(actual, expected, options, &diff);
   if (!r.ok) {
     std::error_code ec;

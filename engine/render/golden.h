@@ -2,7 +2,7 @@
 /// Comparing drawn pictures with stored golden PNGs, for tests.
 #include <string>
 
-#include "engine/render/image.h"
+#include "engine/render/picture.h"
 
 namespace vorn {
 
@@ -30,11 +30,11 @@ bool goldenUpdateRequested();
 /// Compares `actual` with the PNG at `goldenPath`. With goldenUpdateRequested() the golden is
 /// written instead. On failure `<name>.actual.png` and `<name>.diff.png` (differing pixels
 /// red over a dimmed copy) are written to the output folder.
-GoldenResult compareWithGolden(const Image& actual, const std::string& goldenPath,
+GoldenResult compareWithGolden(const Picture& actual, const std::string& goldenPath,
                                const GoldenOptions& options = {});
 
 /// Pixel-wise comparison of two pictures of one size; fills `diff` when given.
-GoldenResult compareImages(const Image& actual, const Image& expected, const GoldenOptions& options,
-                           Image* diff = nullptr);
+GoldenResult compareImages(const Picture& actual, const Picture& expected, const GoldenOptions& options,
+                           Picture* diff = nullptr);
 
 }  // namespace vorn

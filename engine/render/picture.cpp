@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/render/picture.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +20,7 @@
 
 namespace vorn {
 
-bool writePng(const std::string& path, const Image& image, std::string* error) {
+bool writePng(const std::string& path, const Picture& image, std::string* error) {
   if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) {
     if (error) *error = path + ": nothing to write (empty picture)";
     return false;
@@ -33,14 +33,14 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
   return true;
 }
 
-bool readPng(const std::string& path, Image& image, std::string* error) {
+bool readPng(const std::string& path, Picture& image, std::string* error) {
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
     if (error) *error = path + ": cannot read PNG: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return false;
   }
-  image = Image(w, h);
+  image = Picture(w, h);
   std::memcpy(image.pixels.data(), data, image.pixels.size());
   stbi_image_free(data);
   return true;

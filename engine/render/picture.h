@@ -7,21 +7,21 @@
 namespace vorn {
 
 /// An RGBA picture, 8 bits a channel, rows from the top.
-struct Image {
+struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;  ///< width * height * 4 bytes
 
-  Image() = default;
-  Image(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0) {}
+  Picture() = default;
+  Picture(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0) {}
   bool empty() const { return width <= 0 || height <= 0; }
   uint8_t* at(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
   const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
 };
 
 /// Writes a PNG; false with `error` set when the file cannot be written.
-bool writePng(const std::string& path, const Image& image, std::string* error = nullptr);
+bool writePng(const std::string& path, const Picture& image, std::string* error = nullptr);
 /// Reads a PNG (any channel count, converted to RGBA); false with `error` set on failure.
-bool readPng(const std::string& path, Image& image, std::string* error = nullptr);
+bool readPng(const std::string& path, Picture& image, std::string* error = nullptr);
 
 }  // namespace vorn

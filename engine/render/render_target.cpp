@@ -61,8 +61,8 @@ void RenderTarget::resolve() const {
   glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-Image RenderTarget::readPixels() const {
-  Image img(size_.x, size_.y);
+Picture RenderTarget::readPixels() const {
+  Picture img(size_.x, size_.y);
   if (!fbo_) return img;
   resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);

@@ -2,7 +2,7 @@
 /// An offscreen colour + depth framebuffer the renderer draws into (optionally multisampled).
 #include <glm/vec2.hpp>
 
-#include "engine/render/image.h"
+#include "engine/render/picture.h"
 
 namespace vorn {
 
@@ -18,7 +18,7 @@ class RenderTarget {
   void bind() const;
   glm::ivec2 size() const { return size_; }
   /// The finished picture, rows from the top (resolves multisampling first).
-  Image readPixels() const;
+  Picture readPixels() const;
   /// Copies the picture into the window's framebuffer of `drawable` size, scaled to fit.
   void blitToDefault(glm::ivec2 drawable) const;
 

@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/font.h"
-#include "engine/render/image.h"
+#include "engine/render/picture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_target.h"
@@ -112,7 +112,7 @@ class Renderer {
   /// Copies the frame to the window and swaps.
   void present(GlContext& context);
   /// The last frame's picture.
-  Image readPixels() const { return target_.readPixels(); }
+  Picture readPixels() const { return target_.readPixels(); }
   const FrameStats& stats() const { return stats_; }
   glm::ivec2 frameSize() const { return target_.size(); }
 

@@ -12,6 +12,26 @@ glm::u8vec4 toBytes(const glm::vec4& c) { return glm::u8vec4(glm::clamp(c, 0.f, 
 glm::vec2 apply(const glm::mat3& m, glm::vec2 p) { return glm::vec2(m * glm::vec3(p, 1.f)); }
 }  // namespace
 
+Icon iconFromName(std::string_view name) {
+  struct Entry {
+    const char* name;
+    Icon icon;
+  };
+  static const Entry table[] = {
+      {"play", Icon::Play},       {"pause", Icon::Pause},     {"gear", Icon::Gear},       {"settings", Icon::Gear},
+      {"arrow", Icon::Arrow},     {"next", Icon::Arrow},      {"lock", Icon::Lock},       {"coin", Icon::Coin},
+      {"star", Icon::Star},       {"home", Icon::Home},       {"restart", Icon::Restart}, {"retry", Icon::Restart},
+      {"check", Icon::Check},     {"ok", Icon::Check},        {"cross", Icon::Cross},     {"close", Icon::Cross},
+      {"plus", Icon::Plus},       {"minus", Icon::Minus},     {"sound", Icon::Sound},     {"mute", Icon::Mute},
+      {"menu", Icon::Menu},       {"video", Icon::Video},     {"share", Icon::Share},     {"heart", Icon::Heart},
+      {"info", Icon::Info},       {"circle", Icon::Circle},   {"ring", Icon::Ring},       {"car", Icon::Car},
+      {"trophy", Icon::Trophy},
+  };
+  for (const Entry& e : table)
+    if (name == e.name) return e.icon;
+  return Icon::None;
+}
+
 glm::mat3 uiTranslate(glm::vec2 t) {
   glm::mat3 m(1.f);
   m[2] = glm::vec3(t, 1.f);
@@ -69,7 +89,7 @@ void UiDrawList::quad(const glm::vec2 corners[4], const glm::vec2 local[4], glm:
 void UiDrawList::rect(const glm::mat3& transform, glm::vec2 size, const UiStyle& style) {
   if (style.color.a <= 0.f && (style.borderWidth <= 0.f || style.borderColor.a <= 0.f)) return;
   if (size.x <= 0.f || size.y <= 0.f) return;
-  if (style.fill != FillMethod::None && style.fillAmount <= 0.f) return;
+  if (style.fill != UiFill::None && style.fillAmount <= 0.f) return;
   // The quad grows by the feather so soft edges are not cut off.
   const float pad = style.feather > 1.f ? style.feather : 1.f;
   const glm::vec2 local[4] = {{-pad, -pad}, {size.x + pad, -pad}, {size.x + pad, size.y + pad}, {-pad, size.y + pad}};

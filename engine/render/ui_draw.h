@@ -2,6 +2,7 @@
 /// Interface drawing: screen-space quads with rounded corners, procedural icons, fills and
 /// text, collected in draw order and drawn over the scene in one or a few calls.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,11 +19,14 @@ enum class Icon : int {
   Count
 };
 
+/// The icon called `name` ("play", "gear", "lock", ...; see the .cpp), or Icon::None.
+Icon iconFromName(std::string_view name);
+
 /// How an image shows a part of itself (fill amount).
-enum class FillMethod : int { None = 0, Horizontal, Vertical, Radial };
+enum class UiFill : int { None = 0, Horizontal, Vertical, Radial };
 /// Where the fill starts: Horizontal Left/Right, Vertical Bottom/Top, Radial the edge the
 /// sweep starts at (Top is twelve o'clock).
-enum class FillOrigin : int { Left = 0, Right = 1, Bottom = 2, Top = 3 };
+enum class UiFillOrigin : int { Left = 0, Right = 1, Bottom = 2, Top = 3 };
 
 /// Look of one interface rectangle.
 struct UiStyle {
@@ -34,9 +38,9 @@ struct UiStyle {
   glm::vec4 borderColor{0.f, 0.f, 0.f, 1.f};
   float feather = 1.f;       ///< edge softness in pixels (large values make soft shadows)
   Icon icon = Icon::None;    ///< draws the icon shape instead of the rectangle
-  FillMethod fill = FillMethod::None;
+  UiFill fill = UiFill::None;
   float fillAmount = 1.f;
-  FillOrigin fillOrigin = FillOrigin::Left;
+  UiFillOrigin fillOrigin = UiFillOrigin::Left;
   bool fillClockwise = true;
 };
 

@@ -11,8 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Image solid(int w, int h, uint8_t v) {
-  Image img(w, h);
+Picture solid(int w, int h, uint8_t v) {
+  Picture img(w, h);
   for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = (i % 4 == 3) ? 255 : v;
   return img;
 }
@@ -21,19 +21,19 @@ TEST(Golden, SmallDifferencesPassAndLargeOnesFail) {
   GoldenOptions o;
   o.channelTolerance = 10;
   o.maxBadFraction = 0.01;
-  const Image base = solid(100, 100, 100);
-  Image near = base;
+  const Picture base = solid(100, 100, 100);
+  Picture near = base;
   for (int x = 0; x < 100; ++x) near.at(x, 5)[0] = 108;  // everywhere within tolerance
   EXPECT_TRUE(compareImages(near, base, o).ok);
 
-  Image speck = base;
+  Picture speck = base;
   for (int x = 0; x < 50; ++x) speck.at(x, 7)[1] = 200;  // 0.5% far off: accepted
   EXPECT_TRUE(compareImages(speck, base, o).ok);
 
-  Image stripe = base;
+  Picture stripe = base;
   for (int x = 0; x < 100; ++x)
     for (int y = 0; y < 3; ++y) stripe.at(x, y)[2] = 0;  // 3% far off: rejected
-  Image diff;
+  Picture diff;
   const GoldenResult r = compareImages(stripe, base, o, &diff);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.maxDelta, 100);

@@ -65,15 +65,15 @@ void drawFixedScene(Renderer& r) {
   UiStyle ring;
   ring.icon = Icon::Ring;
   ring.color = {0.3f, 0.9f, 1, 1};
-  ring.fill = FillMethod::Radial;
-  ring.fillOrigin = FillOrigin::Top;
+  ring.fill = UiFill::Radial;
+  ring.fillOrigin = UiFillOrigin::Top;
   ring.fillAmount = 0.5f;
   ui.rect({262, 8}, {312, 58}, ring);
   UiStyle bar;
   bar.color = {0.2f, 0.8f, 0.3f, 1};
   bar.gradientBottom = {0.05f, 0.4f, 0.1f, 1};
   bar.cornerRadius = 4;
-  bar.fill = FillMethod::Horizontal;
+  bar.fill = UiFill::Horizontal;
   bar.fillAmount = 0.66f;
   ui.rect({262, 64}, {312, 74}, bar);
 

@@ -43,7 +43,7 @@ class RenderTest : public ::testing::Test {
     r.setCamera(CameraView::lookAt({0, 0, 5}, {0, 0, 0}));
     return r;
   }
-  static glm::ivec4 pixel(const Image& img, int x, int y) {
+  static glm::ivec4 pixel(const Picture& img, int x, int y) {
     const uint8_t* p = img.at(x, y);
     return {p[0], p[1], p[2], p[3]};
   }
@@ -59,7 +59,7 @@ TEST_F(RenderTest, FixedSceneMatchesGolden) {
   test::drawFixedScene(r);
   r.endFrame();
   ASSERT_NE(r.font(), nullptr) << "the interface font is needed for this picture";
-  const Image img = r.readPixels();
+  const Picture img = r.readPixels();
   const GoldenResult g = compareWithGolden(img, std::string(VORN_SOURCE_DIR) + "/tests/golden/render_fixed_scene.png");
   EXPECT_TRUE(g.ok) << g.message;
 }
@@ -110,7 +110,7 @@ TEST_F(RenderTest, ShadowDarkensTheGroundUnderARaisedSlab) {
     r.endFrame();
     return r.readPixels();
   };
-  const Image lit = frame(false), shadowed = frame(true);
+  const Picture lit = frame(false), shadowed = frame(true);
   int darker = 0;
   for (int y = 80; y <= 100; ++y)
     if (pixel(shadowed, 160, y).r + 20 < pixel(lit, 160, y).r) ++darker;
@@ -143,8 +143,8 @@ TEST_F(RenderTest, FogBlendsDistantGeometryIntoTheFogColour) {
 
 struct FillCase {
   const char* name;
-  FillMethod method;
-  FillOrigin origin;
+  UiFill method;
+  UiFillOrigin origin;
   bool clockwise;
   float amount;
   glm::ivec2 shown, hidden;  // pixels in the 100x100 square at (110, 40)
@@ -152,15 +152,15 @@ struct FillCase {
 
 TEST_F(RenderTest, FillAmountShowsThePartFromTheOrigin) {
   const FillCase cases[] = {
-      {"left half", FillMethod::Horizontal, FillOrigin::Left, true, 0.5f, {130, 90}, {190, 90}},
-      {"right quarter", FillMethod::Horizontal, FillOrigin::Right, true, 0.25f, {200, 90}, {170, 90}},
-      {"bottom third", FillMethod::Vertical, FillOrigin::Bottom, true, 0.33f, {160, 130}, {160, 100}},
-      {"top half", FillMethod::Vertical, FillOrigin::Top, true, 0.5f, {160, 60}, {160, 120}},
+      {"left half", UiFill::Horizontal, UiFillOrigin::Left, true, 0.5f, {130, 90}, {190, 90}},
+      {"right quarter", UiFill::Horizontal, UiFillOrigin::Right, true, 0.25f, {200, 90}, {170, 90}},
+      {"bottom third", UiFill::Vertical, UiFillOrigin::Bottom, true, 0.33f, {160, 130}, {160, 100}},
+      {"top half", UiFill::Vertical, UiFillOrigin::Top, true, 0.5f, {160, 60}, {160, 120}},
       // Radial from twelve o'clock: a clockwise quarter is the top-right, anticlockwise the top-left.
-      {"radial clockwise", FillMethod::Radial, FillOrigin::Top, true, 0.25f, {180, 60}, {140, 60}},
-      {"radial anticlockwise", FillMethod::Radial, FillOrigin::Top, false, 0.25f, {140, 60}, {180, 60}},
-      {"radial half", FillMethod::Radial, FillOrigin::Top, true, 0.5f, {185, 120}, {135, 120}},
-      {"radial from left", FillMethod::Radial, FillOrigin::Left, true, 0.25f, {135, 60}, {135, 120}},
+      {"radial clockwise", UiFill::Radial, UiFillOrigin::Top, true, 0.25f, {180, 60}, {140, 60}},
+      {"radial anticlockwise", UiFill::Radial, UiFillOrigin::Top, false, 0.25f, {140, 60}, {180, 60}},
+      {"radial half", UiFill::Radial, UiFillOrigin::Top, true, 0.5f, {185, 120}, {135, 120}},
+      {"radial from left", UiFill::Radial, UiFillOrigin::Left, true, 0.25f, {135, 60}, {135, 120}},
   };
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +173,7 @@ TEST_F(RenderTest, FillAmountShowsThePartFromTheOrigin) {
     s.fillAmount = c.amount;
     r.ui().rect({110, 40}, {210, 140}, s);
     r.endFrame();
-    const Image img = r.readPixels();
+    const Picture img = r.readPixels();
     EXPECT_GT(pixel(img, c.shown.x, c.shown.y).r, 200);
     EXPECT_LT(pixel(img, c.hidden.x, c.hidden.y).r, 30);
   }
@@ -188,7 +188,7 @@ TEST_F(RenderTest, ClipKeepsDrawingInsideTheSlot) {
   r.ui().popClip();
   r.ui().rect({0, 150}, {20, 170}, s);  // after the pop, unclipped
   r.endFrame();
-  const Image img = r.readPixels();
+  const Picture img = r.readPixels();
   EXPECT_GT(pixel(img, 150, 10).r, 200);
   EXPECT_LT(pixel(img, 150, 40).r, 30);
   EXPECT_LT(pixel(img, 90, 10).r, 30);
@@ -204,7 +204,7 @@ TEST_F(RenderTest, RoundedCornersAndBorders) {
   s.borderColor = {0, 1, 0, 1};
   r.ui().rect({100, 40}, {220, 140}, s);
   r.endFrame();
-  const Image img = r.readPixels();
+  const Picture img = r.readPixels();
   EXPECT_LT(pixel(img, 102, 42).b + pixel(img, 102, 42).g, 30) << "the corner is cut round";
   EXPECT_GT(pixel(img, 160, 90).b, 200) << "inside is the fill colour";
   EXPECT_GT(pixel(img, 160, 42).g, 200) << "the edge is the border colour";
@@ -216,10 +216,10 @@ TEST_F(RenderTest, ScreenshotRoundTripsThroughPng) {
   r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
   test::drawFixedScene(r);
   r.endFrame();
-  const Image img = r.readPixels();
+  const Picture img = r.readPixels();
   const std::string path = (std::filesystem::temp_directory_path() / "vorn_render_roundtrip.png").string();
   ASSERT_TRUE(writePng(path, img));
-  Image back;
+  Picture back;
   ASSERT_TRUE(readPng(path, back));
   EXPECT_EQ(back.width, img.width);
   EXPECT_EQ(back.height, img.height);

@@ -12,7 +12,7 @@ TEST(UiDrawList, InvisibleOrEmptyRectanglesAddNothing) {
   clear.color.a = 0.f;
   ui.rect({0, 0}, {10, 10}, clear);
   UiStyle empty;
-  empty.fill = FillMethod::Radial;
+  empty.fill = UiFill::Radial;
   empty.fillAmount = 0.f;
   ui.rect({0, 0}, {10, 10}, empty);
   ui.rect({0, 0}, {0, 10}, UiStyle{});

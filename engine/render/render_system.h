@@ -1,0 +1,79 @@
+#pragma once
+/// Draws the runtime's active scene at the draw step: the first active camera, the sun,
+/// mesh renderers (static ones merged per material) and every active canvas on top.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/render/renderer.h"
+#include "engine/render/render_components.h"
+
+namespace vorn {
+
+class Canvas;
+class Graphic;
+
+class RenderSystem : public System {
+ public:
+  /// Draws with `renderer`; with `window` each frame is shown there at its drawable size.
+  explicit RenderSystem(Renderer& renderer, GlContext* window = nullptr);
+
+  /// Frame size without a window (offscreen drawing, screenshots).
+  void setFrameSize(glm::ivec2 size) { frameSize_ = size; }
+  /// Multisampling of the frame (0: none).
+  void setSamples(int samples) { samples_ = samples; }
+  /// Extra interface drawn over every canvas (an ad banner in its slot, overlays).
+  using Overlay = std::function<void(UiDrawList&, glm::vec2 frameSize)>;
+  void addOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
+
+  void draw(Runtime& rt) override;
+  void objectActivityChanged(SceneObject&, bool) override { staticDirty_ = true; }
+  void componentDestroyed(Component&) override { staticDirty_ = true; }
+  void sceneLoaded(Runtime&, int) override { staticDirty_ = true; }
+
+  /// Draws a frame now without showing it (screenshots, tests).
+  void drawFrame(Runtime& rt);
+  /// The last drawn frame.
+  Picture screenshot() const { return renderer_.readPixels(); }
+  const FrameStats& stats() const { return renderer_.stats(); }
+  Renderer& renderer() { return renderer_; }
+
+  /// The camera shown: the first camera that is active and enabled, or nullptr.
+  static Camera* activeCamera(Runtime& rt);
+  /// The view of a camera's object.
+  static CameraView viewOf(const Camera& camera);
+
+ private:
+  void drawScene(Runtime& rt);
+  void drawCanvases(Runtime& rt, glm::vec2 frame);
+  void drawGraphic(Graphic& g, const glm::mat3& canvasToFrame);
+  void rebuildStatic(const std::vector<MeshRenderer*>& statics);
+  /// The renderer's mesh: its own, or the shared one of its shape (so equal shapes instance).
+  const MeshPtr& meshOf(const MeshRenderer& m);
+
+  Renderer& renderer_;
+  GlContext* window_;
+  glm::ivec2 frameSize_{1280, 720};
+  int samples_ = 0;
+  std::vector<Overlay> overlays_;
+  std::unique_ptr<StaticBatch> static_;
+  bool staticDirty_ = true;
+  struct StaticKey {
+    const MeshRenderer* renderer;
+    uint64_t changes;
+    const Mesh* mesh;
+  };
+  std::vector<StaticKey> staticKeys_;
+  struct ShapeKey {
+    MeshShape shape;
+    glm::vec3 size;
+    int segments;
+    float curve;
+    bool operator<(const ShapeKey& o) const;
+  };
+  std::map<ShapeKey, MeshPtr> shapes_;
+};
+
+}  // namespace vorn
