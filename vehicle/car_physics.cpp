@@ -80,7 +80,17 @@ CarPhysics::CarPhysics(PhysicsWorld& world, PhysicsBody& chassis, const CarParam
   world.addListener(this);
 }
 
-CarPhysics::~CarPhysics() { world_->removeListener(this); }
+CarPhysics::~CarPhysics() {
+  if (world_) world_->removeListener(this);
+}
+
+void CarPhysics::bodyDestroyed(PhysicsBody& body) {
+  if (&body != body_) return;
+  vehicle_.reset();
+  body_ = nullptr;
+  world_->removeListener(this);
+  world_ = nullptr;
+}
 
 void CarPhysics::applyParams() {
   body_->setMass(params_.mass);
@@ -98,13 +108,18 @@ void CarPhysics::applyParams() {
 }
 
 float CarPhysics::forwardSpeed() const {
+  if (!body_) return 0.f;
   const glm::vec3 fwd = body_->rotation() * glm::vec3(0, 0, -1);
   return glm::dot(body_->velocity(), fwd);
 }
 
-float CarPhysics::suspensionLength(int wheel) const { return vehicle_->getWheelInfo(wheel).m_raycastInfo.m_suspensionLength; }
+float CarPhysics::suspensionLength(int wheel) const {
+  if (!vehicle_) return params_.suspensionRestLength;
+  return vehicle_->getWheelInfo(wheel).m_raycastInfo.m_suspensionLength;
+}
 
 void CarPhysics::wheelPose(int wheel, glm::vec3& position, glm::quat& rotation) const {
+  if (!vehicle_) return;
   vehicle_->updateWheelTransform(wheel, true);
   const btTransform& t = vehicle_->getWheelInfo(wheel).m_worldTransform;
   position = toGlm(t.getOrigin());
@@ -112,7 +127,7 @@ void CarPhysics::wheelPose(int wheel, glm::vec3& position, glm::quat& rotation) 
 }
 
 void CarPhysics::preStep(float dt) {
-  if (!body_->isDynamic()) return;  // a kinematic car is placed by code, not driven
+  if (!body_ || !body_->isDynamic()) return;  // a kinematic car is placed by code, not driven
   const float fwdSpeed = forwardSpeed();
   const float fwdKmh = fwdSpeed * kKmh;
   const float speed = glm::length(body_->velocity());
@@ -203,6 +218,8 @@ void CarPhysics::preStep(float dt) {
   }
 }
 
-void CarPhysics::postStep(float) { speedKmh_ = glm::length(body_->velocity()) * kKmh; }
+void CarPhysics::postStep(float) {
+  if (body_) speedKmh_ = glm::length(body_->velocity()) * kKmh;
+}
 
 }  // namespace vorn

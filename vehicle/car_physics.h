@@ -70,7 +70,7 @@ class CarPhysics final : public StepListener {
   CarPhysics& operator=(const CarPhysics&) = delete;
 
   const CarParams& params() const { return params_; }
-  PhysicsBody& body() const { return *body_; }
+  PhysicsBody* body() const { return body_; }
 
   void setInput(const CarInput& input) { input_ = input; }
   const CarInput& input() const { return input_; }
@@ -97,8 +97,12 @@ class CarPhysics final : public StepListener {
   /// Current steering angle of the front wheels, radians (positive: left).
   float steerAngle() const { return steer_; }
 
+  /// False once its body is gone; it then does nothing.
+  bool attached() const { return body_ != nullptr; }
+
   void preStep(float dt) override;
   void postStep(float dt) override;
+  void bodyDestroyed(PhysicsBody& body) override;
 
  private:
   struct Raycaster;

@@ -488,8 +488,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), world_(&impl_->w
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  for (auto& b : bodies_) removeFromBullet(*b);
-  bodies_.clear();
+  while (!bodies_.empty()) destroyBody(*bodies_.back());
 }
 
 void PhysicsWorld::setGravity(const glm::vec3& g) {
@@ -524,6 +523,8 @@ void PhysicsWorld::removeFromBullet(PhysicsBody& b) {
 }
 
 void PhysicsWorld::destroyBody(PhysicsBody& body) {
+  const std::vector<StepListener*> listeners = listeners_;  // a listener may leave now
+  for (StepListener* l : listeners) l->bodyDestroyed(body);
   dropPairsOf(body);
   std::erase_if(events_, [&](const TriggerEvent& e) { return e.trigger == &body || e.other == &body; });
   removeFromBullet(body);
@@ -534,6 +535,16 @@ void PhysicsWorld::destroyBody(PhysicsBody& body) {
 
 void PhysicsWorld::dropPairsOf(const PhysicsBody& body) {
   std::erase_if(pairs_, [&](const Pair& p) { return p.trigger == &body || p.other == &body; });
+}
+
+void PhysicsWorld::dropPairsOf(const PhysicsBody& body, int part) {
+  std::erase_if(pairs_, [&](const Pair& p) { return p.other == &body && p.part == part; });
+}
+
+bool PhysicsWorld::hasPair(const PhysicsBody& trigger, const PhysicsBody& other, int part) const {
+  for (const Pair& p : pairs_)
+    if (p.trigger == &trigger && p.other == &other && p.part == part) return true;
+  return false;
 }
 
 void PhysicsWorld::removeListener(StepListener* l) { std::erase(listeners_, l); }

@@ -212,6 +212,8 @@ class StepListener {
   virtual void preStep(float dt) = 0;
   /// After it: read-outs.
   virtual void postStep(float /*dt*/) {}
+  /// A body is about to go (also when the world itself goes).
+  virtual void bodyDestroyed(PhysicsBody& /*body*/) {}
 };
 
 struct RayHit {
@@ -245,6 +247,10 @@ class PhysicsWorld {
   size_t triggerPairCount() const { return pairs_.size(); }
   /// Forgets the pairs of `body` without events (it was switched off).
   void dropPairsOf(const PhysicsBody& body);
+  /// The same for one part of a body.
+  void dropPairsOf(const PhysicsBody& body, int part);
+  /// Whether the pair is inside now.
+  bool hasPair(const PhysicsBody& trigger, const PhysicsBody& other, int part) const;
 
   void addListener(StepListener* l) { listeners_.push_back(l); }
   void removeListener(StepListener* l);
