@@ -179,7 +179,9 @@ void Runtime::destroyPending() {
 }
 
 void Runtime::compactComponents() {
-  if (!componentsDirty_) return;
+  // Mid-frame removals (destroyImmediate from an update) leave null slots until step 12,
+  // so the passes that index components_ neither skip nor repeat anyone.
+  if (!componentsDirty_ || iterating_) return;
   std::erase(components_, nullptr);
   componentsDirty_ = false;
 }
@@ -424,6 +426,7 @@ void Runtime::frame(float realDelta) {
   time_.unscaledTime += unscaled;
   ++time_.frameCount;
 
+  iterating_ = true;
   for (System* s : systems_) s->beginFrame(*this);  // 1
   queue_.drain();                                   // 2
   runStarts();                                      // 3
@@ -450,6 +453,7 @@ void Runtime::frame(float realDelta) {
   }
   for (System* s : systems_) s->draw(*this);  // 10
   resumeRoutines(true);                       // 11
+  iterating_ = false;
   destroyPending();                           // 12
   if (pendingScene_ >= 0) doSceneLoad(pendingScene_);
 

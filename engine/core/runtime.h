@@ -197,6 +197,7 @@ class Runtime {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;
   bool componentsDirty_ = false;
+  bool iterating_ = false;  // inside the frame's passes over components_: no compaction
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<SceneObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
