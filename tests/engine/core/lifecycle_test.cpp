@@ -217,6 +217,29 @@ TEST_F(Lifecycle, DestroyingOneComponentLeavesItsObject) {
   EXPECT_EQ(o.getComponent<Probe>(), &keep);
 }
 
+// Loaders undo a failed build with destroyImmediate, possibly from inside an update.
+TEST_F(Lifecycle, ImmediateDestroyDuringUpdatesSkipsNoneAndRunsNoneTwice) {
+  SceneObject& a = rt.createObject("A");
+  Probe& pa = probe(a, "a");
+  Probe& pb = probe(rt.createObject("B"), "b");
+  Probe& pc = probe(rt.createObject("C"), "c");
+  Probe& pd = probe(rt.createObject("D"), "d");
+  frames(1);
+  EXPECT_EQ(pa.updates, 1);  // read while it lives
+  pb.onUpdate = [&] {
+    pb.onUpdate = nullptr;
+    rt.destroyImmediate(a);
+  };
+  frames(1);
+  EXPECT_EQ(pb.updates, 2);
+  EXPECT_EQ(pc.updates, 2);
+  EXPECT_EQ(pd.updates, 2);
+  EXPECT_EQ(pd.lateUpdates, 2);
+  frames(1);
+  EXPECT_EQ(pd.updates, 3);
+  EXPECT_EQ(rt.allComponents().size(), 3u);
+}
+
 TEST_F(Lifecycle, NeverActivatedComponentGetsNoDestroyMoment) {
   SceneObject& o = rt.createObject("O");
   o.setActive(false);
