@@ -59,7 +59,8 @@ void SceneObject::fireActivation(bool nowActive) {
       runtime_->callSafely(*c, "onDisable", [c] { c->onDisable(); });
     }
   }
-  runtime_->notifyActivity(*this, nowActive);
+  // A moment that flipped the object again has already told the systems its final state.
+  if (activeInHierarchy_ == nowActive) runtime_->notifyActivity(*this, nowActive);
 }
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
