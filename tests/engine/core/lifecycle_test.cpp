@@ -240,6 +240,24 @@ TEST_F(Lifecycle, ImmediateDestroyDuringUpdatesSkipsNoneAndRunsNoneTwice) {
   EXPECT_EQ(rt.allComponents().size(), 3u);
 }
 
+// Systems (physics, drawing) follow activity; their last notice must match the object.
+TEST_F(Lifecycle, SystemsHearTheFinalActivityWhenAnEnableHidesItsObject) {
+  struct Watcher : System {
+    std::vector<std::pair<std::string, bool>> seen;
+    void objectActivityChanged(SceneObject& o, bool active) override { seen.emplace_back(o.name(), active); }
+  } watcher;
+  rt.addSystem(&watcher);
+  SceneObject& o = rt.createObject("Popup");
+  o.setActive(false);
+  Probe& p = probe(o, "p");
+  p.onEnableHook = [&] { o.setActive(false); };  // hides itself as it shows
+  o.setActive(true);
+  EXPECT_FALSE(o.activeInHierarchy());
+  ASSERT_FALSE(watcher.seen.empty());
+  EXPECT_EQ(watcher.seen.back(), std::make_pair(std::string("Popup"), false));
+  rt.removeSystem(&watcher);
+}
+
 TEST_F(Lifecycle, NeverActivatedComponentGetsNoDestroyMoment) {
   SceneObject& o = rt.createObject("O");
   o.setActive(false);
