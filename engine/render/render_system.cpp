@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/log.h"
 #include "engine/render/gl_context.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
@@ -81,15 +83,27 @@ const MeshPtr& RenderSystem::meshOf(const MeshRenderer& m) {
   return slot;
 }
 
+void RenderSystem::requestScreenshot(std::string path, ScreenshotDone done) {
+  screenshotPath_ = std::move(path);
+  screenshotDone_ = std::move(done);
+}
+
 void RenderSystem::draw(Runtime& rt) {
   drawFrame(rt);
+  if (!screenshotPath_.empty()) {
+    std::string error;
+    const bool ok = writePng(screenshotPath_, renderer_.readPixels(), &error);
+    if (!ok) logError("screenshot: " + error);
+    const std::string path = std::exchange(screenshotPath_, {});
+    if (auto done = std::exchange(screenshotDone_, {})) done(ok, ok ? path : error);
+  }
   if (window_) renderer_.present(*window_);
 }
 
 void RenderSystem::drawFrame(Runtime& rt) {
   if (!renderer_.ok()) return;
   const glm::ivec2 size = window_ ? window_->drawableSize() : frameSize_;
-  renderer_.beginFrame(size, samples_);
+  renderer_.beginFrame(size, samples_, window_ != nullptr);
   drawScene(rt);
   drawCanvases(rt, glm::vec2(size));
   for (const Overlay& o : overlays_) o(renderer_.ui(), glm::vec2(size));
@@ -104,7 +118,9 @@ void RenderSystem::rebuildStatic(const std::vector<MeshRenderer*>& statics) {
 }
 
 void RenderSystem::drawScene(Runtime& rt) {
-  if (Camera* cam = activeCamera(rt)) renderer_.setCamera(viewOf(*cam));
+  Camera* cam = activeCamera(rt);
+  renderer_.setSceneVisible(cam != nullptr);
+  if (cam) renderer_.setCamera(viewOf(*cam));
   Environment& env = renderer_.environment();
   env = Environment{};
   if (auto* light = rt.findFirst<DirectionalLight>()) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/runtime.h"
@@ -35,8 +36,12 @@ class RenderSystem : public System {
 
   /// Draws a frame now without showing it (screenshots, tests).
   void drawFrame(Runtime& rt);
-  /// The last drawn frame.
+  /// The last drawn frame (with a window: only the frame drawn by drawFrame, not yet shown).
   Picture screenshot() const { return renderer_.readPixels(); }
+  /// Writes the next frame of the draw step to a PNG before it is shown (F12); `done`
+  /// hears whether it worked and the error message.
+  using ScreenshotDone = std::function<void(bool ok, const std::string& message)>;
+  void requestScreenshot(std::string path, ScreenshotDone done = {});
   const FrameStats& stats() const { return renderer_.stats(); }
   Renderer& renderer() { return renderer_; }
 
@@ -58,6 +63,8 @@ class RenderSystem : public System {
   glm::ivec2 frameSize_{1280, 720};
   int samples_ = 0;
   std::vector<Overlay> overlays_;
+  std::string screenshotPath_;
+  ScreenshotDone screenshotDone_;
   std::unique_ptr<StaticBatch> static_;
   bool staticDirty_ = true;
   struct StaticKey {

@@ -19,8 +19,18 @@ void RenderTarget::release() {
   size_ = {0, 0};
 }
 
+void RenderTarget::useWindow(glm::ivec2 size) {
+  if (!window_) release();
+  window_ = true;
+  size_ = glm::max(size, glm::ivec2(1));
+}
+
 bool RenderTarget::ensure(glm::ivec2 size, int samples) {
   size = glm::max(size, glm::ivec2(1));
+  if (window_) {
+    window_ = false;
+    size_ = {0, 0};
+  }
   if (fbo_ && size == size_ && samples == samples_) return true;
   release();
   size_ = size;
@@ -63,9 +73,10 @@ void RenderTarget::resolve() const {
 
 Picture RenderTarget::readPixels() const {
   Picture img(size_.x, size_.y);
-  if (!fbo_) return img;
+  if (!fbo_ && !window_) return img;
   resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+  if (window_) glReadBuffer(GL_BACK);  // before the swap, the frame is in the back buffer
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> rows(img.pixels.size());
   glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -78,7 +89,7 @@ Picture RenderTarget::readPixels() const {
 }
 
 void RenderTarget::blitToDefault(glm::ivec2 drawable) const {
-  if (!fbo_) return;
+  if (!fbo_ || window_) return;
   resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

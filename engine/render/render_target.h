@@ -15,6 +15,9 @@ class RenderTarget {
 
   /// (Re)creates the buffers when the size or sample count changes; false when incomplete.
   bool ensure(glm::ivec2 size, int samples);
+  /// Draws straight into the window's own framebuffer of `size` (no copy when presenting).
+  void useWindow(glm::ivec2 size);
+  bool isWindow() const { return window_; }
   void bind() const;
   glm::ivec2 size() const { return size_; }
   /// The finished picture, rows from the top (resolves multisampling first).
@@ -29,6 +32,7 @@ class RenderTarget {
   unsigned resolveFbo_ = 0, resolveColor_ = 0;  // only when multisampled
   glm::ivec2 size_{0};
   int samples_ = 0;
+  bool window_ = false;
 };
 
 }  // namespace vorn

@@ -96,10 +96,10 @@ int64_t StaticBatch::triangleCount() const {
 
 Renderer::Renderer() {
   std::string err;
-  if (!scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &err) ||
-      !depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, &err) ||
-      !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, &err) ||
-      !uiProgram_.build("interface", shaders::kUiVertex, shaders::kUiFragment, &err)) {
+  // The lit-geometry programs are built on first use: a first frame of only interface (the
+  // boot screen) comes up sooner.
+  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, &err) ||
+      !uiProgram_.build("interface", shaders::kUiVertex, (std::string("#version 330 core\n#define ICONS 0\n") + shaders::kUiFragment).c_str(), &err)) {
     error_ = err.empty() ? "shader build failed" : err;
     logError(error_);
     return;
@@ -219,9 +219,26 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
   return batch;
 }
 
-void Renderer::beginFrame(glm::ivec2 size, int samples) {
+bool Renderer::sceneProgramsReady() {
+  if (sceneBuilt_) return ok();
+  sceneBuilt_ = true;
+  std::string err;
+  if (!scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &err) ||
+      !depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, &err)) {
+    error_ = err;
+    logError(error_);
+    return false;
+  }
+  return true;
+}
+
+void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
   if (!ok()) return;
-  if (!target_.ensure(size, samples)) logError("render target incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+  if (window && samples <= 0)
+    target_.useWindow(size);
+  else if (!target_.ensure(size, samples))
+    logError("render target incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+  sceneVisible_ = true;
   submissions_.clear();
   statics_.clear();
   materials_.clear();
@@ -378,7 +395,8 @@ void Renderer::endFrame() {
   // Shadow map: a sphere around the near part of the view, texel-snapped so that edges do
   // not crawl as the camera moves.
   glm::mat4 lightViewProj(1.f);
-  const bool shadows = environment_.shadows && !opaque_.empty();
+  const bool lit = sceneVisible_ && (!opaque_.empty() || !blended_.empty()) && sceneProgramsReady();
+  const bool shadows = lit && environment_.shadows && !opaque_.empty();
   float shadowTexelWorld = 0.f;
   if (shadows) {
     const glm::mat4 invView = glm::inverse(camera_.view);
@@ -407,64 +425,67 @@ void Renderer::endFrame() {
   glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // Sky.
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
-  sky_.use();
-  uniform(sky_, "uInvViewProj", glm::inverse(viewProj));
-  uniform(sky_, "uCameraPos", eye);
-  uniform(sky_, "uSkyTop", environment_.skyTop);
-  uniform(sky_, "uSkyHorizon", environment_.skyHorizon);
-  uniform(sky_, "uSkyGround", environment_.skyGround);
-  uniform(sky_, "uToLight", toLight);
-  uniform(sky_, "uSunColor", environment_.lightColor);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
-  stats_.triangles += 1;
+  if (sceneVisible_) {  // the sky
+    sky_.use();
+    uniform(sky_, "uInvViewProj", glm::inverse(viewProj));
+    uniform(sky_, "uCameraPos", eye);
+    uniform(sky_, "uSkyTop", environment_.skyTop);
+    uniform(sky_, "uSkyHorizon", environment_.skyHorizon);
+    uniform(sky_, "uSkyGround", environment_.skyGround);
+    uniform(sky_, "uToLight", toLight);
+    uniform(sky_, "uSunColor", environment_.lightColor);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    stats_.triangles += 1;
+  }
 
   // Lit geometry.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  scene_.use();
-  uniform(scene_, "uViewProj", viewProj);
-  uniform(scene_, "uToLight", toLight);
-  uniform(scene_, "uLightColor", environment_.lightColor);
-  uniform(scene_, "uAmbientSky", environment_.ambientSky);
-  uniform(scene_, "uAmbientGround", environment_.ambientGround);
-  uniform(scene_, "uCameraPos", eye);
-  uniform(scene_, "uFogColor", environment_.fogColor);
-  uniform(scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
-  uniform(scene_, "uShadows", shadows ? 1 : 0);
-  uniform(scene_, "uLightViewProj", lightViewProj);
-  uniform(scene_, "uShadowTexel", shadowTexelWorld);
-  uniform(scene_, "uShadowFade", 0.08f);
-  uniform(scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  uniform(scene_, "uShadowMap", 1);
-  glActiveTexture(GL_TEXTURE0);
-  const Frustum frustum(viewProj);
-  auto visible = [&](const DrawGroup& g) { return !g.part || frustum.sees(g.part->center, g.part->radius); };
-  for (const DrawGroup& g : opaque_) {
-    if (!visible(g)) continue;
-    setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
-    drawGroup(g);
-  }
-  if (!blended_.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const DrawGroup& g : blended_) {
+  if (lit) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    scene_.use();
+    uniform(scene_, "uViewProj", viewProj);
+    uniform(scene_, "uToLight", toLight);
+    uniform(scene_, "uLightColor", environment_.lightColor);
+    uniform(scene_, "uAmbientSky", environment_.ambientSky);
+    uniform(scene_, "uAmbientGround", environment_.ambientGround);
+    uniform(scene_, "uCameraPos", eye);
+    uniform(scene_, "uFogColor", environment_.fogColor);
+    uniform(scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
+    uniform(scene_, "uShadows", shadows ? 1 : 0);
+    uniform(scene_, "uLightViewProj", lightViewProj);
+    uniform(scene_, "uShadowTexel", shadowTexelWorld);
+    uniform(scene_, "uShadowFade", 0.08f);
+    uniform(scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    uniform(scene_, "uShadowMap", 1);
+    glActiveTexture(GL_TEXTURE0);
+    const Frustum frustum(viewProj);
+    auto visible = [&](const DrawGroup& g) { return !g.part || frustum.sees(g.part->center, g.part->radius); };
+    for (const DrawGroup& g : opaque_) {
       if (!visible(g)) continue;
       setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
       drawGroup(g);
     }
-    glDepthMask(GL_TRUE);
+    if (!blended_.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      for (const DrawGroup& g : blended_) {
+        if (!visible(g)) continue;
+        setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
+        drawGroup(g);
+      }
+      glDepthMask(GL_TRUE);
+    }
   }
   drawUi();
   glBindVertexArray(0);
@@ -486,13 +507,22 @@ void Renderer::drawUi() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  uiProgram_.use();
+  // Icons need the larger program; it is built when the first one is drawn.
+  if (ui_.hasIcons() && !iconsBuilt_) {
+    iconsBuilt_ = true;
+    std::string err;
+    if (!uiIconProgram_.build("interface icons", shaders::kUiVertex,
+                              (std::string("#version 330 core\n#define ICONS 1\n") + shaders::kUiFragment).c_str(), &err))
+      logError(err);
+  }
+  const ShaderProgram& program = ui_.hasIcons() && uiIconProgram_.id() ? uiIconProgram_ : uiProgram_;
+  program.use();
   const glm::ivec2 size = target_.size();
-  uniform(uiProgram_, "uScreen", glm::vec2(size));
-  uniform(uiProgram_, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
+  uniform(program, "uScreen", glm::vec2(size));
+  uniform(program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlasTex_);
-  uniform(uiProgram_, "uAtlas", 0);
+  uniform(program, "uAtlas", 0);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(), GL_STREAM_DRAW);

@@ -93,9 +93,12 @@ class Renderer {
   /// Merges and uploads static geometry.
   std::unique_ptr<StaticBatch> buildStatic(const std::vector<MeshInstance>& instances);
 
-  /// Starts a frame of `size` pixels; multisampling when `samples` > 0.
-  void beginFrame(glm::ivec2 size, int samples = 0);
+  /// Starts a frame of `size` pixels; multisampling when `samples` > 0. With `window` (and
+  /// no multisampling) it draws straight into the current window's framebuffer.
+  void beginFrame(glm::ivec2 size, int samples = 0, bool window = false);
   void setCamera(const CameraView& camera) { camera_ = camera; }
+  /// Without a scene (no camera) a frame is the clear colour and the interface only.
+  void setSceneVisible(bool visible) { sceneVisible_ = visible; }
   const CameraView& camera() const { return camera_; }
   Environment& environment() { return environment_; }
   /// Queues a mesh for this frame; equal mesh and material draw as one instanced call.
@@ -111,7 +114,7 @@ class Renderer {
   void endFrame();
   /// Copies the frame to the window and swaps.
   void present(GlContext& context);
-  /// The last frame's picture.
+  /// The last frame's picture (for a window frame: only until present()).
   Picture readPixels() const { return target_.readPixels(); }
   const FrameStats& stats() const { return stats_; }
   glm::ivec2 frameSize() const { return target_.size(); }
@@ -138,6 +141,7 @@ class Renderer {
   };
 
   GpuMesh& upload(const MeshPtr& mesh);
+  bool sceneProgramsReady();
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
   void buildGroups();
@@ -148,7 +152,10 @@ class Renderer {
   void sweepMeshes();
 
   std::string error_;
-  ShaderProgram scene_, depth_, sky_, uiProgram_;
+  bool sceneBuilt_ = false;
+  bool sceneVisible_ = true;
+  ShaderProgram scene_, depth_, sky_, uiProgram_, uiIconProgram_;
+  bool iconsBuilt_ = false;
   RenderTarget target_;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;

@@ -183,7 +183,7 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 330 core
+const char* const kUiFragment = R"(
 in vec2 vLocal;
 in vec2 vUv;
 in vec4 vColor;
@@ -220,6 +220,7 @@ float sdTriangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
                vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
   return -sqrt(d.x) * sign(d.y);
 }
+#if ICONS
 float sdStar5(vec2 p, float r, float rf) {
   const vec2 k1 = vec2(0.809016994375, -0.587785252292);
   const vec2 k2 = vec2(-k1.x, k1.y);
@@ -314,6 +315,7 @@ float iconSdf(int id, vec2 q) {
   }
   return sdBox(q, vec2(0.9));
 }
+#endif
 
 float coverage(float d, float px) {
   float w = max(px * vFeather, 1e-5);
@@ -351,12 +353,14 @@ void main() {
   if (kind == 1) {
     float a = texture(uAtlas, vUv / uAtlasSize).r;
     color = vec4(vColor.rgb, vColor.a * a);
+#if ICONS
   } else if (kind == 2) {
     float hs = 0.5 * min(vSize.x, vSize.y);
     vec2 q = (vLocal - vSize * 0.5) / hs;
     q.y = -q.y;
     float d = iconSdf(int(vShape.y + 0.5), q) * hs;
     color = vec4(vColor.rgb, vColor.a * coverage(d, px));
+#endif
   } else {
     float r = min(vShape.z, 0.5 * min(vSize.x, vSize.y));
     float d = sdRoundBox(vLocal - vSize * 0.5, vSize * 0.5, r);

@@ -9,5 +9,6 @@ extern const char* const kDepthFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kUiVertex;
+/// Without its #version line: the renderer prefixes it with ICONS 0 or 1.
 extern const char* const kUiFragment;
 }  // namespace vorn::shaders

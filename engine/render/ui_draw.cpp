@@ -57,6 +57,7 @@ void UiDrawList::clear() {
   vertices_.clear();
   indices_.clear();
   clips_.clear();
+  hasIcons_ = false;
 }
 
 void UiDrawList::pushClip(glm::vec2 min, glm::vec2 max) {
@@ -98,6 +99,7 @@ void UiDrawList::rect(const glm::mat3& transform, glm::vec2 size, const UiStyle&
   const glm::vec2 uv[4] = {};
   const glm::vec4 bottom = style.gradientBottom.a >= 0.f ? style.gradientBottom : style.color;
   const glm::vec4 colors[4] = {style.color, style.color, bottom, bottom};
+  hasIcons_ = hasIcons_ || style.icon != Icon::None;
   quad(corners, local, size, uv, colors, style, style.icon == Icon::None ? 0 : 2);
 }
 

@@ -86,6 +86,8 @@ class UiDrawList {
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   size_t quadCount() const { return vertices_.size() / 4; }
+  /// Whether any quad is an icon (the renderer then uses its larger program).
+  bool hasIcons() const { return hasIcons_; }
 
  private:
   void quad(const glm::vec2 corners[4], const glm::vec2 local[4], glm::vec2 size, const glm::vec2 uv[4],
@@ -93,6 +95,7 @@ class UiDrawList {
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<glm::vec4> clips_;
+  bool hasIcons_ = false;
 };
 
 /// 2D affine helpers for interface transforms (y down, angles clockwise on screen).
