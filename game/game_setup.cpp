@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "ads/ad_network.h"
+#include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
 #include "ads/ads_system.h"
 #include "engine/audio/audio_source.h"
@@ -29,6 +30,7 @@ struct AdsParts {
 void configureSession(vorn::GameSession& session) {
   vorn::registerUiTypes();
   vorn::registerAudioTypes();
+  vorn::ads::registerAdsTypes();
 
   // The simulated ad network; its callbacks come from a worker thread.
   auto ads = std::make_shared<AdsParts>();

@@ -14,10 +14,15 @@ void collect(SceneObject& o, std::vector<Graphic*>& out) {
 }  // namespace
 
 std::vector<Canvas*> UiSystem::canvases(Runtime& rt) {
+  // Every outermost canvas, wherever it hangs (an overlay may sit under a plain object).
   std::vector<Canvas*> out;
-  for (auto& r : rt.roots())
-    if (r->activeInHierarchy())
-      if (auto* c = r->getComponent<Canvas>(); c && c->isActiveAndEnabled()) out.push_back(c);
+  for (Component* comp : rt.allComponents()) {
+    auto* c = dynamic_cast<Canvas*>(comp);
+    if (!c || !c->isActiveAndEnabled()) continue;
+    SceneObject* parent = c->object().parent();
+    if (parent && parent->getComponentInParent<Canvas>()) continue;  // nested: drawn with its outer canvas
+    out.push_back(c);
+  }
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
