@@ -6,7 +6,13 @@
 #include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
 #include "ads/ads_system.h"
+#include "engine/app/desktop_loop.h"
 #include "engine/audio/audio_source.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_system.h"
+#include "engine/render/picture.h"
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 
@@ -31,6 +37,10 @@ void configureSession(vorn::GameSession& session) {
   vorn::registerUiTypes();
   vorn::registerAudioTypes();
   vorn::ads::registerAdsTypes();
+  vorn::registerPhysicsTypes();
+  vorn::registerRenderTypes();
+
+  session.addSystem(std::make_unique<vorn::PhysicsSystem>());
 
   // The simulated ad network; its callbacks come from a worker thread.
   auto ads = std::make_shared<AdsParts>();
@@ -71,12 +81,75 @@ void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSes
 
 }  // namespace
 
+namespace {
+
+// The drawing side: made once a GL context exists (window or offscreen).
+struct Drawing {
+  std::unique_ptr<vorn::Renderer> renderer;
+  std::unique_ptr<vorn::RenderSystem> system;
+  vorn::Runtime* runtime = nullptr;
+
+  bool attach(vorn::Runtime& rt, vorn::GlContext* window) {
+    renderer = std::make_unique<vorn::Renderer>();
+    if (!renderer->ok()) {
+      vorn::logError("the renderer could not start: " + renderer->error());
+      renderer.reset();
+      return false;
+    }
+    system = std::make_unique<vorn::RenderSystem>(*renderer, window);
+    runtime = &rt;
+    rt.addSystem(system.get());
+    return true;
+  }
+  void detach() {
+    if (runtime && system) runtime->removeSystem(system.get());
+    system.reset();
+    renderer.reset();
+  }
+  ~Drawing() { detach(); }
+};
+
+int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
+  auto drawing = std::make_shared<Drawing>();
+  vorn::WindowHooks hooks;
+  hooks.attach = [&session, drawing](vorn::GlContext& ctx) {
+    if (drawing->attach(session.runtime(), &ctx)) drawing->system->setSamples(4);
+  };
+  hooks.screenshot = [drawing](const std::string& path) {
+    return drawing->system && vorn::writePng(path, drawing->system->screenshot());
+  };
+  hooks.detach = [drawing] { drawing->detach(); };
+  return vorn::runWindowLoop(session, options, hooks);
+}
+
+bool screenshot(vorn::GameSession& session, const std::string& path, int width, int height) {
+  std::string error;
+  auto context = vorn::GlContext::offscreen(width, height, &error);
+  if (!context) {
+    vorn::logError("no offscreen drawing: " + error);
+    return false;
+  }
+  Drawing drawing;
+  if (!drawing.attach(session.runtime(), nullptr)) return false;
+  drawing.system->setFrameSize({width, height});
+  drawing.system->drawFrame(session.runtime());
+  std::string writeError;
+  const bool ok = vorn::writePng(path, drawing.system->screenshot(), &writeError);
+  if (!ok) vorn::logError(writeError);
+  drawing.detach();
+  return ok;
+}
+
+}  // namespace
+
 vorn::GameDescription describeGame() {
   vorn::GameDescription g;
   g.name = "Vorn Stunt";
   g.scenes = sceneFiles();
   g.configure = configureSession;
   g.scriptCommands = addScriptCommands;
+  g.runWindow = runWindow;
+  g.screenshot = screenshot;
   return g;
 }
 
