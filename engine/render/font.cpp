@@ -54,6 +54,13 @@ std::vector<uint32_t> decodeUtf8(std::string_view s) {
 
 GlyphAtlas::GlyphAtlas() { pixels_.assign(size_t(kWidth) * size_t(height_), 0); }
 
+void GlyphAtlas::reset() {
+  height_ = 512;
+  pixels_.assign(size_t(kWidth) * size_t(height_), 0);
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  ++version_;
+}
+
 bool GlyphAtlas::allocate(int w, int h, glm::ivec2& position) {
   if (w + 1 > kWidth || h + 1 > kMaxHeight) return false;
   if (shelfX_ + w + 1 > kWidth) {
@@ -123,13 +130,28 @@ const GlyphInfo& Font::glyph(uint32_t cp, int px) {
         }
         atlas_.touch();
       } else {
-        if (!atlasFullReported_) logError("glyph atlas full; further new characters are not drawn");
-        atlasFullReported_ = true;
+        if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
+        atlasFull_ = true;
         info.size = {0, 0};
       }
     }
   }
   return glyphs_.emplace(key, info).first->second;
+}
+
+bool Font::resetIfFull() {
+  if (!atlasFull_) return false;
+  atlasFull_ = false;
+  glyphs_.clear();
+  atlas_.reset();
+  return true;
+}
+
+int rasterPixelSize(float size, float rasterScale) {
+  int px = int(std::lround(size * std::max(rasterScale, 1e-3f)));
+  if (px > 64) px = int(std::lround(float(px) / 8.f)) * 8;
+  else if (px > 32) px = int(std::lround(float(px) / 4.f)) * 4;
+  return std::clamp(px, 4, 256);
 }
 
 float Font::ascender(int px) {
@@ -182,7 +204,7 @@ TextLayout layoutText(Font& font, std::string_view text, glm::vec2 box, const Te
   const std::vector<uint32_t> cps = decodeUtf8(text);
   out.charCount = int(cps.size());
   const float scale = std::max(opt.rasterScale, 1e-3f);
-  const int px = std::clamp(int(std::lround(opt.size * scale)), 4, 256);
+  const int px = rasterPixelSize(opt.size, scale);
   const float k = opt.size / float(px);  // pixels of the rasterized size to box units
 
   // Greedy line breaking.

@@ -31,6 +31,8 @@ class GlyphAtlas {
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   uint8_t* row(int y) { return &pixels_[size_t(y) * kWidth]; }
+  /// Empties the atlas (its height back to the start).
+  void reset();
   /// Grows whenever pixels change, so the GPU copy knows to refresh.
   uint64_t version() const { return version_; }
   void touch() { ++version_; }
@@ -67,6 +69,9 @@ class Font {
   float descender(int pixelSize);
   float lineHeight(int pixelSize);
   GlyphAtlas& atlas() { return atlas_; }
+  /// After the atlas ran full: forgets every glyph so they are drawn again as needed.
+  /// Call between frames (placed glyphs of the current frame point into the atlas).
+  bool resetIfFull();
   const std::string& path() const { return path_; }
 
  private:
@@ -83,7 +88,7 @@ class Font {
     float ascender, descender, lineHeight;
   };
   std::unordered_map<int, Metrics> metrics_;
-  bool atlasFullReported_ = false;
+  bool atlasFull_ = false;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -117,6 +122,10 @@ struct TextLayout {
   int charCount = 0;                ///< code points in the text
   int missing = 0;                  ///< characters the font lacks
 };
+
+/// The pixel size glyphs of `size` box units are rasterized at, for a box-to-pixel scale;
+/// large sizes go in steps so that animated scales do not fill the atlas.
+int rasterPixelSize(float size, float rasterScale);
 
 /// Lays out UTF-8 text in a box of `boxSize`; lines break at '\n' and, when wrapping, at
 /// spaces or between Chinese characters.

@@ -128,6 +128,33 @@ TEST_F(TextLayoutTest, WrappingBreaksAtSpacesOrBetweenChineseCharacters) {
   EXPECT_EQ(two.lineCount, 2);
 }
 
+TEST_F(TextLayoutTest, AFullAtlasStartsAgainInsteadOfLosingCharacters) {
+  TextOptions huge;
+  huge.size = 250;
+  std::string many;
+  for (uint32_t cp = 0x4E00; cp < 0x4E00 + 80; ++cp) {  // 80 different characters, each about 250 px
+    many += char(0xE0 | (cp >> 12));
+    many += char(0x80 | ((cp >> 6) & 0x3F));
+    many += char(0x80 | (cp & 0x3F));
+  }
+  EXPECT_FALSE(font_->resetIfFull());
+  const TextLayout first = layoutText(*font_, many, {1e5f, 300}, huge);
+  EXPECT_LT(first.glyphs.size(), 80u) << "the atlas cannot hold them all";
+  EXPECT_TRUE(font_->resetIfFull());
+  EXPECT_FALSE(font_->resetIfFull());
+  const TextLayout next = layoutText(*font_, "硬币", {1000, 300}, huge);
+  EXPECT_EQ(next.glyphs.size(), 2u) << "new characters are drawn again after the reset";
+}
+
+TEST(Font, RasterSizesGoInStepsWhenLarge) {
+  EXPECT_EQ(rasterPixelSize(20, 1.f), 20);
+  EXPECT_EQ(rasterPixelSize(32, 0.25f), 8);
+  EXPECT_EQ(rasterPixelSize(41, 1.f), 40);
+  EXPECT_EQ(rasterPixelSize(100, 1.f), 104);
+  EXPECT_EQ(rasterPixelSize(1000, 1.f), 256);
+  EXPECT_EQ(rasterPixelSize(1, 1.f), 4);
+}
+
 TEST(Font, MissingFileIsAClearErrorNotACrash) {
   std::string error;
   EXPECT_EQ(Font::load("/nonexistent/font.ttf", &error), nullptr);
