@@ -183,6 +183,11 @@ int runApp(int argc, char** argv, const GameDescription& game) {
     s.dataDir = o.dataDir.empty() ? makeTempDataDir() : o.dataDir;
     return runScript(o.script, s, game);
   }
+  if (o.demo && !game.demoScript.empty()) {
+    // The demo plays on a save of its own, so it never spends the player's coins.
+    s.dataDir = o.dataDir.empty() ? makeTempDataDir() : o.dataDir;
+    return runScript((s.assetRoot / game.demoScript).string(), s, game);
+  }
   s.dataDir = dataDir(o.dataDir);
   const bool windowed = !o.headless && !o.demo && o.screenshot.empty() && hasDisplay() && game.runWindow;
   s.launchBrowser = windowed;
@@ -192,7 +197,6 @@ int runApp(int argc, char** argv, const GameDescription& game) {
     return 1;
   }
   if (windowed) return game.runWindow(session, o);
-  if (o.demo && game.runDemo) return game.runDemo(session, o);
   if (!o.screenshot.empty()) {
     const double secs = o.seconds.value_or(1.0);
     for (long i = 0, n = std::lround(secs * 60.0); i < n && !session.quitRequested(); ++i) session.frame();

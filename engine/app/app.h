@@ -41,8 +41,8 @@ struct GameDescription {
   std::function<void(ScenarioRunner&, std::function<GameSession&()>)> scriptCommands;
   /// Runs the game in a window until it quits; returns the exit code. Null: no window.
   std::function<int(GameSession&, const AppOptions&)> runWindow;
-  /// Plays through the game headless, printing what happens (--demo).
-  std::function<int(GameSession&, const AppOptions&)> runDemo;
+  /// A scenario script under the asset root that --demo plays, narrating with "say".
+  std::string demoScript;
   /// Draws the current frame offscreen into a PNG (--screenshot).
   std::function<bool(GameSession&, const std::string&, int, int)> screenshot;
 };

@@ -139,6 +139,7 @@ const char* kBuiltinHelp = R"(Commands (one per line; # starts a comment; "quote
   enable ADDRESS / disable ADDRESS    show / hide an object
   print ADDRESS|Type.field       print the value alone on one line
   mark                           reset the counters (sounds, log, vibrations, ads)
+  say "TEXT"                     print a line (the demo narrates with it)
   expect ...                     check an expectation (below)
 Addresses: /Path/To/Object, Type (the object it sits on; active ones first),
   Type.field, Type.field[2], Type.field.child(1), Type.records[1].name
@@ -264,6 +265,12 @@ Outcome ScenarioRunner::runLine(const Args& w) {
     }
     if (!last.ok && last.error.empty()) last.got += " after " + w[within + 1] + " s";
     return last;
+  }
+  if (cmd == "say") {
+    std::string text;
+    for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + unquote(w[i]);
+    std::cout << text << std::endl;
+    return Outcome::pass();
   }
   if (cmd == "mark") {
     if (hooks_.mark) hooks_.mark();
