@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
@@ -41,6 +42,7 @@ void configureSession(vorn::GameSession& session) {
   vorn::registerRenderTypes();
 
   session.addSystem(std::make_unique<vorn::PhysicsSystem>());
+  session.addSystem(std::make_unique<TweenDriver>());
 
   // The simulated ad network; its callbacks come from a worker thread.
   auto ads = std::make_shared<AdsParts>();
