@@ -4,6 +4,7 @@
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStuntLoading.h"
+#include "engine/scene/scene_loader.h"
 #include "tests/Assets/Scripts/game_harness.h"
 
 TEST(Boot, SoundSystemIsTheSameObjectAcrossSceneLoads) {
@@ -32,13 +33,25 @@ TEST(Boot, ButtonSoundPlaysTheClickAtTheSavedVolume) {
 }
 
 TEST(Boot, VolumeSliderSavesOnlyThroughSave) {
+  // A settings panel's slider on its own: moving it drives the listener, saving stores it.
   GameHarness g;
-  g.start(1);
-  g.frames(2);
-  SliderVorn* s = SliderVorn::instanceSC.get();
-  ASSERT_NE(s, nullptr);
-  EXPECT_FLOAT_EQ(g.prefs().getFloat("MaxSound"), 1.f);
-  g.script("slide /MenuCanvas/SettingsPanel/VolumeSlider 0.4\nexpect listener == 0.4\nexpect pref float MaxSound == 1");
-  s->save();
-  EXPECT_FLOAT_EQ(g.prefs().getFloat("MaxSound"), 0.4f);
+  g.start(0);
+  g.script("new /Panel canvas\nnew /Panel/Volume image\nadd /Panel/Volume Slider {}");
+  auto& volume = g.at("/Panel/Volume");
+  vorn::Component* sv = nullptr;
+  ASSERT_NE(sv = &volume.addComponent<SliderVorn>(), nullptr);
+  std::string err;
+  ASSERT_TRUE(vorn::setFieldsFromJson(*sv, {{"audioSource", "/Panel/Volume"}}, err)) << err;
+  ASSERT_TRUE(vorn::setFieldsFromJson(*volume.getComponent<vorn::Slider>(),
+                                      {{"onValueChanged", {{{"target", "/Panel/Volume"}, {"call", "SliderVorn.cahangevalume"}}}}},
+                                      err))
+      << err;
+  g.script(R"(frames 1
+expect pref float MaxSound == 1
+expect field Slider.value == 1
+slide /Panel/Volume 0.4
+expect listener == 0.4
+expect pref float MaxSound == 1
+call SliderVorn.save
+expect pref float MaxSound == 0.4)");
 }
