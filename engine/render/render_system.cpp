@@ -83,6 +83,12 @@ const MeshPtr& RenderSystem::meshOf(const MeshRenderer& m) {
   return slot;
 }
 
+Picture RenderSystem::screenshot() {
+  // The same state draws the same picture, so the shown frame can be made again.
+  if (renderer_.frameGone() && lastRuntime_ && lastRuntime_ == Runtime::current()) drawFrame(*lastRuntime_);
+  return renderer_.readPixels();
+}
+
 void RenderSystem::requestScreenshot(std::string path, ScreenshotDone done) {
   screenshotPath_ = std::move(path);
   screenshotDone_ = std::move(done);
@@ -102,6 +108,7 @@ void RenderSystem::draw(Runtime& rt) {
 
 void RenderSystem::drawFrame(Runtime& rt) {
   if (!renderer_.ok()) return;
+  lastRuntime_ = &rt;
   const glm::ivec2 size = window_ ? window_->drawableSize() : frameSize_;
   renderer_.beginFrame(size, samples_, window_ != nullptr);
   drawScene(rt);

@@ -36,8 +36,8 @@ class RenderSystem : public System {
 
   /// Draws a frame now without showing it (screenshots, tests).
   void drawFrame(Runtime& rt);
-  /// The last drawn frame (with a window: only the frame drawn by drawFrame, not yet shown).
-  Picture screenshot() const { return renderer_.readPixels(); }
+  /// The last drawn frame; a frame already shown in the window is drawn again for it.
+  Picture screenshot();
   /// Writes the next frame of the draw step to a PNG before it is shown (F12); `done`
   /// hears whether it worked and the error message.
   using ScreenshotDone = std::function<void(bool ok, const std::string& message)>;
@@ -60,6 +60,7 @@ class RenderSystem : public System {
 
   Renderer& renderer_;
   GlContext* window_;
+  Runtime* lastRuntime_ = nullptr;
   glm::ivec2 frameSize_{1280, 720};
   int samples_ = 0;
   std::vector<Overlay> overlays_;

@@ -76,7 +76,7 @@ Picture RenderTarget::readPixels() const {
   if (!fbo_ && !window_) return img;
   resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
-  if (window_) glReadBuffer(GL_BACK);  // before the swap, the frame is in the back buffer
+  if (window_) glReadBuffer(GL_BACK);  // the frame, until the swap
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> rows(img.pixels.size());
   glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());

@@ -20,7 +20,8 @@ class RenderTarget {
   bool isWindow() const { return window_; }
   void bind() const;
   glm::ivec2 size() const { return size_; }
-  /// The finished picture, rows from the top (resolves multisampling first).
+  /// The finished picture, rows from the top (resolves multisampling first). A window
+  /// target has it only until the frame is shown.
   Picture readPixels() const;
   /// Copies the picture into the window's framebuffer of `drawable` size, scaled to fit.
   void blitToDefault(glm::ivec2 drawable) const;

@@ -239,6 +239,7 @@ void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
   else if (!target_.ensure(size, samples))
     logError("render target incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
   sceneVisible_ = true;
+  presented_ = false;
   if (font_) font_->resetIfFull();
   submissions_.clear();
   statics_.clear();
@@ -540,6 +541,7 @@ void Renderer::drawUi() {
 void Renderer::present(GlContext& context) {
   target_.blitToDefault(context.drawableSize());
   context.swap();
+  presented_ = true;
 }
 
 }  // namespace vorn

@@ -114,8 +114,10 @@ class Renderer {
   void endFrame();
   /// Copies the frame to the window and swaps.
   void present(GlContext& context);
-  /// The last frame's picture (for a window frame: only until present()).
+  /// The last frame's picture. Drawing straight into a window, it is gone once shown.
   Picture readPixels() const { return target_.readPixels(); }
+  /// Whether the last frame went into the window and was shown (readPixels has nothing).
+  bool frameGone() const { return presented_ && target_.isWindow(); }
   const FrameStats& stats() const { return stats_; }
   glm::ivec2 frameSize() const { return target_.size(); }
 
@@ -154,6 +156,7 @@ class Renderer {
   std::string error_;
   bool sceneBuilt_ = false;
   bool sceneVisible_ = true;
+  bool presented_ = false;
   ShaderProgram scene_, depth_, sky_, uiProgram_, uiIconProgram_;
   bool iconsBuilt_ = false;
   RenderTarget target_;
