@@ -2,6 +2,7 @@
 // wrapping.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/render/font.h"
 
 namespace vorn {
@@ -138,8 +139,15 @@ TEST_F(TextLayoutTest, AFullAtlasStartsAgainInsteadOfLosingCharacters) {
     many += char(0x80 | (cp & 0x3F));
   }
   EXPECT_FALSE(font_->resetIfFull());
+  LogRecorder log;
+  LogRecorder* previous = setLogRecorder(&log);
+  setLogEcho(false);
   const TextLayout first = layoutText(*font_, many, {1e5f, 300}, huge);
+  setLogEcho(true);
+  setLogRecorder(previous);
   EXPECT_LT(first.glyphs.size(), 80u) << "the atlas cannot hold them all";
+  ASSERT_EQ(log.lines().size(), 1u) << "reported once, not per character";
+  EXPECT_NE(log.lines()[0].text.find("atlas full"), std::string::npos);
   EXPECT_TRUE(font_->resetIfFull());
   EXPECT_FALSE(font_->resetIfFull());
   const TextLayout next = layoutText(*font_, "硬币", {1000, 300}, huge);
