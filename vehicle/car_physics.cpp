@@ -219,7 +219,9 @@ void CarPhysics::preStep(float dt) {
 }
 
 void CarPhysics::postStep(float) {
-  if (body_) speedKmh_ = glm::length(body_->velocity()) * kKmh;
+  if (!body_) return;
+  speedKmh_ = glm::length(body_->velocity()) * kKmh;
+  if (afterStep_) afterStep_();
 }
 
 }  // namespace vorn

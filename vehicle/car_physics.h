@@ -2,6 +2,7 @@
 /// The car simulation: a raycast vehicle on a physics body, tuned for stunts (long jumps,
 /// hard landings, high speed on straights). Knows nothing of scene objects.
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/physics/physics_world.h"
@@ -10,8 +11,14 @@ class btRaycastVehicle;
 
 namespace vorn {
 
+template <class R>
+class RecordBuilder;
+
 /// Per-car data; every car of the roster can differ. Lengths in metres, forces in newtons.
 struct CarParams {
+  /// Scene-file fields (defined with the vehicle controller).
+  static void describe(RecordBuilder<CarParams>& b);
+
   float mass = 1200.f;
   glm::vec3 chassisHalfExtents{0.9f, 0.35f, 2.1f};  ///< the chassis box, centred on the origin
   glm::vec3 centerOfMass{0.f, -0.45f, 0.f};        ///< low, so ordinary turns never tip it
@@ -97,6 +104,8 @@ class CarPhysics final : public StepListener {
   /// Current steering angle of the front wheels, radians (positive: left).
   float steerAngle() const { return steer_; }
 
+  /// Runs after every step, once the read-outs are fresh.
+  void setAfterStep(std::function<void()> fn) { afterStep_ = std::move(fn); }
   /// False once its body is gone; it then does nothing.
   bool attached() const { return body_ != nullptr; }
 
@@ -121,6 +130,7 @@ class CarPhysics final : public StepListener {
   float speedKmh_ = 0.f;
   int wheelsOnGround_ = 0;
   std::array<bool, kWheelCount> bottomed_{};
+  std::function<void()> afterStep_;
 };
 
 }  // namespace vorn

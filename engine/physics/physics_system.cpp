@@ -9,13 +9,8 @@
 
 namespace vorn {
 
-PhysicsSystem::PhysicsSystem(Runtime& runtime) : runtime_(&runtime) {
-  assert(!of(runtime) && "one physics system per runtime");
-  runtime.addSystem(this);
-}
-
 PhysicsSystem::~PhysicsSystem() {
-  runtime_->removeSystem(this);
+  // Components that outlive the system (a runtime torn down later) act on nothing.
   for (Rigidbody* rb : bodies_) {
     rb->system_ = nullptr;
     rb->body_ = nullptr;
@@ -276,9 +271,9 @@ void PhysicsSystem::send(const PendingEvent& e) {
       Component* c = ref.get();
       if (!c || c->destroyed() || !c->isActiveAndEnabled()) continue;
       if (e.enter)
-        runtime_->callSafely(*c, "onTriggerEnter", [&] { c->onTriggerEnter(about); });
+        c->runtime().callSafely(*c, "onTriggerEnter", [&] { c->onTriggerEnter(about); });
       else
-        runtime_->callSafely(*c, "onTriggerExit", [&] { c->onTriggerExit(about); });
+        c->runtime().callSafely(*c, "onTriggerExit", [&] { c->onTriggerExit(about); });
     }
   };
   if (!live()) return;
@@ -314,3 +309,8 @@ void registerPhysicsTypes() {
 }
 
 }  // namespace vorn
+
+namespace {
+// Scene files find the physics types by name as soon as the system is linked in.
+const bool kPhysicsTypesRegistered = (vorn::registerPhysicsTypes(), true);
+}  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 /// The physics system: runs the world's fixed step inside the runtime's frame, keeps bodies
 /// and transforms in step, and sends trigger enter/exit to the components of both objects.
+/// Whoever owns it adds it to the runtime and keeps it until the runtime's objects are gone:
 ///
+///   PhysicsSystem physics;   // outlives the runtime below
 ///   Runtime rt;
-///   PhysicsSystem physics(rt);   // after the runtime, so it goes first
+///   rt.addSystem(&physics);
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace vorn {
 
 class PhysicsSystem final : public System {
  public:
-  explicit PhysicsSystem(Runtime& runtime);
+  PhysicsSystem() = default;
   ~PhysicsSystem() override;
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
@@ -25,7 +27,6 @@ class PhysicsSystem final : public System {
   static PhysicsSystem* of(Runtime& runtime);
 
   PhysicsWorld& world() { return world_; }
-  Runtime& runtime() const { return *runtime_; }
   void setGravity(const glm::vec3& g) { world_.setGravity(g); }
 
   /// Brings bodies in line with the enabled colliders and rigid bodies now (it happens by
@@ -64,7 +65,6 @@ class PhysicsSystem final : public System {
   void dropCollider(Collider& c);
   void send(const PendingEvent& e);
 
-  Runtime* runtime_;
   PhysicsWorld world_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;

@@ -25,9 +25,10 @@ struct Listener : Component {
 };
 
 struct SystemFixture : ::testing::Test {
+  PhysicsSystem physics;
   Runtime rt;
-  PhysicsSystem physics{rt};
   std::vector<std::string> log;
+  SystemFixture() { rt.addSystem(&physics); }
 
   void simulate(float seconds, float frame = 1.f / 60.f) {
     for (int i = 0, n = static_cast<int>(std::lround(seconds / frame)); i < n; ++i) rt.frame(frame);
@@ -248,8 +249,9 @@ TEST_F(SystemFixture, WithoutASystemComponentsDoNothingAndDoNotCrash) {
 }
 
 uint64_t transformsHash(int frames) {
+  PhysicsSystem physics;
   Runtime rt;
-  PhysicsSystem physics(rt);
+  rt.addSystem(&physics);
   SceneObject& f = rt.createObject("Floor");
   f.addComponent<BoxCollider>().setSize({40, 1, 40});
   f.transform().setPosition({0, -0.5f, 0});
