@@ -30,7 +30,8 @@ class RenderSystem : public System {
   void addOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
 
   void draw(Runtime& rt) override;
-  void objectActivityChanged(SceneObject&, bool) override { staticDirty_ = true; }
+  // Shown and hidden pieces are noticed by comparing the static set each frame; a destroyed
+  // renderer could leave its address to a new one, so destruction forces a rebuild.
   void componentDestroyed(Component&) override { staticDirty_ = true; }
   void sceneLoaded(Runtime&, int) override { staticDirty_ = true; }
 
