@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/VornUi.h"
 #include "ads/ad_network.h"
 #include "ads/ads_system.h"
 #include "engine/core/log.h"
@@ -9,36 +11,12 @@
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
 
-#if __has_include("Assets/Scripts/VornUi.h")
-#include "Assets/Scripts/VornUi.h"
-#define VORN_HAS_VORN_UI 1
-#endif
-#if __has_include("Assets/Scripts/VornStunt_MainMenu.h")
-#include "Assets/Scripts/VornStunt_MainMenu.h"
-#define VORN_HAS_MAIN_MENU 1
-#endif
-
 using namespace vorn;
 using namespace vorn::ads;
 
 vorn::Ref<AdsMediationDemo> AdsMediationDemo::Instance;
 
 namespace {
-
-#if !defined(VORN_HAS_MAIN_MENU) || !defined(VORN_HAS_VORN_UI)
-// Until the receiving class is built: its registered handler on its first live component.
-void callHandlerOfFirst(Runtime& rt, std::string_view type, std::string_view handler) {
-  const TypeRegistry& registry = TypeRegistry::global();
-  const TypeInfo* t = registry.find(type);
-  if (!t) return;
-  for (Component* c : rt.allComponents()) {
-    if (c && !c->destroyed() && registry.typeOf(*c) == t) {
-      registry.call(*c, handler);
-      return;
-    }
-  }
-}
-#endif
 
 AdUnitIds idsOfCurrentRuntime() {
   if (Runtime* rt = Runtime::current())
@@ -59,6 +37,7 @@ AdsMediationDemo::~AdsMediationDemo() = default;
 
 void AdsMediationDemo::describe(TypeBuilder<AdsMediationDemo>& t) {
   t.staticField("Instance", &AdsMediationDemo::Instance);
+  t.field("reward", &AdsMediationDemo::reward);
   t.handler("ShowBannerAtTop", &AdsMediationDemo::ShowBannerAtTop);
   t.handler("HideBannerAtTop", &AdsMediationDemo::HideBannerAtTop);
   t.handler("ShowInterstitialAd", &AdsMediationDemo::ShowInterstitialAd);
@@ -294,17 +273,9 @@ void AdsMediationDemo::ShowRewardedAd() {
 
 void AdsMediationDemo::GiveRewardToUser() {
   if (reward == 2) {
-#ifdef VORN_HAS_MAIN_MENU
     if (auto* menu = VornStunt_MainMenu::instance.get()) menu->WatchVideoDone();
-#else
-    callHandlerOfFirst(runtime(), "VornStunt_MainMenu", "WatchVideoDone");
-#endif
   } else if (reward == 1) {
-#ifdef VORN_HAS_VORN_UI
     if (auto* ui = VornUi::instance.get()) ui->RewarDone();
-#else
-    callHandlerOfFirst(runtime(), "VornUi", "RewarDone");
-#endif
   }
 }
 
