@@ -115,7 +115,7 @@ int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
   auto drawing = std::make_shared<Drawing>();
   vorn::WindowHooks hooks;
   hooks.attach = [&session, drawing](vorn::GlContext& ctx) {
-    if (drawing->attach(session.runtime(), &ctx)) drawing->system->setSamples(4);
+    drawing->attach(session.runtime(), &ctx);
   };
   hooks.screenshot = [drawing](const std::string& path) {
     return drawing->system && vorn::writePng(path, drawing->system->screenshot());
