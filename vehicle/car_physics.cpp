@@ -109,8 +109,7 @@ void CarPhysics::applyParams() {
 
 float CarPhysics::forwardSpeed() const {
   if (!body_) return 0.f;
-  const glm::vec3 fwd = body_->rotation() * glm::vec3(0, 0, -1);
-  return glm::dot(body_->velocity(), fwd);
+  return -glm::dot(body_->velocity(), body_->basis()[2]);
 }
 
 float CarPhysics::suspensionLength(int wheel) const {
@@ -202,9 +201,9 @@ void CarPhysics::preStep(float dt) {
   }
   wheelsOnGround_ = onGround;
 
-  const glm::quat rot = body_->rotation();
-  const glm::vec3 up = rot * glm::vec3(0, 1, 0);
-  const glm::vec3 fwd = rot * glm::vec3(0, 0, -1);
+  const glm::mat3 axes = body_->basis();
+  const glm::vec3 up = axes[1];
+  const glm::vec3 fwd = -axes[2];
   // Aerodynamic: presses along the car's down axis, on the ground and in the air alike.
   if (downforce_ != 0.f) body_->addForce(-up * (downforce_ * kDownforceScale * speed * speed));
   if (nitrous_ && engineRunning_ && fwdKmh < params_.nitrousTopSpeedKmh) body_->addForce(fwd * params_.nitrousForce);

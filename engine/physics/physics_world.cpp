@@ -15,6 +15,9 @@ namespace {
 btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::mat3 toGlm(const btMatrix3x3& m) {
+  return {m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]};
+}
 glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
 // Collision groups: static pieces never test against each other or against zones.
@@ -199,8 +202,7 @@ PhysicsBody::PhysicsBody(PhysicsWorld& world, const BodyDesc& d, uint64_t serial
   t.setOrigin(toBt(d.position + glm::normalize(d.rotation) * com_));
   body_->setWorldTransform(t);
   body_->setInterpolationWorldTransform(t);
-  prevPosition_ = d.position;
-  prevRotation_ = glm::normalize(d.rotation);
+  rememberPose();
   applyMassProps();
 }
 
@@ -298,8 +300,7 @@ void PhysicsBody::setPose(const glm::vec3& p, const glm::quat& qIn) {
   body_->setWorldTransform(t);
   body_->setInterpolationWorldTransform(t);
   body_->setCenterOfMassTransform(t);
-  prevPosition_ = p;
-  prevRotation_ = q;
+  rememberPose();
   hasMovePosition_ = hasMoveRotation_ = false;
   if (body_->getBroadphaseHandle()) world_->world_->updateSingleAabb(body_.get());
   if (kind_ == BodyKind::Dynamic) body_->activate(true);
@@ -433,12 +434,20 @@ void PhysicsBody::movePosition(const glm::vec3& p) {
   movePosition_ = p;
 }
 
+void PhysicsBody::rememberPose() {
+  const btTransform& t = body_->getWorldTransform();
+  prevOrigin_ = toGlm(t.getOrigin());
+  prevBasis_ = toGlm(t.getBasis());
+}
+
+glm::mat3 PhysicsBody::basis() const { return toGlm(body_->getWorldTransform().getBasis()); }
+
 void PhysicsBody::beforeStep(float dt) {
-  prevPosition_ = position();
-  prevRotation_ = rotation();
+  if (kind_ != BodyKind::Dynamic && kind_ != BodyKind::Kinematic && !hasMoveRotation_ && !hasMovePosition_) return;
+  rememberPose();
   if (hasMoveRotation_ || hasMovePosition_) {
-    const glm::quat q = hasMoveRotation_ ? moveRotation_ : prevRotation_;
-    const glm::vec3 p = hasMovePosition_ ? movePosition_ : prevPosition_;
+    const glm::quat q = hasMoveRotation_ ? moveRotation_ : rotation();
+    const glm::vec3 p = hasMovePosition_ ? movePosition_ : position();
     btTransform t;
     t.setRotation(toBt(q));
     t.setOrigin(toBt(p + q * com_));

@@ -120,8 +120,10 @@ class PhysicsBody {
   glm::vec3 position() const;
   glm::quat rotation() const;
   /// Pose before the last step, for drawing between steps.
-  const glm::vec3& previousPosition() const { return prevPosition_; }
-  const glm::quat& previousRotation() const { return prevRotation_; }
+  glm::vec3 previousPosition() const { return prevOrigin_ - previousRotation() * com_; }
+  glm::quat previousRotation() const { return glm::quat_cast(prevBasis_); }
+  /// The body's axes in world space: right (+x), up (+y) and back (+z) columns.
+  glm::mat3 basis() const;
   /// Puts the body there at once (velocity kept; a kinematic body does not sweep).
   void setPose(const glm::vec3& position, const glm::quat& rotation);
   /// Replaces the shapes (velocity kept).
@@ -170,6 +172,7 @@ class PhysicsBody {
   void applyMassProps();
   void reinsert();
   void beforeStep(float dt);
+  void rememberPose();
   void afterStep();
   glm::vec3 factorOf(bool rotation) const;
 
@@ -192,8 +195,9 @@ class PhysicsBody {
   bool hasMovePosition_ = false;
   glm::quat moveRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 movePosition_{0.f};
-  glm::vec3 prevPosition_{0.f};
-  glm::quat prevRotation_{1.f, 0.f, 0.f, 0.f};
+  // Centre-of-mass frame before the last step; kept as a matrix, as Bullet keeps it.
+  glm::vec3 prevOrigin_{0.f};
+  glm::mat3 prevBasis_{1.f};
 };
 
 /// A trigger overlap that began or ended in the last step.
