@@ -1,0 +1,451 @@
+// The element animator: every effect's end state and length, alone and repeated, and the
+// rules of play (start/enable moments, kills, presets, unscaled time).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "Assets/Scripts/AnimationScript/AnimationScript.h"
+#include "Assets/Scripts/AnimationScript/TweenDriver.h"
+#include "engine/core/math.h"
+#include "tests/Assets/Scripts/game_harness.h"
+
+namespace {
+
+using ImagsEffects::AnimationScript;
+
+constexpr float kWidth = 1280.f;  // the session's window width, the effects' "screen width"
+const glm::vec3 kScale0{0.8f, 0.9f, 1.f};
+const glm::vec2 kAnchored0{30.f, 40.f};
+const vorn::Color kColor0{0.2f, 0.4f, 0.6f, 0.5f};
+
+float angleBetween(const glm::quat& a, const glm::quat& b) {
+  const float d = std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
+  return glm::degrees(2.f * std::acos(d));
+}
+
+// What an element shows at one moment.
+struct State {
+  glm::vec3 scale;
+  glm::vec2 anchored;
+  glm::vec3 world;
+  glm::quat rotation;
+  vorn::Color color;
+  glm::vec2 pivot;
+};
+
+::testing::AssertionResult same(const State& a, const State& b, float tol = 2e-3f) {
+  auto bad = [](const char* what) { return ::testing::AssertionFailure() << what << " differs"; };
+  if (glm::length(a.scale - b.scale) > tol) return bad("scale");
+  if (glm::length(a.anchored - b.anchored) > tol * 10) return bad("anchored position");
+  if (angleBetween(a.rotation, b.rotation) > 0.05f) return bad("rotation");
+  if (glm::length(a.color - b.color) > tol) return bad("colour");
+  if (glm::length(a.pivot - b.pivot) > tol) return bad("pivot");
+  return ::testing::AssertionSuccess();
+}
+
+// An image element on a canvas with an animator whose play the test starts.
+class Element {
+ public:
+  explicit Element(const std::string& fields, bool play = true) {
+    g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\nset /C/E scale 0.8 0.9 1\n"
+             "set /C/E color 0.2 0.4 0.6 0.5\nadd /C/E AnimationScript " + fields);
+    anim = g.at("/C/E").getComponent<AnimationScript>();
+    if (!play) return;
+    g.frames(1);  // the start moment (runOnStart off in these rows)
+    g.script("call AnimationScript.PlaySelectedAnimation");
+    s0 = snap();
+  }
+  State snap() {
+    vorn::SceneObject& e = g.at("/C/E");
+    auto* r = e.rectTransform();
+    return {e.transform().localScale(), r->anchoredPosition, e.transform().position(), e.transform().rotation(),
+            e.getComponent<vorn::Image>()->color, r->pivot};
+  }
+  // The state after `frame` frames of play (frames only move forwards).
+  State at(int frame) {
+    while (frame_ < frame) {
+      g.frames(1);
+      ++frame_;
+    }
+    return snap();
+  }
+  bool running() const { return anim->tweens().size() == 1 && anim->tweens()[0].isActive(); }
+
+  GameHarness g;
+  AnimationScript* anim = nullptr;
+  State s0{};
+
+ private:
+  int frame_ = 0;
+};
+
+// Expected end state; anything not named is where it was before the play.
+struct End {
+  std::optional<glm::vec3> scale;
+  std::optional<glm::vec2> anchored;
+  std::optional<glm::vec3> euler;
+  std::optional<vorn::Color> color;
+  std::optional<float> alpha;
+  std::optional<glm::vec2> pivot;
+  std::optional<float> worldRise;  // world y moved by this much (anchored follows)
+};
+
+enum class Mode { Yoyo, Restart };
+
+struct Row {
+  const char* member;
+  float play;  // one play lasts play × d
+  float leg;   // repeated: one loop lasts leg × d
+  Mode mode;
+  End end;
+  bool still = false;  // shows no motion at all
+  std::optional<End> preset = std::nullopt;  // what the play writes at once
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << r.member; }
+
+constexpr float kD = 2.f;  // every row's duration setting: 2 s, so that every step lies on the frame grid
+
+std::string durationField(const std::string& member) {
+  std::string f = member;
+  f[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(f[0])));
+  return f + "Duration";
+}
+
+std::string fieldsFor(const Row& row, bool repeat) {
+  return std::string("{\"runOnStart\": false, \"selectedAnimation\": \"") + row.member + "\", \"" +
+         durationField(row.member) + "\": 2, \"shouldRepeat\": " + (repeat ? "true" : "false") + "}";
+}
+
+State expected(const End& row, const State& before) {
+  State e = before;
+  e.pivot = glm::vec2(0.5f);
+  if (row.scale) e.scale = *row.scale;
+  if (row.anchored) e.anchored = *row.anchored;
+  if (row.euler) e.rotation = vorn::quatFromEuler(*row.euler);
+  if (row.color) e.color = *row.color;
+  if (row.alpha) e.color.a = *row.alpha;
+  if (row.pivot) e.pivot = *row.pivot;
+  if (row.worldRise) e.anchored.y += *row.worldRise;  // the canvas draws 1:1
+  return e;
+}
+
+const glm::vec3 kOne{1.f};
+const glm::vec3 kNone{0.f};
+
+const Row kRows[] = {
+    {"Shine", 1, 1, Mode::Restart, {.scale = kOne}},
+    {"Rotate", 1, 1, Mode::Restart, {}},                 // one whole turn: back where it began
+    {"AntiRotate", 1, 1, Mode::Restart, {}},
+    {"ScaleUp", 1, 1, Mode::Yoyo, {.scale = glm::vec3(1.5f)}},
+    {"ScaleDown", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0.5f)}},
+    {"MoveUp", 1, 1, Mode::Yoyo, {.worldRise = 50.f}},
+    {"MoveDown", 1, 1, Mode::Yoyo, {.worldRise = -50.f}},
+    {"FadeIn", 1, 1, Mode::Yoyo, {.alpha = 1.f}},
+    {"FadeOut", 1, 1, Mode::Yoyo, {.alpha = 0.f}},
+    {"ColorChange", 1, 1, Mode::Yoyo, {.color = vorn::Color(1, 0, 0, 1)}},
+    {"Shake", 1, 1, Mode::Yoyo, {}},
+    {"Pulse", 1, 0.5f, Mode::Yoyo, {}},                  // out and back within d
+    {"FlipX", 1, 1, Mode::Yoyo, {.euler = glm::vec3(0, 180, 0)}},
+    {"FlipY", 1, 1, Mode::Yoyo, {.euler = glm::vec3(180, 0, 0)}},
+    {"Jump", 1, 1, Mode::Yoyo, {}},
+    {"Swing", 0.5f, 0.5f, Mode::Yoyo, {.euler = glm::vec3(0, 0, 15)}},
+    {"Wobble", 1, 1, Mode::Restart, {.euler = glm::vec3(0)}},
+    {"Blink", 1, 1, Mode::Yoyo, {.alpha = 1.f}},
+    {"RotateAround", 1, 1, Mode::Restart, {}},           // Incremental whole turns look like restarts
+    {"Skew", 1, 0.5f, Mode::Yoyo, {}},
+    {"BounceIn", 1, 1, Mode::Restart, {.scale = kOne}, false, End{.scale = kNone}},
+    {"Wave", 1, 0.25f, Mode::Yoyo, {}},
+    {"SlideIn", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(0, 40)}, false, End{.anchored = glm::vec2(-kWidth, 40)}},
+    {"SlideOut", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(kWidth, 40)}},
+    {"Spin", 1, 1, Mode::Restart, {}},
+    {"Flash", 0.5f, 0.5f, Mode::Yoyo, {.alpha = 1.f}},
+    {"BounceOut", 1, 1, Mode::Restart, {.scale = kNone}},
+    {"RubberBand", 1, 1, Mode::Yoyo, {.scale = kOne}},
+    {"SwingRight", 0.5f, 0.5f, Mode::Yoyo, {.euler = glm::vec3(0, 0, -AnimationScript::kSideSwingAngle)}},
+    {"SwingLeft", 0.5f, 0.5f, Mode::Yoyo, {.euler = glm::vec3(0, 0, AnimationScript::kSideSwingAngle)}},
+    {"RotateIn", 1, 1, Mode::Restart, {}, true, End{.euler = glm::vec3(0, 0, -360)}},         // -360 and 0 are one orientation
+    {"RotateOut", 1, 1, Mode::Restart, {}, true},        // the shortest way to 360 is no turn
+    {"ZoomIn", 1, 1, Mode::Yoyo, {.scale = glm::vec3(1.5f)}},
+    {"ZoomOut", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0.5f)}},
+    {"SlideUp", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(30, 90)}},
+    {"SlideDown", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(30, -10)}},
+    {"ColorPulse", 1, 0.5f, Mode::Yoyo, {}},
+    {"FadeToBlack", 1, 1, Mode::Yoyo, {.alpha = 0.f}},   // transparent, not black
+    {"Ripple", 1, 1, Mode::Restart, {.scale = kOne}},
+    {"Stretch", 1, 1, Mode::Yoyo, {.scale = glm::vec3(1.2f, 1, 1)}},
+    {"RotateBounce", 1, 1, Mode::Restart, {}},
+    {"ElasticMove", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(31.2f, 40)}},
+    {"FlipInX", 1, 1, Mode::Yoyo, {.scale = kOne}, false, End{.scale = glm::vec3(0, 1, 1)}},
+    {"FlipInY", 1, 1, Mode::Yoyo, {.scale = kOne}, false, End{.scale = glm::vec3(1, 0, 1)}},
+    {"FlipOutX", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0, 0.9f, 1)}},
+    {"FlipOutY", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0.8f, 0, 1)}},
+    {"LightSpeedIn", 1, 1, Mode::Restart, {.scale = kOne, .anchored = glm::vec2(0, 40)}, false,
+     End{.scale = glm::vec3(0, 1, 1), .anchored = glm::vec2(kWidth, 40)}},
+    {"LightSpeedOut", 1, 1, Mode::Restart, {.scale = glm::vec3(0, 0.9f, 1), .anchored = glm::vec2(-kWidth, 40)}},
+    {"Hinge", 1, 1, Mode::Restart, {.euler = glm::vec3(0, 0, -90), .pivot = glm::vec2(0, 1)}, false,
+     End{.pivot = glm::vec2(0, 1)}},
+    {"FadeInLeft", 1, 1, Mode::Restart, {.alpha = 1.f}, false, End{.anchored = glm::vec2(-70, 40), .alpha = 0.f}},
+    {"FadeInRight", 1, 1, Mode::Restart, {.alpha = 1.f}, false, End{.anchored = glm::vec2(130, 40), .alpha = 0.f}},
+    {"FadeInUp", 1, 1, Mode::Restart, {.alpha = 1.f}, false, End{.anchored = glm::vec2(30, -60), .alpha = 0.f}},
+    {"FadeInDown", 1, 1, Mode::Restart, {.alpha = 1.f}, false, End{.anchored = glm::vec2(30, 140), .alpha = 0.f}},
+    {"FadeOutLeft", 1, 1, Mode::Restart, {.anchored = glm::vec2(-70, 40), .alpha = 0.f}},
+    {"FadeOutRight", 1, 1, Mode::Restart, {.anchored = glm::vec2(130, 40), .alpha = 0.f}},
+    {"FadeOutUp", 1, 1, Mode::Restart, {.anchored = glm::vec2(30, 140), .alpha = 0.f}},
+    {"FadeOutDown", 1, 1, Mode::Restart, {.anchored = glm::vec2(30, -60), .alpha = 0.f}},
+    {"Bounce", 1, 1, Mode::Restart, {}},
+    {"Tada", 1.2f, 1.2f, Mode::Restart, {.scale = kOne}},
+    {"Jello", 1, 1, Mode::Restart, {}},
+    {"HeartBeat", 1, 1, Mode::Restart, {.scale = kOne}},
+    {"RollIn", 1, 1, Mode::Restart, {.anchored = glm::vec2(0, 40), .euler = glm::vec3(0), .alpha = 1.f}, false,
+     End{.anchored = glm::vec2(-kWidth, 40), .euler = glm::vec3(0, 0, -120), .alpha = 0.f}},
+    {"RollOut", 1, 1, Mode::Restart, {.anchored = glm::vec2(kWidth, 40), .euler = glm::vec3(0, 0, 120), .alpha = 0.f}},
+    {"ZoomInDown", 1, 1, Mode::Restart, {.scale = kOne}, false, End{.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, 140)}},
+    {"ZoomInUp", 1, 1, Mode::Restart, {.scale = kOne}, false, End{.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, -60)}},
+    {"ZoomOutDown", 1, 1, Mode::Restart, {.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, -60)}},
+    {"ZoomOutUp", 1, 1, Mode::Restart, {.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, 140)}},
+    {"SlideLeft", 1, 1, Mode::Restart, {}, false, End{.anchored = glm::vec2(130, 40)}},
+    {"SlideRight", 1, 1, Mode::Restart, {}, false, End{.anchored = glm::vec2(-70, 40)}},
+};
+
+int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * 60.f)); }
+
+class ElementEffect : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ElementEffect, PlaysOnceForItsLengthAndEndsInItsState) {
+  const Row& row = GetParam();
+  Element e(fieldsFor(row, false));
+  ASSERT_EQ(e.anim->tweens().size(), 1u);
+  const State before{kScale0, kAnchored0, {}, glm::quat(1, 0, 0, 0), kColor0, glm::vec2(0.5f)};
+  const int length = framesOf(row.play * kD);
+  if (row.preset) {
+    EXPECT_TRUE(same(e.s0, expected(*row.preset, before))) << "the preset";
+  } else {
+    EXPECT_TRUE(same(e.s0, before)) << "wrote a preset";
+  }
+
+  const State third = e.at(length / 3);
+  if (row.still) {
+    EXPECT_LT(angleBetween(third.rotation, glm::quat(1, 0, 0, 0)), 0.05f) << "a turn showed";
+  } else {
+    EXPECT_FALSE(same(third, e.s0)) << "nothing moved";
+  }
+  e.at(length - 1);
+  EXPECT_TRUE(e.running()) << "ended early";
+  const State end = e.at(length);
+  EXPECT_FALSE(e.running()) << "still running after " << row.play << " d";
+  EXPECT_TRUE(same(end, expected(row.end, before)));
+  if (row.end.worldRise) {
+    EXPECT_NEAR(end.world.y - e.s0.world.y, *row.end.worldRise, 1e-2f);
+  }
+  EXPECT_TRUE(same(e.at(length + 30), end)) << "moved after its end";
+}
+
+TEST_P(ElementEffect, RepeatsForeverInItsLoopMode) {
+  const Row& row = GetParam();
+  Element e(fieldsFor(row, true));
+  const int leg = framesOf(row.leg * kD);
+  const int h = std::max(1, leg / 4);
+  const State early = e.at(h);
+  const State beforeTurn = e.at(leg - h);
+  const State afterTurn = e.at(leg + h);
+  if (row.mode == Mode::Yoyo)
+    EXPECT_TRUE(same(afterTurn, beforeTurn)) << "the next loop does not play backwards";
+  else
+    EXPECT_TRUE(same(afterTurn, early)) << "the next loop does not start over";
+  e.at(4 * leg + 1);
+  EXPECT_TRUE(e.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSixtyNine, ElementEffect, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.member); });
+
+TEST(ElementAnimator, TableCoversEveryEffectInOrder) {
+  ASSERT_EQ(std::size(kRows), 69u);
+  const auto names = ImagsEffects::enumNames(AnimationScript::AnimationType{});
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_STREQ(kRows[i].member, names[i].name) << "value " << i;
+}
+
+// --- rules of play ---------------------------------------------------------------------------
+
+TEST(ElementAnimator, ANewComponentShinesOnceWhenItStarts) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E image\nadd /C/E AnimationScript {}");
+  auto* a = g.at("/C/E").getComponent<AnimationScript>();
+  g.frames(30);
+  EXPECT_NEAR(g.at("/C/E").transform().localScale().x, 0.5f, 1e-4f);
+  g.frames(29);
+  EXPECT_TRUE(a->tweens()[0].isActive());
+  g.frames(1);
+  EXPECT_FALSE(a->tweens()[0].isActive());
+  EXPECT_EQ(g.at("/C/E").transform().localScale(), glm::vec3(1.f));
+}
+
+TEST(ElementAnimator, ShineRepeatedCyclesOncePerSecond) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E image\nadd /C/E AnimationScript {\"shouldRepeat\": true}");
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    g.frames(30);
+    EXPECT_NEAR(g.at("/C/E").transform().localScale().x, 0.5f, 1e-4f) << cycle;
+    g.frames(30);
+    EXPECT_NEAR(g.at("/C/E").transform().localScale().x, 1.f, 1e-4f) << cycle;
+  }
+}
+
+TEST(ElementAnimator, StartAndEnableBothSetPlayTwiceTheSecondFromTheFirstsPreset) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\ndisable /C/E\n"
+           "add /C/E AnimationScript {\"runOnEnable\": true, \"selectedAnimation\": \"FadeInLeft\"}\nenable /C/E");
+  EXPECT_FLOAT_EQ(g.at("/C/E").rectTransform()->anchoredPosition.x, -70.f);  // the enable's preset
+  g.frames(1);                                                                // the start plays again
+  auto* a = g.at("/C/E").getComponent<AnimationScript>();
+  EXPECT_EQ(a->tweens().size(), 1u);
+  g.simulate(1.0);
+  EXPECT_NEAR(g.at("/C/E").rectTransform()->anchoredPosition.x, -70.f, 1e-3f);  // home is the first preset
+  EXPECT_FALSE(a->tweens()[0].isActive());
+}
+
+TEST(ElementAnimator, NoSwitchNoPlay) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E image\n"
+           "add /C/E AnimationScript {\"runOnStart\": false, \"selectedAnimation\": \"BounceIn\"}");
+  g.frames(10);
+  g.script("disable /C/E\nenable /C/E");
+  g.frames(10);
+  EXPECT_TRUE(g.at("/C/E").getComponent<AnimationScript>()->tweens().empty());
+  EXPECT_EQ(g.at("/C/E").transform().localScale(), glm::vec3(1.f));
+}
+
+TEST(ElementAnimator, ReEnablingAReplacesTheRunningLoopFromWhereItStands) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 0 0\n"
+           "add /C/E AnimationScript {\"runOnStart\": false, \"runOnEnable\": true, \"shouldRepeat\": true,"
+           " \"selectedAnimation\": \"SlideUp\", \"slideUpDuration\": 1}");
+  g.frames(30);  // the enable came before the first frame; half way up
+  const float caught = g.at("/C/E").rectTransform()->anchoredPosition.y;
+  ASSERT_GT(caught, 10.f);
+  ASSERT_LT(caught, 50.f);
+  auto* a = g.at("/C/E").getComponent<AnimationScript>();
+  const vorn::tween::Tween old = a->tweens()[0];
+  g.script("disable /C/E");
+  g.frames(5);  // disabled: the loop plays on
+  const float later = g.at("/C/E").rectTransform()->anchoredPosition.y;
+  EXPECT_GT(later, caught);
+  g.script("enable /C/E");
+  EXPECT_FALSE(old.isActive());
+  EXPECT_EQ(g.at("/C/E").rectTransform()->anchoredPosition.y, later);  // not put back
+  g.frames(60);
+  EXPECT_NEAR(g.at("/C/E").rectTransform()->anchoredPosition.y, later + 50.f, 1e-3f);
+  g.frames(60);
+  EXPECT_NEAR(g.at("/C/E").rectTransform()->anchoredPosition.y, later, 1e-3f);  // Yoyo home
+}
+
+TEST(ElementAnimator, AValueOutsideTheEffectsStopsThePreviousPlayAndBuildsNothing) {
+  for (int bad : {69, -1}) {
+    Element e("{\"runOnStart\": false, \"selectedAnimation\": \"Spin\", \"shouldRepeat\": true}");
+    e.at(10);
+    const vorn::tween::Tween spin = e.anim->tweens()[0];
+    e.anim->selectedAnimation = static_cast<AnimationScript::AnimationType>(bad);
+    e.g.script("call AnimationScript.PlaySelectedAnimation");
+    EXPECT_TRUE(e.anim->tweens().empty()) << bad;
+    EXPECT_FALSE(spin.isActive()) << bad;
+    const State stopped = e.snap();
+    EXPECT_TRUE(same(e.at(30), stopped)) << bad;
+  }
+}
+
+TEST(ElementAnimator, SettingsChangedDuringAPlayWaitForTheNextPlay) {
+  Element e("{\"runOnStart\": false, \"selectedAnimation\": \"ZoomIn\", \"zoomInDuration\": 1}");
+  e.at(10);
+  e.anim->zoomInScale = 3.f;
+  e.anim->zoomInDuration = 5.f;
+  EXPECT_NEAR(e.at(60).scale.x, 1.5f, 1e-4f);
+  EXPECT_FALSE(e.running());
+}
+
+TEST(ElementAnimator, PanelsAnimateWhileTheGameIsPaused) {
+  GameHarness g;
+  g.rt().setTimeScale(0.f);
+  g.script("new /C canvas\nnew /C/E image\nadd /C/E AnimationScript {\"selectedAnimation\": \"ZoomIn\"}");
+  g.simulate(1.0);
+  EXPECT_NEAR(g.at("/C/E").transform().localScale().x, 1.5f, 1e-4f);
+}
+
+TEST(ElementAnimator, ADestroyedElementsLoopIsDroppedUntouched) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E image\nnew /C/F image\n"
+           "add /C/E AnimationScript {\"selectedAnimation\": \"Blink\", \"shouldRepeat\": true}\n"
+           "add /C/F AnimationScript {\"selectedAnimation\": \"Spin\", \"shouldRepeat\": true}");
+  g.frames(20);
+  auto& tweens = TweenDriver::of(g.rt())->manager();
+  EXPECT_EQ(tweens.activeCount(), 2u);
+  g.at("/C/E").destroy();
+  g.at("/C/F").destroy();
+  g.frames(3);
+  EXPECT_EQ(tweens.activeCount(), 0u);
+}
+
+TEST(ElementAnimator, HingeKeepsItsTopLeftPivotWhenKilled) {
+  Element e("{\"runOnStart\": false, \"selectedAnimation\": \"Hinge\"}");
+  e.at(20);
+  e.anim->selectedAnimation = AnimationScript::AnimationType::ZoomIn;
+  e.g.script("call AnimationScript.PlaySelectedAnimation");
+  EXPECT_EQ(e.at(80).pivot, glm::vec2(0.f, 1.f));
+  EXPECT_EQ(e.snap().anchored, kAnchored0);
+}
+
+TEST(ElementAnimator, TadasShakeStartsWhenTheScaleHasPeaked) {
+  Element e("{\"runOnStart\": false, \"selectedAnimation\": \"Tada\", \"tadaDuration\": 1.5}");
+  const State peak = e.at(18);  // d / 5 = 0.3 s
+  EXPECT_NEAR(peak.scale.x, 1.1f, 1e-4f);
+  EXPECT_LT(angleBetween(peak.rotation, glm::quat(1, 0, 0, 0)), 1e-3f);
+  EXPECT_GT(angleBetween(e.at(24).rotation, glm::quat(1, 0, 0, 0)), 0.01f);
+  e.at(107);
+  EXPECT_TRUE(e.running());
+  e.at(108);  // 1.2 d
+  EXPECT_FALSE(e.running());
+}
+
+TEST(ElementAnimator, AnElementWithoutImageFadesNothing) {
+  GameHarness g;
+  g.script("new /C canvas\nnew /C/E empty\nadd /C/E AnimationScript {\"selectedAnimation\": \"FadeInUp\"}");
+  g.frames(70);
+  auto* a = g.at("/C/E").getComponent<AnimationScript>();
+  EXPECT_EQ(a->tweens().size(), 1u);
+  EXPECT_NEAR(g.at("/C/E").rectTransform()->anchoredPosition.y, 0.f, 1e-3f);  // the move still runs
+}
+
+TEST(ElementAnimator, EveryTuningFieldStartsAtItsDefault) {
+  AnimationScript a;
+  const vorn::TypeInfo* t = vorn::TypeRegistry::global().find("AnimationScript");
+  ASSERT_NE(t, nullptr);
+  nlohmann::json got = nlohmann::json::object();
+  for (const auto& f : t->fields) got[f.name] = f.write(a);
+  EXPECT_EQ(got.size(), 116u);  // three switches, rect, selection, list and 110 tuning values
+  EXPECT_EQ(got["selectedAnimation"], "Shine");
+  EXPECT_EQ(got["runOnStart"], true);
+  EXPECT_EQ(got["shakeVibrato"], 20);
+  EXPECT_EQ(got["jumpNumJumps"], 1);
+  EXPECT_EQ(got["colorChangeColor"], nlohmann::json({1.f, 0.f, 0.f, 1.f}));
+  EXPECT_EQ(got["colorPulseColor"], nlohmann::json({1.f, 235.f / 255.f, 4.f / 255.f, 1.f}));
+  const std::pair<const char*, float> values[] = {
+      {"shineStrength", 0.5f}, {"scaleUpStrength", 1.5f}, {"scaleDownStrength", 0.5f}, {"moveUpDistance", 50},
+      {"shakeStrength", 10}, {"shakeRandomness", 90}, {"pulseScale", 1.2f}, {"jumpPower", 50},
+      {"swingStrength", 15}, {"wobbleStrength", 10}, {"skewStrength", 20}, {"waveStrength", 15},
+      {"zoomInScale", 1.5f}, {"zoomOutScale", 0.5f}, {"slideDownDistance", 50}, {"rippleStrength", 0.5f},
+      {"stretchScale", 1.2f}, {"elasticMoveStrength", 1.2f}, {"fadeOutDownDistance", 100},
+      {"tadaScaleStrength", 1.1f}, {"tadaRotationStrength", 3}, {"heartBeatScaleStrength", 1.3f},
+      {"zoomOutUpDistance", 100}, {"slideRightDistance", 100}};
+  for (auto [name, v] : values) EXPECT_FLOAT_EQ(got[name].get<float>(), v) << name;
+  int durations = 0;
+  for (auto& [name, v] : got.items())
+    if (name.size() > 8 && name.ends_with("Duration")) {
+      ++durations;
+      EXPECT_EQ(v, 1.f) << name;
+    }
+  EXPECT_EQ(durations, 69);  // one per effect
+}
+
+}  // namespace
