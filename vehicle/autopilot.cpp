@@ -154,8 +154,9 @@ AutopilotCommand Autopilot::drive(const glm::vec3& position, const glm::quat& ro
 }
 
 AutopilotCommand Autopilot::drive(CarPhysics& car) {
-  const PhysicsBody& b = car.body();
-  const AutopilotCommand cmd = drive(b.position(), b.rotation(), b.velocity(), car.grounded());
+  const PhysicsBody* b = car.body();
+  if (!b) return {};
+  const AutopilotCommand cmd = drive(b->position(), b->rotation(), b->velocity(), car.grounded());
   car.setInput(cmd.input);
   car.setNitrous(cmd.nitrous);
   return cmd;

@@ -242,13 +242,18 @@ Outcome expectConstraints(ScenarioRunner& runner, const Args& w) {
 }
 
 Outcome expectKinematic(ScenarioRunner& runner, const Args& w) {
-  const auto want = w.size() == 1 ? std::optional<bool>(true) : w.size() == 2 ? flag(w[1]) : std::nullopt;
-  if (w.empty() || !want) return Outcome::bad("usage: expect kinematic ADDRESS [true|false]");
+  bool want = true;
+  if (w.empty() || w.size() > 2) return Outcome::bad("usage: expect kinematic ADDRESS [true|false]");
+  if (w.size() == 2) {
+    const std::optional<bool> given = flag(w[1]);
+    if (!given.has_value()) return Outcome::bad("usage: expect kinematic ADDRESS [true|false]");
+    want = given.value();
+  }
   std::string err;
   Rigidbody* rb = bodyAt(runner, w[0], err);
   if (!rb) return Outcome::bad(err);
-  if (rb->isKinematic() == *want) return Outcome::pass();
-  return Outcome::fail("kinematic " + w[0] + " " + (*want ? "true" : "false"), rb->isKinematic() ? "true" : "false");
+  if (rb->isKinematic() == want) return Outcome::pass();
+  return Outcome::fail("kinematic " + w[0] + " " + (want ? "true" : "false"), rb->isKinematic() ? "true" : "false");
 }
 
 }  // namespace vorn::vehicle_script

@@ -1,0 +1,70 @@
+#pragma once
+/// Course files (Assets/Levels/*.json): a list of pieces laid one after the other from the
+/// start spot, with the zones the game reacts to. Loading is strict: an unknown piece type
+/// or field, a wrong value or a value out of range is an error naming the file, its line,
+/// the piece and the field, and nothing is built.
+///
+///   {"name": "First Flight", "width": 12, "timeLimit": 60,
+///    "pieces": [{"type": "straight", "length": 80},
+///               {"type": "ramp", "height": 4, "angle": 14},
+///               {"type": "gap", "length": 24, "slowMotion": true},
+///               {"type": "landing", "length": 60, "drop": 1.5},
+///               {"type": "checkpoint"},
+///               {"type": "curve", "angle": -90, "radius": 70, "bank": 8},
+///               {"type": "finish"}]}
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/json_file.h"
+
+/// What a piece is.
+enum class CoursePieceType { Straight, Curve, Ramp, Gap, Landing, MegaRamp, Bridge, Checkpoint, Finish };
+
+/// Which road edges carry a rail.
+enum class CourseRails { Default, None, Left, Right, Both, Outside };
+
+/// One piece as written in the file; fields a type does not use stay at their defaults.
+struct CoursePiece {
+  CoursePieceType type = CoursePieceType::Straight;
+  int line = 0;            ///< line of the piece in its file
+  float length = 0.f;      ///< straight, bridge, gap, landing, finish: metres along the path
+  float angle = 0.f;       ///< curve: turn in degrees (+ left); ramp: lip angle; landing: top slope; megaramp: descent
+  float radius = 0.f;      ///< curve: turn radius; megaramp: radius of the kicker's bend
+  float height = 0.f;      ///< ramp: lip height above its foot
+  float bank = 0.f;        ///< curve: banking in degrees, into the turn
+  float rise = 0.f;        ///< straight, bridge, curve: height gained over the piece (may be negative)
+  float drop = 0.f;        ///< landing: how far its top lies below the lip; megaramp: height of the descent
+  float lipAngle = 0.f;    ///< megaramp: angle at the lip, degrees
+  float width = 0.f;       ///< road width; 0 takes the course's
+  CourseRails rails = CourseRails::Default;
+  bool downforce = false;  ///< the piece lies in a "downF" zone
+  float airDrag = -1.f;    ///< >= 0: the piece lies in an air-drag zone with this drag
+  float speedKmh = 0.f;    ///< > 0: speed cap for the reference driver (ramps: the lip speed)
+  bool slowMotion = false; ///< gap: the flight is a "camera" zone
+};
+
+/// A whole course as written.
+struct CourseSpec {
+  std::string path;              ///< file it came from, for messages
+  std::string name;
+  float width = 12.f;            ///< default road width, metres
+  float timeLimit = 0.f;         ///< seconds the reference driver may take from the start
+  glm::vec3 accent{0.95f, 0.35f, 0.1f};  ///< colour of flags, gates and ramp stripes
+  std::vector<CoursePiece> pieces;
+};
+
+/// Reads and checks course files.
+class CourseFile {
+ public:
+  /// Loads `path`; on error returns nothing and sets `error` ("file:line: piece N (type): field: ...").
+  static std::optional<CourseSpec> load(const std::string& path, std::string& error);
+  /// The same from a parsed file.
+  static std::optional<CourseSpec> parse(const vorn::JsonFile& file, std::string& error);
+  /// Name of a piece type as written in files.
+  static const char* typeName(CoursePieceType type);
+  /// "file:line: piece N (type): " for messages about a piece (N counts from 1).
+  static std::string where(const CourseSpec& spec, size_t piece);
+};

@@ -1,0 +1,119 @@
+#include "tests/courses/course_drive.h"
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+
+#include "vehicle/autopilot.h"
+#include "vehicle/car_physics.h"
+
+namespace {
+
+constexpr float kDt = 1.f / 120.f;
+
+std::string at(const CourseGeometry& g, const glm::vec3& p, float s) {
+  std::ostringstream o;
+  o.precision(4);
+  const CourseStation& st = g.stationAt(s);
+  o << "at s " << s << " m (piece " << st.piece + 1 << " "
+    << CourseFile::typeName(g.spec().pieces[st.piece].type) << "), position " << p.x << " " << p.y << " " << p.z;
+  return o.str();
+}
+
+}  // namespace
+
+CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& params, const CoursePose& from,
+                      float timeLimit, std::vector<vorn::DrivePoint> line) {
+  CourseRun run;
+  vorn::PhysicsWorld world;
+  vorn::BodyDesc road;
+  road.parts = {{vorn::makeTriangleMeshShape(g.collision())}};
+  world.createBody(road);
+  std::unordered_map<const vorn::PhysicsBody*, const CourseZone*> zoneOf;
+  for (const CourseZone& z : g.zones()) {
+    vorn::BodyDesc d;
+    d.kind = vorn::BodyKind::Trigger;
+    for (const CourseBox& b : z.boxes)
+      d.parts.push_back({vorn::makeBoxShape(b.halfExtents), b.center, glm::angleAxis(b.yaw, glm::vec3(0, 1, 0))});
+    zoneOf[&world.createBody(d)] = &z;
+  }
+  vorn::PhysicsBody& body = world.createBody(vorn::carBodyDesc(params, from.position, from.rotation()));
+  vorn::CarPhysics car(world, body, params);
+  vorn::Autopilot pilot(line.empty() ? g.driveLine(params) : std::move(line), params);
+  pilot.relocate(from.position);
+  const float originalDrag = body.drag();
+
+  size_t nextJump = 0;
+  while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;
+  bool flying = false;
+  float upsideDown = 0.f, stalled = 0.f;
+  const int steps = static_cast<int>(std::lround(timeLimit / kDt));
+  for (int i = 0; i < steps; ++i) {
+    pilot.drive(car);
+    world.step(kDt);
+    run.time = (i + 1) * kDt;
+    run.topKmh = std::max(run.topKmh, car.speedKmh());
+    const glm::vec3 p = body.position();
+    for (const vorn::TriggerEvent& e : world.triggerEvents()) {
+      if (e.other != &body) continue;
+      auto it = zoneOf.find(e.trigger);
+      if (it == zoneOf.end()) continue;
+      const CourseZone& z = *it->second;
+      switch (z.kind) {
+        case CourseZoneKind::Finish:
+          if (e.enter) {
+            run.finished = true;
+            return run;
+          }
+          break;
+        case CourseZoneKind::Exit:
+          if (e.enter) {
+            run.failure = "fell off " + at(g, p, pilot.distance());
+            return run;
+          }
+          break;
+        case CourseZoneKind::Checkpoint: run.checkpoints += e.enter; break;
+        case CourseZoneKind::SlowMotion: run.slowMotion += e.enter; break;
+        case CourseZoneKind::Downforce:
+          run.downforce += e.enter;
+          car.setDownforce(e.enter ? 800.f : 80.f);
+          break;
+        case CourseZoneKind::AirDrag:
+          run.airDrag += e.enter;
+          body.setDrag(e.enter ? z.airDrag : originalDrag);
+          break;
+      }
+    }
+    // Launch speeds and touchdowns, for the report and for tuning jumps.
+    if (nextJump < g.jumps().size()) {
+      const CourseJump& j = g.jumps()[nextJump];
+      const CourseStation& lip = g.stations()[j.lip];
+      const float along = glm::dot(p - lip.center, lip.forward());
+      const float travelled = pilot.distance();
+      if (!flying && travelled > lip.s - 2.f && along > -1.f && !car.grounded()) {
+        flying = true;
+        run.launchKmh.push_back(car.speedKmh());
+      } else if (flying && car.grounded()) {
+        flying = false;
+        run.touchdown.push_back(lip.s + along - g.stations()[j.landing].s);
+        ++nextJump;
+      } else if (!flying && travelled > lip.s + 5.f) {
+        ++nextJump;  // rolled off without leaving the ground (a slow run-up)
+      }
+    }
+    const glm::vec3 up = body.rotation() * glm::vec3(0, 1, 0);
+    upsideDown = up.y < 0.3f ? upsideDown + kDt : 0.f;
+    if (upsideDown > 1.5f) {
+      run.failure = "rolled over " + at(g, p, pilot.distance());
+      return run;
+    }
+    stalled = car.speedKmh() < 2.f ? stalled + kDt : 0.f;
+    if (stalled > 6.f) {
+      run.failure = "stalled " + at(g, p, pilot.distance());
+      return run;
+    }
+  }
+  run.failure = "out of time " + at(g, body.position(), pilot.distance());
+  return run;
+}

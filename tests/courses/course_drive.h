@@ -1,0 +1,26 @@
+#pragma once
+// Drives a course headless: the course's collision mesh and zones in a physics world, one
+// car of the roster, the reference driver at the wheel, and the zone rules the car's scripts
+// follow in the game (finish, checkpoint, fall-off, downforce, air drag).
+#include <string>
+#include <vector>
+
+#include "Assets/Scripts/CourseGeometry.h"
+
+struct CourseRun {
+  bool finished = false;
+  float time = 0.f;           ///< seconds to the finish trigger (or until it failed)
+  int checkpoints = 0;        ///< checkpoint zones entered
+  int slowMotion = 0;         ///< slow-motion zones entered
+  int downforce = 0;          ///< downforce zones entered
+  int airDrag = 0;            ///< air-drag zones entered
+  float topKmh = 0.f;
+  std::string failure;        ///< why it did not finish, with where
+  std::vector<float> launchKmh;  ///< speed at each lip passed
+  std::vector<float> touchdown;  ///< metres past each landing's start where the car came down
+};
+
+/// Drives from `from` (at rest) until the finish, a fall, a roll-over, a stall or `timeLimit`,
+/// along `line` (empty: the course's own line for this car, launch speeds included).
+CourseRun driveCourse(const CourseGeometry& course, const vorn::CarParams& car, const CoursePose& from,
+                      float timeLimit, std::vector<vorn::DrivePoint> line = {});

@@ -1,0 +1,151 @@
+// Every course of the game can be finished by the reference driver, from the start and from
+// each checkpoint, without falling, within its time limit; and the set as a whole teaches,
+// combines and varies what it should.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "Assets/Scripts/CourseGeometry.h"
+#include "tests/courses/course_drive.h"
+
+namespace {
+
+constexpr int kCourseCount = 20;
+constexpr float kLandingMargin = 4.f;  // metres past a landing's edge the car must come down
+
+std::string coursePath(int n) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/Assets/Levels/course_%02d.json", n);
+  return std::string(VORN_SOURCE_DIR) + name;
+}
+
+std::optional<CourseGeometry> loadCourse(int n) {
+  std::string error;
+  auto spec = CourseFile::load(coursePath(n), error);
+  if (!spec) {
+    ADD_FAILURE() << error;
+    return std::nullopt;
+  }
+  auto course = CourseGeometry::build(*spec, error);
+  if (!course) ADD_FAILURE() << error;
+  return course;
+}
+
+class Courses : public ::testing::TestWithParam<int> {};
+
+TEST_P(Courses, ReferenceDriverFinishesFromTheStartAndEveryCheckpoint) {
+  auto course = loadCourse(GetParam());
+  ASSERT_TRUE(course);
+  const vorn::CarParams car;
+  const float total = course->finishDistance();
+  std::vector<CoursePose> starts = {CourseGeometry::startPose()};
+  for (const CoursePose& c : course->checkpoints()) starts.push_back(c);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const std::string from = i == 0 ? "the start" : "checkpoint " + std::to_string(i);
+    // From a checkpoint: the share of the limit for the rest of the way, plus a standing start.
+    float limit = course->spec().timeLimit;
+    if (i > 0) {
+      const float done = course->stationAt(-starts[i].position.z).s;  // first guess, refined below
+      (void)done;
+      const CourseStation* at = &course->stations().front();
+      for (const CourseStation& st : course->stations())
+        if (glm::distance(st.center, starts[i].position) < glm::distance(at->center, starts[i].position)) at = &st;
+      limit = limit * (total - at->s) / total + 8.f;
+    }
+    const CourseRun run = driveCourse(*course, car, starts[i], limit);
+    std::string jumps;
+    for (size_t k = 0; k < run.launchKmh.size(); ++k)
+      jumps += " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
+               (k < run.touchdown.size() ? ", down +" + std::to_string(static_cast<int>(run.touchdown[k])) + " m" : "");
+    std::printf("course %02d from %s: %s in %.1f s (limit %.0f s), top %.0f km/h%s\n", GetParam(), from.c_str(),
+                run.finished ? "finished" : "FAILED", run.time, limit, run.topKmh, jumps.c_str());
+    EXPECT_TRUE(run.finished) << "from " << from << ": " << run.failure;
+    for (size_t k = 0; k < run.touchdown.size(); ++k)
+      EXPECT_GE(run.touchdown[k], kLandingMargin) << "from " << from << ", jump " << k + 1 << " of this run barely made it";
+    if (i == 0) {
+      EXPECT_EQ(run.checkpoints, static_cast<int>(course->checkpoints().size()));
+      EXPECT_GE(run.slowMotion, 1) << "no slow-motion jump was flown";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Courses, ::testing::Range(1, kCourseCount + 1), [](const auto& info) {
+  char name[32];
+  std::snprintf(name, sizeof name, "course_%02d", info.param);
+  return std::string(name);
+});
+
+int countZones(const CourseGeometry& g, CourseZoneKind kind) {
+  int n = 0;
+  for (const CourseZone& z : g.zones()) n += z.kind == kind;
+  return n;
+}
+
+TEST(CourseSet, EveryCourseHasItsZonesAndTheSetSpreadsTheAids) {
+  std::set<std::vector<CoursePieceType>> shapes;
+  std::vector<int> downforce, airDrag;
+  for (int n = 1; n <= kCourseCount; ++n) {
+    SCOPED_TRACE("course " + std::to_string(n));
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    EXPECT_EQ(countZones(*course, CourseZoneKind::Finish), 1);
+    EXPECT_EQ(countZones(*course, CourseZoneKind::Exit), 1);
+    EXPECT_GE(countZones(*course, CourseZoneKind::Checkpoint), 1);
+    EXPECT_GE(countZones(*course, CourseZoneKind::SlowMotion), 1);
+    EXPECT_GT(course->spec().timeLimit, 0.f);
+    if (countZones(*course, CourseZoneKind::Downforce)) downforce.push_back(n);
+    if (countZones(*course, CourseZoneKind::AirDrag)) airDrag.push_back(n);
+    // A different layout each time, not the same pieces with other numbers.
+    std::vector<CoursePieceType> types;
+    for (const CoursePiece& p : course->spec().pieces) types.push_back(p.type);
+    EXPECT_TRUE(shapes.insert(types).second) << "the same sequence of pieces as an earlier course";
+  }
+  EXPECT_GE(downforce.size(), 5u);
+  EXPECT_GE(airDrag.size(), 5u);
+  ASSERT_FALSE(downforce.empty());
+  ASSERT_FALSE(airDrag.empty());
+  EXPECT_LE(downforce.front(), 3) << "no downforce zone among the teaching courses";
+  EXPECT_LE(airDrag.front(), 3) << "no air-drag zone among the teaching courses";
+}
+
+// A player new to the game either holds the throttle down or takes it easy; on the teaching
+// courses both finish: full speed off every ramp (slowing only for turns), or never above 110.
+TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
+  const vorn::CarParams car;
+  for (int n = 1; n <= 3; ++n) {
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    std::vector<vorn::DrivePoint> flatOut = course->driveLine(car), easy = flatOut;
+    for (vorn::DrivePoint& p : flatOut)
+      if (p.lip || p.speedLimit > 0.f) p.speedLimit = 0.f;
+    for (vorn::DrivePoint& p : easy) p.speedLimit = p.lip ? 110.f / 3.6f : 110.f / 3.6f;
+    for (const auto& [name, line] : {std::pair{"flat out", flatOut}, {"at 110 km/h", easy}}) {
+      const CourseRun run = driveCourse(*course, car, CourseGeometry::startPose(), course->spec().timeLimit * 1.5f, line);
+      std::string jumps;
+      for (size_t k = 0; k < run.launchKmh.size(); ++k)
+        jumps += " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
+                 (k < run.touchdown.size() ? ", down +" + std::to_string(static_cast<int>(run.touchdown[k])) + " m" : "");
+      std::printf("course %02d %s: %s in %.1f s%s\n", n, name, run.finished ? "finished" : "FAILED", run.time, jumps.c_str());
+      EXPECT_TRUE(run.finished) << "course " << n << " driven " << name << ": " << run.failure;
+    }
+  }
+}
+
+// The test above must be able to fail: the first course with its gap stretched past what the
+// car can jump is not finished, and the failure says where the car fell.
+TEST(CourseSet, AGapTooLongIsNotFinished) {
+  std::string error;
+  auto spec = CourseFile::load(coursePath(1), error);
+  ASSERT_TRUE(spec) << error;
+  for (CoursePiece& p : spec->pieces)
+    if (p.type == CoursePieceType::Gap) p.length = 110.f;
+  auto course = CourseGeometry::build(*spec, error);
+  ASSERT_TRUE(course) << error;
+  const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), spec->timeLimit);
+  EXPECT_FALSE(run.finished);
+  EXPECT_NE(run.failure.find("fell off"), std::string::npos) << run.failure;
+  EXPECT_NE(run.failure.find("gap"), std::string::npos) << run.failure;
+}
+
+}  // namespace
