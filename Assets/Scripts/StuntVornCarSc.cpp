@@ -1,0 +1,164 @@
+#include "Assets/Scripts/StuntVornCarSc.h"
+
+#include <string>
+
+#include "Assets/Scripts/AdsMediationDemo.h"
+#include "Assets/Scripts/GameManagerSc.h"
+#include "Assets/Scripts/SoundVorn_System.h"
+#include "Assets/Scripts/StuntModels.h"
+#include "Assets/Scripts/driving_links.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+
+namespace {
+void show(const vorn::Ref<vorn::SceneObject>& o, bool on) {
+  if (auto* p = o.get()) p->setActive(on);
+}
+void stopSoundSystem() {
+  if (auto* s = SoundVorn_System::instaSound.get())
+    if (auto* src = s->audiosource.get()) src->stop();
+}
+void showInterstitial() {
+  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowInterstitialAd();
+}
+}  // namespace
+
+vorn::Rigidbody* StuntVornCarSc::body() const { return object().getComponent<vorn::Rigidbody>(); }
+
+void StuntVornCarSc::start() {
+  if (auto* rb = body()) rb->setConstraints(vorn::kFreezeAll);
+  spwanPoint = &runtime().createObject("spwanPoint").transform();
+  vehicleController = object().getComponent<vorn::VehicleController>();
+}
+
+void StuntVornCarSc::update() {
+  if (auto* l = leveltext.get()) l->setText("关卡: " + std::to_string(runtime().prefs().getInt("stuntLevel") + 1));
+  auto* vc = vehicleController.get();
+  if (vc && vc->grounded()) {
+    if (auto* p = spwanPoint.get()) p->setPositionAndRotation(transform().position(), transform().rotation());
+    grounded = true;
+    vc->setSpeed(0.f);
+    startRoutine(abc(0));
+  } else {
+    grounded = false;
+  }
+}
+
+vorn::Routine StuntVornCarSc::abc(int counter) {
+  const glm::vec3 position = transform().position();
+  const glm::quat rotation = transform().rotation();
+  co_await vorn::waitEndOfFrame();
+  while (counter < kTrailFrames) {
+    ++counter;
+    co_await vorn::waitEndOfFrame();
+  }
+  if (grounded)
+    if (auto* p = spwanPoint.get()) p->setPositionAndRotation(position, rotation);
+}
+
+void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
+  auto& rt = runtime();
+  auto& prefs = rt.prefs();
+  StuntModels* roster = StuntModels::instaSM.get();
+  // Each tag is tested on its own, in this order, as the course may give a zone any of them.
+  if (other.compareTag("complete")) {
+    const int level = prefs.getInt("stuntLevel");
+    const int open = prefs.getInt("stuntlevelcomplete");
+    if (level == open) prefs.setInt("stuntlevelcomplete", open + 1);
+    if (roster) roster->FinishPointCars();
+    if (auto* rb = body()) rb->setIsKinematic(true);
+    if (roster) show(roster->Maincamera, false);
+    if (auto* gm = GameManagerSc::instaGm.get()) show(gm->canvsgplay, false);
+    if (roster) show(roster->fanishPointanimationcamera, true);
+    if (roster) roster->stuntAllcars();
+    // Runs although the car is now inactive: timed calls outlive their object's activity.
+    invokeLater("levelcompleteF", kPanelDelay);
+    driving::showControls(rt, false);
+    if (auto* s = SoundVorn_System::instaSound.get()) s->crowdsound();
+    prefs.setInt("coins", prefs.getInt("coins") + kFinishCoins);
+  }
+  if (other.compareTag("camera")) {
+    if (roster) show(roster->Maincamera, false);
+    show(collidercamera, true);
+    rt.setTimeScale(kSlowMotion);
+  }
+  if (other.compareTag("slowcar")) {
+    spawan = transform().position();
+    stopSoundSystem();
+    if (auto* rb = body()) rb->setConstraints(vorn::kFreezeNone);
+    vorn::logInfo("cube");
+  }
+  if (other.compareTag("exit")) {
+    Respawncar();
+    if (auto* vc = vehicleController.get()) vc->setSpeed(0.f);
+    if (prefs.getInt("off") == 1) rt.platform().vibrate();
+  }
+}
+
+void StuntVornCarSc::onTriggerExit(vorn::Collider& other) {
+  if (!other.compareTag("camera")) return;
+  if (auto* roster = StuntModels::instaSM.get()) show(roster->Maincamera, true);
+  show(collidercamera, false);
+  runtime().setTimeScale(1.f);
+}
+
+void StuntVornCarSc::Respawncar() {
+  auto& rt = runtime();
+  if (respawnCount > 2) {
+    respawnCount = 0;
+    show(ExitPop, true);
+    if (auto* rb = body()) rb->setIsKinematic(true);
+    driving::setEngineRunning(rt, false);
+    rt.setTimeScale(0.f);
+    driving::showControls(rt, false);
+    showInterstitial();
+    return;
+  }
+  auto* vc = vehicleController.get();
+  if (vc) vc->setSpeed(0.f);
+  if (vc)
+    if (auto* rb = vc->rigidbody()) rb->setVelocity(glm::vec3(0.f));
+  if (auto* p = spwanPoint.get()) {
+    transform().setPosition(p->position());
+    transform().setRotation(p->rotation());
+  }
+  ++respawnCount;
+}
+
+void StuntVornCarSc::levelcompleteF() {
+  show(levelcopmlete, true);
+  stopSoundSystem();
+  runtime().audio().setListenerVolume(0.f);
+  showInterstitial();
+}
+
+void StuntVornCarSc::ResetPosition() {
+  transform().setPositionAndRotation(spawan, glm::quat(1.f, 0.f, 0.f, 0.f));
+  if (auto* rb = body()) rb->setConstraints(vorn::kFreezeAll);
+  startRoutine(WaitForRPMReset());
+}
+
+vorn::Routine StuntVornCarSc::WaitForRPMReset() {
+  co_await vorn::waitSeconds(1.f);
+  if (auto* rb = body()) rb->setConstraints(vorn::kFreezeNone);
+}
+
+void StuntVornCarSc::describe(vorn::TypeBuilder<StuntVornCarSc>& t) {
+  t.field("spwanPoint", &StuntVornCarSc::spwanPoint);
+  t.field("levelcopmlete", &StuntVornCarSc::levelcopmlete);
+  t.field("ExitPop", &StuntVornCarSc::ExitPop);
+  t.field("collidercamera", &StuntVornCarSc::collidercamera);
+  t.field("vehicleController", &StuntVornCarSc::vehicleController);
+  t.field("respawnCount", &StuntVornCarSc::respawnCount);
+  t.field("leveltext", &StuntVornCarSc::leveltext);
+  t.field("grounded", &StuntVornCarSc::grounded);
+  t.field("spawan", &StuntVornCarSc::spawan);
+  t.handler("Respawncar", &StuntVornCarSc::Respawncar);
+  t.handler("levelcompleteF", &StuntVornCarSc::levelcompleteF);
+  t.handler("ResetPosition", &StuntVornCarSc::ResetPosition);
+}
+
+// Registered next to the class: scene files, buttons and timed calls find it by name.
+static const vorn::TypeInfo& kRegistered = vorn::registerType<StuntVornCarSc>("StuntVornCarSc");
