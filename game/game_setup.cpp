@@ -15,6 +15,9 @@
 #include "engine/render/render_system.h"
 #include "engine/render/picture.h"
 #include "engine/core/log.h"
+#include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_manager.h"
+#include "vehicle/vehicle_script.h"
 #include "engine/ui/widgets.h"
 
 namespace vornstunt {
@@ -40,8 +43,10 @@ void configureSession(vorn::GameSession& session) {
   vorn::ads::registerAdsTypes();
   vorn::registerPhysicsTypes();
   vorn::registerRenderTypes();
+  vorn::registerVehicleTypes();
 
   session.addSystem(std::make_unique<vorn::PhysicsSystem>());
+  session.addSystem(std::make_unique<vorn::VehicleManager>());
   session.addSystem(std::make_unique<TweenDriver>());
 
   // The simulated ad network; its callbacks come from a worker thread.
@@ -60,6 +65,7 @@ void configureSession(vorn::GameSession& session) {
 namespace {
 
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
+  vorn::addVehicleScriptCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
     auto* s = vorn::ads::AdsSystem::of(session().runtime());
     return s ? &s->network() : nullptr;
