@@ -8,10 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/VornUi.h"
 #include "ads/ad_network.h"
 #include "ads/ads_system.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/prefs/prefs.h"
 #include "engine/reflect/type_registry.h"
 
 using namespace vorn;
@@ -244,34 +247,43 @@ TEST_F(AdsMediationDemoTest, CallbacksAfterTheAdsSystemIsGoneAreDropped) {
   EXPECT_EQ(rt.mainThreadQueue().pending(), 0u);
 }
 
-// The two receivers belong to other screens; until they exist, stand-ins registered under
-// their names count the calls the reward routing makes.
-#if !__has_include("Assets/Scripts/VornUi.h") && !__has_include("Assets/Scripts/VornStunt_MainMenu.h")
-struct RewardReceiver : Component {
-  int calls = 0;
-  std::thread::id thread;
-  void received() {
-    ++calls;
-    thread = std::this_thread::get_id();
-  }
-};
-struct VornUiStandIn : RewardReceiver {
-  static void describe(TypeBuilder<VornUiStandIn>& t) { t.handler("RewarDone", &RewardReceiver::received); }
-};
-struct MainMenuStandIn : RewardReceiver {
-  static void describe(TypeBuilder<MainMenuStandIn>& t) { t.handler("WatchVideoDone", &RewardReceiver::received); }
-};
-
+// The two receivers: the main menu's coin video opens its congratulation popup, the driving
+// panels' doubling adds coins. Each receiver is watched through what it changes.
 class RewardDeliveryTest : public AdsMediationDemoTest {
  protected:
   RewardDeliveryTest() {
-    registerType<VornUiStandIn>("VornUi");
-    registerType<MainMenuStandIn>("VornStunt_MainMenu");
-    ui = &rt.createObject("Panels").addComponent<VornUiStandIn>();
-    menu = &rt.createObject("Menu").addComponent<MainMenuStandIn>();
+    registerType<VornUi>("VornUi");
+    registerType<VornStunt_MainMenu>("VornStunt_MainMenu");
+    ActivationWatch::enables = 0;
+    rt.setPrefs(&prefs);
+    ui = &rt.createObject("Panels").addComponent<VornUi>();
+    menu = &rt.createObject("Menu").addComponent<VornStunt_MainMenu>();
+    congratulation = &rt.createObject("Congratulation");
+    congratulation->setActive(false);
+    menu->congratulationPop = congratulation;
+    congratulation->addComponent<ActivationWatch>();
   }
-  VornUiStandIn* ui = nullptr;
-  MainMenuStandIn* menu = nullptr;
+  ~RewardDeliveryTest() override {
+    rt.clear();
+    rt.setPrefs(nullptr);
+  }
+  int menuCalls() const { return ActivationWatch::enables; }
+  int uiCalls() { return prefs.getInt("coins") / 1000; }
+
+  // Counts the popup's openings and the thread they happen on.
+  struct ActivationWatch : Component {
+    static inline int enables = 0;
+    static inline std::thread::id thread;
+    void onEnable() override {
+      ++enables;
+      thread = std::this_thread::get_id();
+    }
+  };
+
+  MemoryPrefs prefs;
+  VornUi* ui = nullptr;
+  VornStunt_MainMenu* menu = nullptr;
+  SceneObject* congratulation = nullptr;
 };
 
 TEST_F(RewardDeliveryTest, CoinVideoPlayedToTheEndPaysTheMenuOnceOnTheMainThread) {
@@ -282,11 +294,12 @@ TEST_F(RewardDeliveryTest, CoinVideoPlayedToTheEndPaysTheMenuOnceOnTheMainThread
   EXPECT_EQ(net.showing(), AdKind::Rewarded);
   EXPECT_EQ(m.rewardKind(), 2);
   simulate(5.0);  // the video's length
-  EXPECT_EQ(menu->calls, 1);
-  EXPECT_EQ(menu->thread, std::this_thread::get_id());
-  EXPECT_EQ(ui->calls, 0);
+  EXPECT_EQ(menuCalls(), 1);
+  EXPECT_EQ(ActivationWatch::thread, std::this_thread::get_id());
+  EXPECT_EQ(uiCalls(), 0);
+  congratulation->setActive(false);
   simulate(2.0);
-  EXPECT_EQ(menu->calls, 1);  // pays once
+  EXPECT_EQ(menuCalls(), 1);  // pays once
   net.close();
   simulate(0.5);
   EXPECT_EQ(logged(), (std::vector<std::string>{"Rewarded Ad full screen content closed.", "Loading the rewarded ad.",
@@ -301,14 +314,14 @@ TEST_F(RewardDeliveryTest, DoublingPaysThePanelsAndAVideoClosedEarlyPaysNothing)
   simulate(1.0);
   net.close();  // before the end
   simulate(0.5);
-  EXPECT_EQ(ui->calls, 0);
+  EXPECT_EQ(uiCalls(), 0);
   EXPECT_TRUE(net.loaded(AdKind::Rewarded));  // the closed event still reloaded it
 
   m.ShowReward_ToGet2xCoin();
   ASSERT_TRUE(net.earn());
   simulate(kFrame);
-  EXPECT_EQ(ui->calls, 1);
-  EXPECT_EQ(menu->calls, 0);
+  EXPECT_EQ(uiCalls(), 1);
+  EXPECT_EQ(menuCalls(), 0);
 }
 
 TEST_F(RewardDeliveryTest, NoVideoReadyOnlyChangesTheRewardKind) {
@@ -323,7 +336,7 @@ TEST_F(RewardDeliveryTest, NoVideoReadyOnlyChangesTheRewardKind) {
   EXPECT_EQ(net.showing(), std::nullopt);
   EXPECT_TRUE(logged().empty());  // nothing logged, nothing loaded
   EXPECT_EQ(net.loadCount(AdKind::Rewarded), 1);
-  EXPECT_EQ(ui->calls, 0);
+  EXPECT_EQ(uiCalls(), 0);
 }
 
 TEST_F(RewardDeliveryTest, AVideoThatFailsToOpenPaysNothingAndReloads) {
@@ -336,7 +349,7 @@ TEST_F(RewardDeliveryTest, AVideoThatFailsToOpenPaysNothingAndReloads) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "E: Rewarded ad failed to open full screen content with error : The ad failed to open. (code 4)");
   EXPECT_EQ(lines[1], "Loading the rewarded ad.");
-  EXPECT_EQ(menu->calls, 0);
+  EXPECT_EQ(menuCalls(), 0);
 }
 
 TEST_F(RewardDeliveryTest, AnUnknownRewardKindPaysNobody) {
@@ -345,8 +358,7 @@ TEST_F(RewardDeliveryTest, AnUnknownRewardKindPaysNobody) {
   m.ShowRewardedAd();  // kind still 0
   ASSERT_TRUE(net.earn());
   simulate(0.5);
-  EXPECT_EQ(ui->calls + menu->calls, 0);
+  EXPECT_EQ(uiCalls() + menuCalls(), 0);
 }
-#endif
 
 }  // namespace
