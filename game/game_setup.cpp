@@ -158,6 +158,7 @@ vorn::GameDescription describeGame() {
   g.scriptCommands = addScriptCommands;
   g.runWindow = runWindow;
   g.screenshot = screenshot;
+  g.demoScript = "Assets/Demo/demo.scn";
   return g;
 }
 

@@ -137,7 +137,7 @@ const char* kBuiltinHelp = R"(Commands (one per line; # starts a comment; "quote
   set ADDRESS text "..."         set a label's text
   set ADDRESS scale|position|anchored|rotation|color V...   set an element's property
   enable ADDRESS / disable ADDRESS    show / hide an object
-  print ADDRESS|Type.field       print the value alone on one line
+  print ADDRESS|Type.field       print the value alone on one line (a label: its text)
   mark                           reset the counters (sounds, log, vibrations, ads)
   say "TEXT"                     print a line (the demo narrates with it)
   expect ...                     check an expectation (below)
@@ -393,6 +393,14 @@ Outcome ScenarioRunner::runLine(const Args& w) {
   if (cmd == "print") {
     if (!need(2)) return Outcome::bad("usage: print ADDRESS|Type.field");
     std::string err;
+    // A label prints what it shows, which is what a narrating script wants.
+    if (const std::string a = unquote(w[1]); !a.empty() && a[0] == '/') {
+      if (SceneObject* o = object(a, err); o && o->getComponent<Label>()) {
+        std::cout << o->getComponent<Label>()->text << std::endl;
+        return Outcome::pass();
+      }
+      err.clear();
+    }
     auto v = value(unquote(w[1]), err);
     if (!v) return Outcome::bad(err);
     std::cout << (v->is_string() ? v->get<std::string>() : v->dump()) << std::endl;

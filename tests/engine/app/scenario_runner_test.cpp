@@ -169,3 +169,13 @@ TEST_F(ScenarioRunnerTest, BadCommandsSayWhatIsWrong) {
 }
 
 }  // namespace
+
+TEST_F(ScenarioRunnerTest, PrintShowsALabelsTextAndOtherwiseTheValue) {
+  auto& label = rt.createObject("Title", rt.find("/Canvas"), true).addComponent<vorn::Label>();
+  label.setText("关卡: 3");
+  testing::internal::CaptureStdout();
+  const bool ok = run("print /Canvas/Title\nprint ScenarioHolder.cars[1].price\nprint /Canvas/A");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ok) << err;
+  EXPECT_EQ(out, "关卡: 3\n1500\n/Canvas/A\n");
+}
