@@ -4,14 +4,10 @@
 #include "Assets/Scripts/GameManagerSc.h"
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
+#include "Assets/Scripts/VornStunt_MainMenu.h"
 #include "Assets/Scripts/driving_links.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
-
-#if __has_include("Assets/Scripts/VornStunt_MainMenu.h")
-#include "Assets/Scripts/VornStunt_MainMenu.h"
-#define VORN_UI_HAS_MAIN_MENU 1
-#endif
 
 vorn::Ref<VornUi> VornUi::instance;
 
@@ -48,12 +44,10 @@ void VornUi::ControllBtn(int vallue) {
 
 void VornUi::DoneBtn() {
   click();
-#ifdef VORN_UI_HAS_MAIN_MENU
   if (auto* menu = VornStunt_MainMenu::instance.get()) {
     show(menu->settingPop, false);
     show(menu->MainMenuPop, true);
   }
-#endif
   saveVolume();
   runtime().setTimeScale(1.f);
 }
