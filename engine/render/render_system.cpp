@@ -231,7 +231,6 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
         st.gradientBottom.a = -1.f;
         break;
       case ImageShape::Icon: st.icon = iconFromName(img->icon); break;
-      case ImageShape::Sprite: break;  // pictures from files are not drawn yet: a plain rect
     }
     if (img->shadow > 0.f) {
       UiStyle sh = st;

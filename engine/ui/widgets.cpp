@@ -80,7 +80,7 @@ std::span<const EnumName> enumNames(FillMethod) {
   return n;
 }
 std::span<const EnumName> enumNames(ImageShape) {
-  static const EnumName n[] = {{"Rect", 0}, {"Rounded", 1}, {"Circle", 2}, {"Ring", 3}, {"Icon", 4}, {"Sprite", 5}};
+  static const EnumName n[] = {{"Rect", 0}, {"Rounded", 1}, {"Circle", 2}, {"Ring", 3}, {"Icon", 4}};
   return n;
 }
 std::span<const EnumName> enumNames(TextAlign) {
@@ -99,7 +99,6 @@ void Image::describe(TypeBuilder<Image>& t) {
   t.field("cornerRadius", &Image::cornerRadius);
   t.field("thickness", &Image::thickness);
   t.field("icon", &Image::icon);
-  t.field("sprite", &Image::sprite);
   t.field("gradientTop", &Image::gradientTop);
   t.field("outline", &Image::outline);
   t.field("outlineColor", &Image::outlineColor);

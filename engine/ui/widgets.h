@@ -60,7 +60,7 @@ class Graphic : public Component {
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
-enum class ImageShape { Rect, Rounded, Circle, Ring, Icon, Sprite };
+enum class ImageShape { Rect, Rounded, Circle, Ring, Icon };
 
 class Image : public Graphic {
  public:
@@ -72,7 +72,6 @@ class Image : public Graphic {
   float cornerRadius = 16.f;  ///< reference units, for Rounded
   float thickness = 8.f;      ///< ring width, for Ring
   std::string icon;           ///< procedural icon name, for Icon ("play", "gear", "lock", ...)
-  std::string sprite;         ///< image file under Assets/, for Sprite
   Color gradientTop{0.f, 0.f, 0.f, 0.f};  ///< alpha 0: plain colour; else a vertical gradient
   float outline = 0.f;        ///< outline width in reference units (0: none)
   Color outlineColor{0.f, 0.f, 0.f, 0.6f};
