@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <SDL.h>
+
 #include "engine/core/log.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_loader.h"
@@ -130,11 +132,15 @@ const char* kBuiltinHelp = R"(Commands (one per line; # starts a comment; "quote
   press ADDRESS                  click the button at ADDRESS through pointer events
   press Type.handler[(N)]        click the active, interactable button bound to that handler
   hold ADDRESS / release ADDRESS pointer down / up over ADDRESS
+  key NAME [down|up]             a key by its name (Escape, Up, Space, A ...): pressed, then let go
+                                 a frame later; down / up only hold or let go of it
+  pad BUTTON [down|up]           the same for a gamepad button (a, b, x, y, start, back, dpup ...)
   slide ADDRESS VALUE            set a slider's value (notifies its handlers)
   call Type.handler[(N)]         call a handler of the first component of that type
   new PATH empty|image|canvas|label   create an object (its parent must exist)
   add ADDRESS Type {json}        add a component with scene-file field values
   set ADDRESS text "..."         set a label's text
+  set ADDRESS tag NAME           set an object's tag (a trigger zone's kind)
   set ADDRESS scale|position|anchored|rotation|color V...   set an element's property
   enable ADDRESS / disable ADDRESS    show / hide an object
   print ADDRESS|Type.field       print the value alone on one line (a label: its text)
@@ -287,6 +293,32 @@ Outcome ScenarioRunner::runLine(const Args& w) {
     if (!o) return Outcome::bad(err);
     return pointerOn(*o, cmd == "hold");
   }
+  if (cmd == "key" || cmd == "pad") {
+    const std::string usage = "usage: " + cmd + (cmd == "key" ? " NAME" : " BUTTON") + " [down|up]";
+    if (!need(2) || w.size() > 3 || (w.size() == 3 && w[2] != "down" && w[2] != "up")) return Outcome::bad(usage);
+    const std::string name = unquote(w[1]);
+    // The names the platform layer itself uses, so a script means what a player would press.
+    int code = -1;
+    if (cmd == "key") code = static_cast<int>(SDL_GetScancodeFromName(name.c_str()));
+    else code = static_cast<int>(SDL_GameControllerGetButtonFromString(name.c_str()));
+    if (code <= 0 && !(cmd == "pad" && code == 0))
+      return Outcome::bad(cmd + ": unknown " + (cmd == "key" ? "key" : "gamepad button") + " \"" + name + "\"");
+    Input& in = runtime().input();
+    auto set = [&](bool down) {
+      if (cmd == "key") in.setKey(code, down);
+      else in.setGamepadButton(code, down);
+    };
+    if (w.size() == 3) {
+      set(w[2] == "down");
+      hooks_.frame();
+      return Outcome::pass();
+    }
+    set(true);
+    hooks_.frame();
+    set(false);
+    hooks_.frame();
+    return Outcome::pass();
+  }
   if (cmd == "slide") {
     if (!need(3) || !number(w[2])) return Outcome::bad("usage: slide ADDRESS VALUE");
     std::string err;
@@ -365,6 +397,10 @@ Outcome ScenarioRunner::runLine(const Args& w) {
     SceneObject* o = object(unquote(w[1]), err);
     if (!o) return Outcome::bad(err);
     const std::string& prop = w[2];
+    if (prop == "tag") {
+      o->setTag(unquote(w[3]));
+      return Outcome::pass();
+    }
     if (prop == "text") {
       auto* l = o->getComponent<Label>();
       if (!l) return Outcome::bad(o->path() + " has no label");

@@ -168,6 +168,28 @@ TEST_F(ScenarioRunnerTest, BadCommandsSayWhatIsWrong) {
   EXPECT_NE(err.find("Label.text: expected a string"), std::string::npos) << err;
 }
 
+TEST_F(ScenarioRunnerTest, KeysAndPadButtonsGoThroughTheInputAsThePlatformFillsIt) {
+  auto& b = *rt.find("/Canvas/B");
+  auto& button = b.addComponent<vorn::Button>();
+  vorn::HandlerBinding bind;
+  bind.target = holder;
+  bind.type = "ScenarioHolder";
+  bind.handler = "Tap";
+  button.onClick.push_back(bind);
+  b.addComponent<vorn::ButtonShortcut>();  // Escape and the pad's start button
+  EXPECT_TRUE(run("key Escape\nexpect field ScenarioHolder.clicks == 1\npad start\nexpect field ScenarioHolder.clicks == 2"))
+      << err;
+  // Held down it clicks once; other keys and buttons do nothing.
+  EXPECT_TRUE(run("key Escape down\nframes 5\nkey Escape up\nkey Space\npad a\nexpect field ScenarioHolder.clicks == 3")) << err;
+  EXPECT_FALSE(rt.input().key(41));
+  for (const char* bad : {"key NoSuchKey", "pad trigger9", "key", "key Escape sideways"}) {
+    EXPECT_FALSE(run(bad)) << bad;
+    EXPECT_NE(err.find("t.scn:1: "), std::string::npos) << err;
+  }
+  EXPECT_NE((run("key NoSuchKey"), err).find("unknown key \"NoSuchKey\""), std::string::npos) << err;
+  EXPECT_EQ(holder->clicks, 3);
+}
+
 }  // namespace
 
 TEST_F(ScenarioRunnerTest, PrintShowsALabelsTextAndOtherwiseTheValue) {
