@@ -293,6 +293,8 @@ void PhysicsSystem::uiEvents(Runtime& rt) {
     if (!rb->interpolate_ || !rb->body_ || rb->body_->kind() != BodyKind::Dynamic) continue;
     const PhysicsBody& b = *rb->body_;
     Transform& t = rb->transform();
+    // Code moved it since the last step: keep that pose for the next step to pick up.
+    if (t.changeCount() != rb->seenChange_) continue;
     t.setWorldPoseFromPhysics(glm::mix(b.previousPosition(), b.position(), a),
                               glm::slerp(b.previousRotation(), b.rotation(), a));
     rb->seenChange_ = t.changeCount();

@@ -225,6 +225,20 @@ TEST_F(SystemFixture, InterpolatedTransformSitsBetweenSteps) {
   EXPECT_NEAR(c.transform().position().x, rb->body()->previousPosition().x, 1e-5f);
 }
 
+TEST_F(SystemFixture, InterpolationKeepsAPoseCodeSetBetweenSteps) {
+  // A teleport (a respawn, say) in a frame with no step left, as at a low time scale.
+  SceneObject& c = flier({0, 0, 0}, 12.f);
+  auto* rb = c.getComponent<Rigidbody>();
+  rb->setInterpolate(true);
+  rt.frame(1.f / 80.f);  // one step and half of the next
+  c.transform().setPosition({5, 0, 0});
+  rt.frame(1.f / 480.f);  // no step
+  EXPECT_EQ(c.transform().position(), glm::vec3(5, 0, 0));
+  rt.frame(1.f / 480.f);  // the step: the body starts from where code put it
+  EXPECT_NEAR(rb->position().x, 5.f + 12.f / 120.f, 1e-4f);
+  EXPECT_GT(c.transform().position().x, 4.9f);
+}
+
 TEST_F(SystemFixture, MoveRotationTurnsAtTheNextStep) {
   SceneObject& c = flier({0, 0, 0}, 0.f);
   auto* rb = c.getComponent<Rigidbody>();
