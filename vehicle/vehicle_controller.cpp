@@ -93,14 +93,32 @@ void VehicleController::update() {
   if (driver_.nitrousEdge() == NitrousEdge::Released) nitrous_ = false;
 }
 
+void VehicleController::setAutopilot(std::unique_ptr<Autopilot> pilot) {
+  autopilot_ = std::move(pilot);
+  if (!autopilot_) return;
+  const Rigidbody* rb = rigidbody();
+  lastPosition_ = rb ? rb->position() : transform().position();
+  autopilot_->relocate(lastPosition_);
+}
+
 void VehicleController::fixedUpdate() {
   ensureSimulation();
   if (!car_) return;
   applied_ = scripted_ ? *scripted_ : driver_.value();
+  bool nitrous = nitrous_;
+  if (autopilot_) {
+    const PhysicsBody& b = *car_->body();
+    // A jump of more than a step's travel is a respawn or a placement: find the line again.
+    if (glm::distance(b.position(), lastPosition_) > 5.f) autopilot_->relocate(b.position());
+    lastPosition_ = b.position();
+    const AutopilotCommand cmd = autopilot_->drive(b.position(), b.rotation(), b.velocity(), car_->grounded());
+    applied_ = cmd.input;
+    nitrous = nitrous || cmd.nitrous;
+  }
   car_->setInput(applied_);
   car_->setEngineRunning(engineRunning_);
   car_->setDownforce(downforce_);
-  car_->setNitrous(nitrous_);
+  car_->setNitrous(nitrous);
 }
 
 void VehicleController::onDisable() {

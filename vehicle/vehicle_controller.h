@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/physics/rigidbody.h"
+#include "vehicle/autopilot.h"
 #include "vehicle/car_physics.h"
 #include "vehicle/vehicle_input.h"
 
@@ -40,6 +41,10 @@ class VehicleController final : public Component {
   /// Controls from a script instead of the player; nullopt hands them back.
   void setScriptedInput(std::optional<CarInput> input) { scripted_ = input; }
   const std::optional<CarInput>& scriptedInput() const { return scripted_; }
+  /// The reference driver at the wheel instead of the player or a script; nullptr hands back.
+  /// It finds its place on the line again whenever the car is moved (a respawn).
+  void setAutopilot(std::unique_ptr<Autopilot> pilot);
+  Autopilot* autopilot() const { return autopilot_.get(); }
   /// The player's controls as read this frame (used at the next step unless scripted).
   const CarInput& driverInput() const { return driver_.value(); }
   /// The controls given to the car at the last step.
@@ -68,6 +73,8 @@ class VehicleController final : public Component {
   CarInput applied_;
   DriverInput driver_;
   std::unique_ptr<CarPhysics> car_;
+  std::unique_ptr<Autopilot> autopilot_;
+  glm::vec3 lastPosition_{0.f};
 };
 
 /// Registers the vehicle package's component types with the type registry.

@@ -1,12 +1,14 @@
 #include "vehicle/vehicle_script.h"
 
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_system.h"
+#include "vehicle/drive_route.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_manager.h"
 
@@ -85,9 +87,20 @@ VehicleController* playerCar(Runtime& rt) {
 Outcome drive(Runtime& rt, const Args& w) {
   VehicleController* car = playerCar(rt);
   if (!car) return noCar();
-  const char* usage = "usage: drive off | drive [throttle T] [steer S] [brake B] [handbrake H] [nitro 0|1]";
+  const char* usage =
+      "usage: drive off | drive autopilot | drive [throttle T] [steer S] [brake B] [handbrake H] [nitro 0|1]";
   if (w.size() == 1 && w[0] == "off") {
     car->setScriptedInput(std::nullopt);
+    car->setAutopilot(nullptr);
+    return Outcome::pass();
+  }
+  if (w.size() == 1 && w[0] == "autopilot") {
+    DriveRoute* route = DriveRoute::shown(rt);
+    if (!route) return Outcome::bad("drive autopilot: no course with a line to follow is shown");
+    std::vector<DrivePoint> line = route->lineFor(car->params());
+    if (line.size() < 2) return Outcome::bad("drive autopilot: the shown course gave no line for this car");
+    car->setScriptedInput(std::nullopt);
+    car->setAutopilot(std::make_unique<Autopilot>(std::move(line), car->params()));
     return Outcome::pass();
   }
   if (w.empty() || w.size() % 2) return Outcome::bad(usage);
@@ -108,6 +121,7 @@ Outcome drive(Runtime& rt, const Args& w) {
     else
       return Outcome::bad("drive: unknown control \"" + key + "\"; " + usage);
   }
+  car->setAutopilot(nullptr);
   car->setScriptedInput(in);
   if (nitro) car->setNitrous(*nitro);
   return Outcome::pass();
@@ -263,7 +277,9 @@ namespace vorn {
 void addVehicleScriptCommands(ScenarioRunner& r) {
   using namespace vehicle_script;
   auto rt = [](auto fn) { return [fn](ScenarioRunner& s, const Args& w) { return fn(s.runtime(), w); }; };
-  r.addCommand("drive", "drive throttle T steer S brake B handbrake H nitro 0|1   hold car controls (any subset); drive off   give them back",
+  r.addCommand("drive",
+               "drive throttle T steer S brake B handbrake H nitro 0|1   hold car controls (any subset); "
+               "drive autopilot   the reference driver follows the shown course's line; drive off   give them back",
                rt(drive));
   r.addCommand("car", "car pose X Y Z YAW | car velocity X Y Z   place the player car or set its velocity", rt(car));
   r.addCommand("teleport", "teleport TAG                   put the player car in the first active zone with that tag",

@@ -3,6 +3,7 @@
 /// that read it. Each is a plain function over the runtime and the words after its name.
 ///
 ///   drive throttle 1 steer 0 brake 0 handbrake 0 nitro 0   (held until changed)
+///   drive autopilot                                          (the reference driver, on the shown course's line)
 ///   drive off                                                (the player drives again)
 ///   car pose X Y Z YAW | car velocity X Y Z | teleport TAG
 ///   expect car speed > 140 | expect car grounded | expect car position == X Y Z [TOL]

@@ -20,6 +20,11 @@ void Collider::setCenter(const glm::vec3& c) {
   shapeChanged();
 }
 
+void Collider::setRotation(const glm::quat& r) {
+  rotation_ = r;
+  shapeChanged();
+}
+
 const std::string& Collider::tag() const { return object().tag(); }
 bool Collider::compareTag(std::string_view tag) const { return object().compareTag(tag); }
 Rigidbody* Collider::attachedRigidbody() const { return owner_; }

@@ -23,6 +23,9 @@ class Collider : public Component {
   /// Offset of the shape in the object's frame (scaled with the object).
   const glm::vec3& center() const { return center_; }
   void setCenter(const glm::vec3& c);
+  /// Turn of the shape about its centre in the object's frame (code only; scenes turn objects).
+  const glm::quat& rotation() const { return rotation_; }
+  void setRotation(const glm::quat& r);
   /// The object's tag ("Player", "complete", ...).
   const std::string& tag() const;
   bool compareTag(std::string_view tag) const;
@@ -46,6 +49,7 @@ class Collider : public Component {
 
   bool isTrigger_ = false;
   glm::vec3 center_{0.f};
+  glm::quat rotation_{1.f, 0.f, 0.f, 0.f};
   // Kept by the physics system.
   PhysicsSystem* system_ = nullptr;
   PhysicsBody* body_ = nullptr;  // own body (static piece or zone)

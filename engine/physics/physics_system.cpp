@@ -143,7 +143,7 @@ void PhysicsSystem::buildStructure() {
     const bool fresh = !c->shape_ || scale != c->shapeScale_;
     ShapePtr shape = c->shape(scale);
     std::vector<ShapePart> parts;
-    if (shape) parts.push_back({shape, c->center_ * scale, glm::quat(1, 0, 0, 0), c->partId_});
+    if (shape) parts.push_back({shape, c->center_ * scale, c->rotation_, c->partId_});
     if (!c->body_) {
       BodyDesc d;
       d.kind = kind;
@@ -194,7 +194,7 @@ void PhysicsSystem::rebuildShape(Rigidbody& rb) {
       continue;
     }
     const glm::vec3 at = ct.position() + ct.rotation() * (c->center_ * scale);
-    parts.push_back({shape, inv * (at - origin), inv * ct.rotation(), c->partId_});
+    parts.push_back({shape, inv * (at - origin), inv * ct.rotation() * c->rotation_, c->partId_});
   }
   rb.body_->setShape(std::move(parts), rb.centerOfMass_);
 }
@@ -218,7 +218,7 @@ void PhysicsSystem::pullTransforms() {
     if (scale != c->shapeScale_) {
       ShapePtr shape = c->shape(scale);
       std::vector<ShapePart> parts;
-      if (shape) parts.push_back({shape, c->center_ * scale, glm::quat(1, 0, 0, 0), c->partId_});
+      if (shape) parts.push_back({shape, c->center_ * scale, c->rotation_, c->partId_});
       c->body_->setShape(std::move(parts), glm::vec3(0.f));
     }
     c->body_->setPose(t.position(), t.rotation());
@@ -251,7 +251,56 @@ void PhysicsSystem::fixedStep(Runtime&, float dt) {
 void PhysicsSystem::afterFixedStep(Runtime&) {
   auto events = std::move(pending_);
   pending_.clear();
+  mergeZones(events);
   for (const PendingEvent& e : events) send(e);
+}
+
+// Several trigger colliders on one object are one zone (a course's zone follows the road in
+// many boxes): a body that moves from box to box inside it neither leaves nor enters.
+void PhysicsSystem::mergeZones(std::vector<PendingEvent>& events) const {
+  auto boxesOf = [](const Collider& t) {
+    std::vector<const Collider*> boxes;
+    for (const Collider* c : t.object().getComponents<Collider>())
+      if (c->isTrigger_ && c->body_) boxes.push_back(c);
+    return boxes;
+  };
+  std::vector<bool> keep(events.size(), true);
+  std::vector<bool> done(events.size(), false);
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (done[i]) continue;
+    const Collider* t = events[i].trigger.get();
+    if (!t) continue;
+    const std::vector<const Collider*> boxes = boxesOf(*t);
+    if (boxes.size() < 2) continue;
+    const SceneObject* zone = &t->object();
+    // All of this step's events between this zone and the same part of the same body.
+    int entered = 0, left = 0;
+    std::vector<size_t> group;
+    for (size_t k = i; k < events.size(); ++k) {
+      const Collider* tk = events[k].trigger.get();
+      if (!tk || &tk->object() != zone || events[k].otherBody != events[i].otherBody ||
+          events[k].otherPart != events[i].otherPart)
+        continue;
+      group.push_back(k);
+      done[k] = true;
+      (events[k].enter ? entered : left) += 1;
+    }
+    int inside = 0;
+    for (const Collider* c : boxes) inside += world_.hasPair(*c->body_, *events[i].otherBody, events[i].otherPart);
+    const bool before = inside - entered + left > 0, after = inside > 0;
+    bool sent = false;
+    for (size_t k : group) {
+      // One enter when the first box is reached, one exit when the last is left.
+      const bool wanted = events[k].enter ? (!before && after) : (before && !after);
+      const bool pairHeld = !events[k].enter || world_.hasPair(*events[k].triggerBody, *events[k].otherBody, events[k].otherPart);
+      keep[k] = wanted && !sent && pairHeld;
+      sent = sent || keep[k];
+    }
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < events.size(); ++i)
+    if (keep[i]) events[n++] = std::move(events[i]);
+  events.resize(n);
 }
 
 void PhysicsSystem::send(const PendingEvent& e) {

@@ -1,6 +1,7 @@
 #pragma once
 /// The physics system: runs the world's fixed step inside the runtime's frame, keeps bodies
 /// and transforms in step, and sends trigger enter/exit to the components of both objects.
+/// The trigger colliders of one object make one zone: enter at the first, exit after the last.
 /// Whoever owns it adds it to the runtime and keeps it until the runtime's objects are gone:
 ///
 ///   PhysicsSystem physics;   // outlives the runtime below
@@ -64,6 +65,7 @@ class PhysicsSystem final : public System {
   void pushTransforms();
   void dropCollider(Collider& c);
   void send(const PendingEvent& e);
+  void mergeZones(std::vector<PendingEvent>& events) const;
 
   PhysicsWorld world_;
   std::vector<Rigidbody*> bodies_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Assets/Scripts/Airdragscript.h"
+#include "Assets/Scripts/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
 #include "engine/physics/rigidbody.h"
@@ -30,7 +31,10 @@ class DrivingAids : public ::testing::Test {
   ~DrivingAids() override {
     if (ownManager) g.rt().removeSystem(ownManager.get());
   }
-  void begin() {
+  // Level 2 of the game has an air-drag jump, level 3 a downforce stretch.
+  void begin(int level = 0) {
+    this->level = level;
+    g.prefs().setInt("stuntLevel", level);
     g.start(2);
     g.frames(1);
     g.simulate(4.6);  // past the countdown
@@ -39,16 +43,21 @@ class DrivingAids : public ::testing::Test {
   vorn::VehicleController& controller() { return *car().getComponent<vorn::VehicleController>(); }
   vorn::Rigidbody& body() { return *car().getComponent<vorn::Rigidbody>(); }
   NosVorn& nos() { return *g.at(kNitrous).getComponent<NosVorn>(); }
-  void teleportTo(const std::string& zone, glm::vec3 offset = glm::vec3(0.f)) {
-    car().transform().setPositionAndRotation(g.at("/Levels/Level0/" + zone).transform().position() + offset,
-                                             glm::quat(1, 0, 0, 0));
+  std::string levelPath() const { return "/Levels/Level" + std::to_string(level); }
+  void teleportTo(const glm::vec3& p, int frames = 1) {
+    car().transform().setPositionAndRotation(p, glm::quat(1, 0, 0, 0));
     body().setVelocity(glm::vec3(0.f));
-    g.frames(1);
+    g.frames(frames);
   }
+  void teleportTo(const std::string& zone) { teleportTo(g.at(levelPath() + "/" + zone).transform().position()); }
+  /// The cars' spot on the first straight, out of every zone. A few frames: leaving from a
+  /// slow-motion jump, a single frame may hold no physics step.
+  void teleportToStart() { teleportTo(CourseGeometry::startPose().position, 3); }
 
   GameHarness g;
   std::unique_ptr<vorn::VehicleManager> ownManager;
   vorn::VehicleManager* manager = nullptr;
+  int level = 0;
 };
 
 }  // namespace
@@ -143,18 +152,20 @@ TEST_F(DrivingAids, NitrousWithNoActivePlayerVehicleDoesNothing) {
 }
 
 TEST_F(DrivingAids, DownforceZoneSets800LeavingSets80AndRemovingTheAidRestoresTheBuiltValue) {
+  level = 2;
+  g.prefs().setInt("stuntLevel", level);
   g.start(2);
   controller().setDownforce(150.f);  // built with another value, before the aid starts
   g.frames(1);
   g.simulate(4.6);
   ASSERT_EQ(controller().downforce(), 150.f);
-  teleportTo("DownForce");
+  teleportTo("DownForce1");
   EXPECT_EQ(controller().downforce(), 800.f);
-  teleportTo("Checkpoint", {0, 0, 12});  // out of the zone
+  teleportToStart();  // out of the zone
   EXPECT_EQ(controller().downforce(), 80.f);
   // A zone with another tag leaves it alone.
   controller().setDownforce(300.f);
-  teleportTo("AirDrag");
+  teleportTo("Checkpoint1");
   EXPECT_EQ(controller().downforce(), 300.f);
   car().getComponent<Downforce>()->destroy();
   g.frames(1);
@@ -162,20 +173,25 @@ TEST_F(DrivingAids, DownforceZoneSets800LeavingSets80AndRemovingTheAidRestoresTh
 }
 
 TEST_F(DrivingAids, AirDragZoneGivesThePlayerCarItsDragUntilItLeaves) {
-  begin();
-  auto* zone = g.at("/Levels/Level0/AirDrag").getComponent<Airdragscript>();
+  begin(1);
+  // One drag script per drivable car; the one for the driven car acts.
+  const auto scripts = g.at(levelPath() + "/AirDrag1").getComponents<Airdragscript>();
+  ASSERT_EQ(scripts.size(), 6u);
+  const Airdragscript* zone = nullptr;
+  for (const Airdragscript* a : scripts)
+    if (a->_player.get() == &car().transform()) zone = a;
   ASSERT_NE(zone, nullptr);
-  ASSERT_EQ(zone->airDrag, 0.5f);
+  const float drag = zone->airDrag;
   const float original = body().drag();
-  ASSERT_NE(original, 0.5f);
-  teleportTo("AirDrag");
-  EXPECT_EQ(body().drag(), 0.5f);
+  ASSERT_NE(original, drag);
+  teleportTo("AirDrag1");
+  EXPECT_EQ(body().drag(), drag);
   g.frames(10);
-  EXPECT_EQ(body().drag(), 0.5f);
-  teleportTo("Checkpoint", {0, 0, 12});
+  EXPECT_EQ(body().drag(), drag);
+  teleportToStart();
   EXPECT_EQ(body().drag(), original);
   // Only a collider tagged "Player" counts.
   car().setTag("Untagged");
-  teleportTo("AirDrag");
+  teleportTo("AirDrag1");
   EXPECT_EQ(body().drag(), original);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Assets/Scripts/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
@@ -184,14 +185,14 @@ INSTANTIATE_TEST_SUITE_P(Levels, DrivingFinish,
 
 TEST_F(DrivingCar, SlowMotionZoneRunsAtPointThreeAndResumeInsideItLeavesOne) {
   begin();
-  teleport(zone("SlowMotion"));
+  teleport(zone("SlowMotion1"));
   g.frames(1);
   g.script("expect timescale == 0.3\nexpect active /ColliderCamera\nexpect inactive /MainCamera");
   // Pause and resume inside the zone: normal speed for the rest of it.
   g.script("call GameManagerSc.pausedBtn\nexpect timescale == 0\ncall GameManagerSc.ResumeBtn");
   g.frames(3);
   g.script("expect timescale == 1\nexpect active /ColliderCamera");
-  teleport(zone("Checkpoint") + glm::vec3(0, 0, 10));
+  teleport(CourseGeometry::startPose().position);  // back on the first straight, out of every zone
   g.frames(2);
   g.script("expect timescale == 1\nexpect inactive /ColliderCamera\nexpect active /MainCamera");
 }
@@ -201,7 +202,7 @@ TEST_F(DrivingCar, CheckpointStoresItsSpotFreesTheCarAndStopsTheSoundSystem) {
   g.frames(30);
   g.session().mark();
   ASSERT_EQ(body().constraints(), vorn::kFreezeAll);
-  const glm::vec3 p = zone("Checkpoint");
+  const glm::vec3 p = zone("Checkpoint1");
   teleport(p);
   g.frames(1);
   EXPECT_EQ(body().constraints(), vorn::kFreezeNone);

@@ -120,6 +120,29 @@ TEST_F(SystemFixture, PassThroughGivesOneEnterAndOneExitOnBothSidesWithTags) {
                                             "car exit complete"}));
 }
 
+// A zone made of overlapping boxes (a stretch of road): one enter at the first box,
+// one exit after the last, however the body crosses from box to box; a second zone object
+// beside it still counts on its own.
+TEST_F(SystemFixture, BoxesOfOneObjectMakeOneZone) {
+  SceneObject& z = zone({0, 0, 0}, "downF");
+  for (float x : {1.5f, 3.5f, 5.5f}) {  // overlapping, then touching
+    auto& c = z.addComponent<BoxCollider>();
+    c.setSize({x == 5.5f ? 2.f : 3.f, 4, 2});
+    c.setCenter({x, 0, 0});
+    c.setIsTrigger(true);
+  }
+  SceneObject& other = zone({9, 0, 0}, "camera");
+  SceneObject& c = flier({-5, 0, 0}, 6.f);
+  listen(z, "zone");
+  listen(other, "other");
+  listen(c, "car");
+  simulate(4.f);
+  EXPECT_GT(c.transform().position().x, 12.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone enter Player", "car enter downF", "zone exit Player", "car exit downF",
+                                            "other enter Player", "car enter camera", "other exit Player",
+                                            "car exit camera"}));
+}
+
 TEST_F(SystemFixture, EventsReachTheRigidBodyObjectOfAChildCollider) {
   SceneObject& z = zone({0, 0, 0}, "downF");
   SceneObject& car = rt.createObject("Car");
