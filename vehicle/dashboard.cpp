@@ -90,10 +90,24 @@ OnScreenControls Dashboard::read() const {
   return c;
 }
 
+namespace {
+template <class T>
+void showOwner(const Ref<T>& part, bool shown) {
+  if (T* p = part.get(); p && p->object().activeSelf() != shown) p->object().setActive(shown);
+}
+}  // namespace
+
 void Dashboard::update() {
+  VehicleManager* m = VehicleManager::of(runtime());
+  // Only the chosen scheme's steering is on screen: arrows, nothing (tilt) or the wheel.
+  if (m) {
+    const MobileController scheme = m->settings().mobileController;
+    showOwner(leftButton, scheme == MobileController::Buttons);
+    showOwner(rightButton, scheme == MobileController::Buttons);
+    showOwner(steeringWheel, scheme == MobileController::SteeringWheel);
+  }
   Label* label = speedLabel.get();
   if (!label) return;
-  VehicleManager* m = VehicleManager::of(runtime());
   const VehicleController* car = m ? m->activePlayerVehicle(runtime()) : runtime().findFirst<VehicleController>();
   const Rigidbody* rb = car ? car->rigidbody() : nullptr;
   // The body's speed, not the controller's read-out, which the game may have zeroed.

@@ -266,6 +266,27 @@ TEST_F(DashboardDriving, SteeringWheelTurnsWithThePointerAndSpringsBack) {
   EXPECT_EQ(wheel->angle(), 0.f);
 }
 
+TEST_F(DashboardDriving, OnlyTheChosenSchemesSteeringIsShown) {
+  Button* left = &element("Left", {100, 100}).addComponent<Button>();
+  Button* right = &element("Right", {300, 100}).addComponent<Button>();
+  dash->leftButton = left;
+  dash->rightButton = right;
+  struct Case {
+    MobileController scheme;
+    bool arrows, wheelShown;
+  };
+  for (const Case& c : {Case{MobileController::SteeringWheel, false, true}, Case{MobileController::Tilt, false, false},
+                        Case{MobileController::Buttons, true, false}}) {
+    manager.setMobileController(static_cast<int>(c.scheme));
+    frames(1);
+    const int s = static_cast<int>(c.scheme);
+    EXPECT_EQ(left->object().activeSelf(), c.arrows) << "scheme " << s;
+    EXPECT_EQ(right->object().activeSelf(), c.arrows) << "scheme " << s;
+    EXPECT_EQ(wheel->object().activeSelf(), c.wheelShown) << "scheme " << s;
+    EXPECT_TRUE(gas->object().activeSelf()) << "scheme " << s;
+  }
+}
+
 TEST_F(DashboardDriving, TiltSchemeSteersFromTheMouseWithoutAnAccelerometer) {
   manager.setMobileController(static_cast<int>(MobileController::Tilt));
   rt.input().mousePosition = {960.f, 300.f};  // three quarters across
