@@ -83,10 +83,12 @@ TEST(MenuMainMenu, DoneClosesSettingsAndRestoresTheTimeScale) {
   g.frames(2);
   g.press("/MenuCanvas/MainMenuPanel/SettingsButton");
   g.rt().setTimeScale(0.f);
+  g.script("mark");
   g.press("/MenuCanvas/SettingsPanel/Panel/DoneButton");
   g.script(R"(expect inactive /MenuCanvas/SettingsPanel
 expect active /MenuCanvas/MainMenuPanel
-expect timescale == 1)");
+expect timescale == 1
+expect sound click count == 1)");
 }
 
 TEST(MenuMainMenu, ExitPopupNoReturnsAndYesQuitsWithAClick) {
