@@ -1,0 +1,73 @@
+// The driving scene as a player sees it: the countdown, the HUD mid-run, and the pause,
+// level-complete and exit panels, each once its pop-in has settled.
+#include "tests/Assets/Scripts/game_pictures.h"
+
+namespace {
+
+using DrivingPictures = GamePictures<>;
+
+class DrivingScene : public DrivingPictures {
+ protected:
+  void begin(int level = 0) {
+    g.prefs().setInt("stuntLevel", level);
+    g.prefs().setInt("coins", 4200);
+    g.start(2);
+    g.frames(1);
+  }
+  /// Past the countdown's release, driving for `seconds` at full throttle.
+  void driveFor(double seconds) {
+    g.simulate(4.6);
+    g.script("drive throttle 1");
+    g.simulate(seconds);
+  }
+};
+
+TEST_F(DrivingScene, CountdownShowsTwo) {
+  begin();
+  g.simulate(1.5 + 0.6);  // "2" has been up long enough for its animation to settle
+  g.script("expect text /GameplayCanvas/CountDown == \"2\"\nexpect active /GameplayCanvas/CountDown");
+  check("driving_countdown");
+}
+
+TEST_F(DrivingScene, MidRunHudWithNitrousHeld) {
+  begin();
+  driveFor(1.5);
+  g.script("hold /GameplayCanvas/NitrousButton");
+  g.simulate(0.5);
+  g.script("expect nitro on\nexpect car speed > 20");
+  check("driving_hud");
+}
+
+TEST_F(DrivingScene, PausePanel) {
+  begin();
+  driveFor(1.0);
+  g.script("drive off\ncall GameManagerSc.pausedBtn");
+  g.simulate(1.0);
+  g.script("expect active /PanelCanvas/PausePanel\nexpect timescale == 0");
+  check("driving_pause");
+}
+
+TEST_F(DrivingScene, LevelCompletePanel) {
+  begin(4);
+  driveFor(0.5);
+  g.script("drive off\nteleport complete");
+  g.simulate(2.2);
+  g.script("expect active /PanelCanvas/LevelCompletePanel\nuntil ad showing interstitial0 within 1\nads close");
+  g.simulate(1.0);
+  check("driving_level_complete");
+}
+
+TEST_F(DrivingScene, ExitPanel) {
+  begin();
+  driveFor(0.5);
+  g.script("drive off");
+  for (int fall = 0; fall < 4; ++fall) {
+    g.script("teleport exit");
+    g.frames(20);
+  }
+  g.script("expect active /PanelCanvas/ExitPanel\nuntil ad showing interstitial0 within 1\nads close");
+  g.simulate(1.0);
+  check("driving_exit");
+}
+
+}  // namespace
