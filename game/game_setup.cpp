@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
+#include "Assets/Scripts/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"
@@ -45,6 +46,7 @@ void configureSession(vorn::GameSession& session) {
   vorn::registerPhysicsTypes();
   vorn::registerRenderTypes();
   vorn::registerVehicleTypes();
+  CarRoster::setAssetRoot(session.options().assetRoot.string());
   StuntCourse::assetRoot = session.options().assetRoot;
 
   session.addSystem(std::make_unique<vorn::PhysicsSystem>());

@@ -74,6 +74,12 @@ void Camera::describe(TypeBuilder<Camera>& t) {
   t.field("fieldOfView", &Camera::fieldOfView);
   t.field("nearClip", &Camera::nearClip);
   t.field("farClip", &Camera::farClip);
+  t.field("interfaceOnly", &Camera::interfaceOnly);
+}
+
+void SceneView::describe(TypeBuilder<SceneView>& t) {
+  t.base<Graphic>();
+  t.field("camera", &SceneView::camera);
 }
 
 void DirectionalLight::describe(TypeBuilder<DirectionalLight>& t) {
@@ -145,6 +151,7 @@ void registerRenderTypes() {
   registerType<Camera>("Camera");
   registerType<DirectionalLight>("DirectionalLight");
   registerType<ChaseCamera>("ChaseCamera");
+  registerType<SceneView>("SceneView");
 }
 
 }  // namespace vorn

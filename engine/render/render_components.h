@@ -7,6 +7,7 @@
 #include "engine/reflect/field_codec.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/ui/widgets.h"
 
 namespace vorn {
 
@@ -58,8 +59,24 @@ class Camera : public Component {
   float fieldOfView = 60.f;  ///< vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1500.f;
+  /// Seen only through SceneView elements of the interface, never as the main view.
+  bool interfaceOnly = false;
 
   static void describe(TypeBuilder<Camera>& t);
+};
+
+/// An interface element that shows what `camera` sees inside its rectangle, in the
+/// interface's draw order: elements drawn before it are the background, later ones cover it.
+/// Its colour, when not clear, fills the rectangle first.
+class SceneView : public Graphic {
+ public:
+  SceneView() {
+    color = {0.f, 0.f, 0.f, 0.f};
+    raycastTarget = false;
+  }
+  Ref<Camera> camera;
+
+  static void describe(TypeBuilder<SceneView>& t);
 };
 
 /// The sun (shining along its object's forward), ambient light, sky and fog.

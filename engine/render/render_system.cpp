@@ -58,7 +58,13 @@ void alignmentOf(TextAlign a, TextOptions& o) {
 
 RenderSystem::RenderSystem(Renderer& renderer, GlContext* window) : renderer_(renderer), window_(window) {}
 
-Camera* RenderSystem::activeCamera(Runtime& rt) { return rt.findFirst<Camera>(); }
+Camera* RenderSystem::activeCamera(Runtime& rt) {
+  for (Component* c : rt.allComponents()) {
+    auto* cam = c && !c->destroyed() ? dynamic_cast<Camera*>(c) : nullptr;
+    if (cam && !cam->interfaceOnly && cam->isActiveAndEnabled()) return cam;
+  }
+  return nullptr;
+}
 
 CameraView RenderSystem::viewOf(const Camera& camera) {
   const Transform& t = camera.transform();
@@ -203,6 +209,24 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
   if (pixelScale < 1e-4f) return;  // scaled to nothing
   const glm::vec4 color = g.color * g.tint;
   UiDrawList& ui = renderer_.ui();
+
+  if (auto* view = dynamic_cast<SceneView*>(&g)) {
+    if (color.a > 0.f) {
+      UiStyle st;
+      st.color = color;
+      ui.rect(xf, size, st);
+    }
+    Camera* cam = view->camera.get();
+    if (!cam || !cam->isActiveAndEnabled()) return;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const glm::vec2 corner : {glm::vec2(0.f), glm::vec2(size.x, 0.f), glm::vec2(0.f, size.y), size}) {
+      const glm::vec2 p = glm::vec2(xf * glm::vec3(corner, 1.f));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    renderer_.sceneView(lo, hi, viewOf(*cam));
+    return;
+  }
 
   if (auto* img = dynamic_cast<Image*>(&g)) {
     UiStyle st;

@@ -245,7 +245,16 @@ void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
   statics_.clear();
   materials_.clear();
   ui_.clear();
+  views_.clear();
   stats_ = {};
+}
+
+void Renderer::sceneView(glm::vec2 min, glm::vec2 max, const CameraView& camera) {
+  const glm::ivec2 size = target_.size();
+  const glm::ivec2 lo = glm::clamp(glm::ivec2(glm::floor(min)), glm::ivec2(0), size);
+  const glm::ivec2 hi = glm::clamp(glm::ivec2(glm::ceil(max)), glm::ivec2(0), size);
+  if (hi.x <= lo.x || hi.y <= lo.y) return;
+  views_.push_back({ui_.indices().size(), {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, camera});
 }
 
 void Renderer::draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model) {
@@ -259,15 +268,14 @@ void Renderer::draw(const MeshPtr& mesh, const Material& material, const glm::ma
 
 void Renderer::draw(const StaticBatch& batch) { statics_.push_back(&batch); }
 
-void Renderer::buildGroups() {
+void Renderer::buildGroups(const CameraView& camera, float aspect) {
   opaque_.clear();
   blended_.clear();
   instanceData_.clear();
   instanceData_.push_back(glm::mat4(1.f));  // static parts draw as one identity instance
-  const float aspect = float(target_.size().x) / float(std::max(target_.size().y, 1));
-  const glm::mat4 viewProj = projection(camera_, aspect) * camera_.view;
+  const glm::mat4 viewProj = projection(camera, aspect) * camera.view;
   const Frustum frustum(viewProj);
-  const glm::vec3 eye = camera_.position();
+  const glm::vec3 eye = camera.position();
 
   for (const StaticBatch* b : statics_)
     for (const StaticBatch::Part& p : b->parts_) {
@@ -381,45 +389,119 @@ void Renderer::shadowPass(const glm::mat4& lightViewProj) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void Renderer::shadowsFor(const CameraView& camera, float aspect, glm::mat4& lightViewProj, float& texelWorld) {
+  // A sphere around the near part of the view, texel-snapped so that edges do not crawl as
+  // the camera moves.
+  const glm::vec3 eye = camera.position();
+  const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
+  const glm::mat4 invView = glm::inverse(camera.view);
+  const glm::vec3 forward = -glm::vec3(invView[2]);
+  const float d = std::max(environment_.shadowDistance, 1.f);
+  const float tanY = std::tan(glm::radians(camera.fovY) * 0.5f), tanX = tanY * aspect;
+  const float radius = std::ceil(std::sqrt(d * tanX * d * tanX + d * tanY * d * tanY + 0.25f * d * d));
+  const glm::vec3 centre = eye + forward * (d * 0.5f);
+  const glm::vec3 up = std::abs(toLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::mat4 lightView = glm::lookAt(glm::vec3(0.f), -toLight, up);
+  glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.f));
+  const int mapSize = std::clamp(environment_.shadowMapSize, 256, 8192);
+  texelWorld = 2.f * radius / float(mapSize);
+  c.x = std::floor(c.x / texelWorld) * texelWorld;
+  c.y = std::floor(c.y / texelWorld) * texelWorld;
+  constexpr float kBehind = 250.f;  // tall casters behind the covered sphere still cast
+  const glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kBehind,
+                                         -c.z + radius);
+  lightViewProj = lightProj * lightView;
+  shadowPass(lightViewProj);
+}
+
+void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj,
+                       float texelWorld) {
+  const glm::mat4 viewProj = projection(camera, aspect) * camera.view;
+  const glm::vec3 eye = camera.position();
+  const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  scene_.use();
+  uniform(scene_, "uViewProj", viewProj);
+  uniform(scene_, "uToLight", toLight);
+  uniform(scene_, "uLightColor", environment_.lightColor);
+  uniform(scene_, "uAmbientSky", environment_.ambientSky);
+  uniform(scene_, "uAmbientGround", environment_.ambientGround);
+  uniform(scene_, "uCameraPos", eye);
+  uniform(scene_, "uFogColor", environment_.fogColor);
+  uniform(scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
+  uniform(scene_, "uShadows", shadows ? 1 : 0);
+  uniform(scene_, "uLightViewProj", lightViewProj);
+  uniform(scene_, "uShadowTexel", texelWorld);
+  uniform(scene_, "uShadowFade", 0.08f);
+  uniform(scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  uniform(scene_, "uShadowMap", 1);
+  glActiveTexture(GL_TEXTURE0);
+  const Frustum frustum(viewProj);
+  auto visible = [&](const DrawGroup& g) { return !g.part || frustum.sees(g.part->center, g.part->radius); };
+  for (const DrawGroup& g : opaque_) {
+    if (!visible(g)) continue;
+    setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
+    drawGroup(g);
+  }
+  if (!blended_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawGroup& g : blended_) {
+      if (!visible(g)) continue;
+      setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
+      drawGroup(g);
+    }
+    glDepthMask(GL_TRUE);
+  }
+}
+
+void Renderer::drawSceneView(const SceneViewCall& view) {
+  const float aspect = float(view.rect.z) / float(std::max(view.rect.w, 1));
+  buildGroups(view.camera, aspect);
+  if ((opaque_.empty() && blended_.empty()) || !sceneProgramsReady()) return;
+  glm::mat4 lightViewProj(1.f);
+  float texelWorld = 0.f;
+  const bool shadows = environment_.shadows && !opaque_.empty();
+  if (shadows) shadowsFor(view.camera, aspect, lightViewProj, texelWorld);
+  target_.bind();
+  // GL counts rows from the bottom.
+  const int y = target_.size().y - view.rect.y - view.rect.w;
+  glViewport(view.rect.x, y, view.rect.z, view.rect.w);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(view.rect.x, y, view.rect.z, view.rect.w);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  drawLit(view.camera, aspect, shadows, lightViewProj, texelWorld);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glViewport(0, 0, target_.size().x, target_.size().y);
+}
+
 void Renderer::endFrame() {
   if (!ok()) return;
   ++frameNumber_;
   if (frameNumber_ % 120 == 0) sweepMeshes();
-  buildGroups();
 
   const glm::ivec2 size = target_.size();
   const float aspect = float(size.x) / float(std::max(size.y, 1));
-  const glm::mat4 proj = projection(camera_, aspect);
-  const glm::mat4 viewProj = proj * camera_.view;
+  buildGroups(camera_, aspect);
+  const glm::mat4 viewProj = projection(camera_, aspect) * camera_.view;
   const glm::vec3 eye = camera_.position();
   const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
 
-  // Shadow map: a sphere around the near part of the view, texel-snapped so that edges do
-  // not crawl as the camera moves.
   glm::mat4 lightViewProj(1.f);
   const bool lit = sceneVisible_ && (!opaque_.empty() || !blended_.empty()) && sceneProgramsReady();
   const bool shadows = lit && environment_.shadows && !opaque_.empty();
   float shadowTexelWorld = 0.f;
-  if (shadows) {
-    const glm::mat4 invView = glm::inverse(camera_.view);
-    const glm::vec3 forward = -glm::vec3(invView[2]);
-    const float d = std::max(environment_.shadowDistance, 1.f);
-    const float tanY = std::tan(glm::radians(camera_.fovY) * 0.5f), tanX = tanY * aspect;
-    const float radius = std::ceil(std::sqrt(d * tanX * d * tanX + d * tanY * d * tanY + 0.25f * d * d));
-    const glm::vec3 centre = eye + forward * (d * 0.5f);
-    const glm::vec3 up = std::abs(toLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAt(glm::vec3(0.f), -toLight, up);
-    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.f));
-    const int mapSize = std::clamp(environment_.shadowMapSize, 256, 8192);
-    shadowTexelWorld = 2.f * radius / float(mapSize);
-    c.x = std::floor(c.x / shadowTexelWorld) * shadowTexelWorld;
-    c.y = std::floor(c.y / shadowTexelWorld) * shadowTexelWorld;
-    constexpr float kBehind = 250.f;  // tall casters behind the covered sphere still cast
-    const glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kBehind,
-                                           -c.z + radius);
-    lightViewProj = lightProj * lightView;
-    shadowPass(lightViewProj);
-  }
+  if (shadows) shadowsFor(camera_, aspect, lightViewProj, shadowTexelWorld);
 
   target_.bind();
   glDisable(GL_SCISSOR_TEST);
@@ -445,55 +527,21 @@ void Renderer::endFrame() {
     stats_.triangles += 1;
   }
 
-  // Lit geometry.
-  if (lit) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    scene_.use();
-    uniform(scene_, "uViewProj", viewProj);
-    uniform(scene_, "uToLight", toLight);
-    uniform(scene_, "uLightColor", environment_.lightColor);
-    uniform(scene_, "uAmbientSky", environment_.ambientSky);
-    uniform(scene_, "uAmbientGround", environment_.ambientGround);
-    uniform(scene_, "uCameraPos", eye);
-    uniform(scene_, "uFogColor", environment_.fogColor);
-    uniform(scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
-    uniform(scene_, "uShadows", shadows ? 1 : 0);
-    uniform(scene_, "uLightViewProj", lightViewProj);
-    uniform(scene_, "uShadowTexel", shadowTexelWorld);
-    uniform(scene_, "uShadowFade", 0.08f);
-    uniform(scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    uniform(scene_, "uShadowMap", 1);
-    glActiveTexture(GL_TEXTURE0);
-    const Frustum frustum(viewProj);
-    auto visible = [&](const DrawGroup& g) { return !g.part || frustum.sees(g.part->center, g.part->radius); };
-    for (const DrawGroup& g : opaque_) {
-      if (!visible(g)) continue;
-      setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
-      drawGroup(g);
-    }
-    if (!blended_.empty()) {
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      for (const DrawGroup& g : blended_) {
-        if (!visible(g)) continue;
-        setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
-        drawGroup(g);
-      }
-      glDepthMask(GL_TRUE);
-    }
+  if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld);
+
+  // The interface, broken where a scene view sits in its draw order.
+  uploadUi();
+  size_t drawn = 0;
+  for (const SceneViewCall& view : views_) {
+    drawUi(drawn, view.uiIndex);
+    drawn = view.uiIndex;
+    drawSceneView(view);
   }
-  drawUi();
+  drawUi(drawn, ui_.indices().size());
   glBindVertexArray(0);
 }
 
-void Renderer::drawUi() {
+void Renderer::uploadUi() {
   if (ui_.vertices().empty()) return;
   stats_.uiQuads = int(ui_.quadCount());
   if (font_ && font_->atlas().version() != atlasVersion_) {
@@ -504,11 +552,6 @@ void Renderer::drawUi() {
     atlasVersion_ = a.version();
     atlasHeight_ = a.height();
   }
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Icons need the larger program; it is built when the first one is drawn.
   if (ui_.hasIcons() && !iconsBuilt_) {
     iconsBuilt_ = true;
@@ -517,6 +560,21 @@ void Renderer::drawUi() {
                               (std::string("#version 330 core\n#define ICONS 1\n") + shaders::kUiFragment).c_str(), &err))
       logError(err);
   }
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui_.indices().size() * sizeof(uint32_t)), ui_.indices().data(),
+               GL_STREAM_DRAW);
+}
+
+void Renderer::drawUi(size_t firstIndex, size_t endIndex) {
+  if (ui_.vertices().empty() || endIndex <= firstIndex) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   const ShaderProgram& program = ui_.hasIcons() && uiIconProgram_.id() ? uiIconProgram_ : uiProgram_;
   program.use();
   const glm::ivec2 size = target_.size();
@@ -526,14 +584,10 @@ void Renderer::drawUi() {
   glBindTexture(GL_TEXTURE_2D, atlasTex_);
   uniform(program, "uAtlas", 0);
   glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui_.indices().size() * sizeof(uint32_t)), ui_.indices().data(),
-               GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, GLsizei(ui_.indices().size()), GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, GLsizei(endIndex - firstIndex), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
   ++stats_.drawCalls;
-  stats_.triangles += int64_t(ui_.indices().size() / 3);
+  stats_.triangles += int64_t((endIndex - firstIndex) / 3);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }

@@ -107,6 +107,10 @@ class Renderer {
   void draw(const StaticBatch& batch);
   /// The interface drawn over the scene this frame, in screen pixels.
   UiDrawList& ui() { return ui_; }
+  /// Draws the scene seen by `camera` into the frame rectangle `min`..`max` (pixels, origin
+  /// top-left) at this point of the interface's draw order: what the interface drew there
+  /// before stays as the background, later elements cover it (a 3D model inside a panel).
+  void sceneView(glm::vec2 min, glm::vec2 max, const CameraView& camera);
   /// The interface font (loaded on first use from findFontPath(fontPath)); null if missing.
   Font* font();
   void setFontPath(std::string path) { fontPath_ = std::move(path); }
@@ -146,11 +150,21 @@ class Renderer {
   bool sceneProgramsReady();
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
-  void buildGroups();
+  struct SceneViewCall {
+    size_t uiIndex;    // interface indices drawn before it
+    glm::ivec4 rect;   // x, y (from the top), width, height in pixels
+    CameraView camera;
+  };
+  void buildGroups(const CameraView& camera, float aspect);
+  /// Fits the shadow map around the near part of `camera`'s view and draws it.
+  void shadowsFor(const CameraView& camera, float aspect, glm::mat4& lightViewProj, float& texelWorld);
   void shadowPass(const glm::mat4& lightViewProj);
+  void drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj, float texelWorld);
+  void drawSceneView(const SceneViewCall& view);
   void setMaterial(const Material& m);
   void drawGroup(const DrawGroup& g);
-  void drawUi();
+  void uploadUi();
+  void drawUi(size_t firstIndex, size_t endIndex);
   void sweepMeshes();
 
   std::string error_;
@@ -180,6 +194,7 @@ class Renderer {
   std::vector<glm::mat4> instanceData_;
   std::vector<DrawGroup> opaque_, blended_;
   UiDrawList ui_;
+  std::vector<SceneViewCall> views_;
   FrameStats stats_;
   std::string fontPath_;
   std::unique_ptr<Font> font_;

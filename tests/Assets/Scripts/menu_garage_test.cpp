@@ -54,7 +54,7 @@ TEST(MenuGarage, BadSavedDataFallsBackToTheRoster) {
   g.prefs().setInt("coins", 100);
   openGarage(g);
   EXPECT_EQ(garage().CurrentStuntCarindex, 0);
-  EXPECT_TRUE(g.at(std::string(kGarage) + "/Cars/Car0").activeSelf());
+  EXPECT_TRUE(g.at("/GarageStage/Turntable/Car0").activeSelf());
   EXPECT_EQ(garage().stuntCarattributes[1].stuntprice, 2500);
   EXPECT_FALSE(garage().stuntCarattributes[1].stuntunlocked);
   g.script(R"(expect error starts "Garage_stunt_vorn: saved \"currentstuntcar\" 17"

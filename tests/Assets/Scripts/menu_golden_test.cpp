@@ -34,9 +34,10 @@ class MenuPictures : public ::testing::Test {
     g.rt().input().windowSize = {kW, kH};
   }
 
-  // Draws the scene as it stands and compares it with tests/Assets/Scripts/golden/<name>.png.
+  // Lets the panels' entrance animations settle, then draws the scene and compares it with
+  // tests/Assets/Scripts/golden/<name>.png.
   void check(const std::string& name) {
-    g.frames(1);
+    g.simulate(1.0);
     vorn::RenderSystem draw(*renderer_);
     draw.setFrameSize({kW, kH});
     draw.drawFrame(g.rt());
