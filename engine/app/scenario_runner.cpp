@@ -144,6 +144,7 @@ const char* kBuiltinHelp = R"(Commands (one per line; # starts a comment; "quote
   set ADDRESS scale|position|anchored|rotation|color V...   set an element's property
   enable ADDRESS / disable ADDRESS    show / hide an object
   print ADDRESS|Type.field       print the value alone on one line (a label: its text)
+  print pref int|float KEY       print a saved value, or (missing)
   mark                           reset the counters (sounds, log, vibrations, ads)
   say "TEXT"                     print a line (the demo narrates with it)
   expect ...                     check an expectation (below)
@@ -427,7 +428,13 @@ Outcome ScenarioRunner::runLine(const Args& w) {
     return Outcome::pass();
   }
   if (cmd == "print") {
-    if (!need(2)) return Outcome::bad("usage: print ADDRESS|Type.field");
+    if (!need(2)) return Outcome::bad("usage: print ADDRESS|Type.field|pref int|float KEY");
+    if (w[1] == "pref") {
+      if (w.size() != 4 || (w[2] != "int" && w[2] != "float")) return Outcome::bad("usage: print pref int|float KEY");
+      const auto v = hooks_.getPref(unquote(w[3]), w[2] == "int");
+      std::cout << (v ? v->dump() : std::string("(missing)")) << std::endl;
+      return Outcome::pass();
+    }
     std::string err;
     // A label prints what it shows, which is what a narrating script wants.
     if (const std::string a = unquote(w[1]); !a.empty() && a[0] == '/') {

@@ -196,8 +196,13 @@ TEST_F(ScenarioRunnerTest, PrintShowsALabelsTextAndOtherwiseTheValue) {
   auto& label = rt.createObject("Title", rt.find("/Canvas"), true).addComponent<vorn::Label>();
   label.setText("关卡: 3");
   testing::internal::CaptureStdout();
-  const bool ok = run("print /Canvas/Title\nprint ScenarioHolder.cars[1].price\nprint /Canvas/A");
+  prefs.setInt("coins", 1000);
+  const bool ok = run(
+      "print /Canvas/Title\nprint ScenarioHolder.cars[1].price\nprint /Canvas/A\nprint pref int coins\n"
+      "print pref int gone");
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ok) << err;
-  EXPECT_EQ(out, "关卡: 3\n1500\n/Canvas/A\n");
+  EXPECT_EQ(out, "关卡: 3\n1500\n/Canvas/A\n1000\n(missing)\n");
+  EXPECT_FALSE(run("print pref coins"));
+  EXPECT_NE(err.find("usage: print pref int|float KEY"), std::string::npos) << err;
 }
