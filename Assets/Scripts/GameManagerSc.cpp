@@ -4,6 +4,7 @@
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
@@ -12,15 +13,9 @@
 vorn::Ref<GameManagerSc> GameManagerSc::instaGm;
 
 namespace {
-void click() {
-  if (auto* s = SoundVorn_System::instaSound.get()) s->ButtonSound();
-}
-void show(const vorn::Ref<vorn::SceneObject>& o, bool on) {
-  if (auto* p = o.get()) p->setActive(on);
-}
-void saveVolume() {
-  if (auto* s = SliderVorn::instanceSC.get()) s->save();
-}
+using links::click;
+using links::show;
+using links::saveVolume;
 void banner(bool shown) {
   if (auto* ads = AdsMediationDemo::Instance.get()) {
     if (shown) ads->ShowBannerAtTop();

@@ -4,6 +4,7 @@
 
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -25,9 +26,7 @@ vorn::SceneObject* childOf(const std::vector<vorn::Ref<vorn::SceneObject>>& list
   return o ? o->child(index) : nullptr;
 }
 
-void click() {
-  if (auto* s = SoundVorn_System::instaSound.get()) s->ButtonSound();
-}
+using links::click;
 
 }  // namespace
 

@@ -7,15 +7,14 @@
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/StuntModels.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 
 namespace {
-void show(const vorn::Ref<vorn::SceneObject>& o, bool on) {
-  if (auto* p = o.get()) p->setActive(on);
-}
+using links::show;
 void stopSoundSystem() {
   if (auto* s = SoundVorn_System::instaSound.get())
     if (auto* src = s->audiosource.get()) src->stop();

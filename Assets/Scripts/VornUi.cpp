@@ -6,21 +6,16 @@
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/scene_links.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
 
 vorn::Ref<VornUi> VornUi::instance;
 
 namespace {
-void click() {
-  if (auto* s = SoundVorn_System::instaSound.get()) s->ButtonSound();
-}
-void show(const vorn::Ref<vorn::SceneObject>& o, bool on) {
-  if (auto* p = o.get()) p->setActive(on);
-}
-void saveVolume() {
-  if (auto* s = SliderVorn::instanceSC.get()) s->save();
-}
+using links::click;
+using links::show;
+using links::saveVolume;
 }  // namespace
 
 void VornUi::start() {

@@ -5,6 +5,7 @@
 
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -16,9 +17,7 @@ void setActive(vorn::SceneObject* o, bool active) {
   if (o) o->setActive(active);
 }
 
-void click() {
-  if (auto* s = SoundVorn_System::instaSound.get()) s->ButtonSound();
-}
+using links::click;
 
 }  // namespace
 
