@@ -6,37 +6,29 @@
 
 #include <string>
 
-#include "engine/render/gl_context.h"
 #include "engine/render/golden.h"
 #include "engine/render/render_system.h"
 #include "tests/Assets/Scripts/game_harness.h"
+#include "tests/engine/render/offscreen_suite.h"
 
 template <int W = 640, int H = 360>
-class GamePictures : public ::testing::Test {
- protected:
-  static constexpr int kW = W, kH = H;
+class GamePictures : public vorn::test::OffscreenSuite<W, H> {
+  using Base = vorn::test::OffscreenSuite<W, H>;
 
-  static void SetUpTestSuite() {
-    std::string error;
-    context_ = vorn::GlContext::offscreen(kW, kH, &error).release();
-    ASSERT_NE(context_, nullptr) << error;
-    renderer_ = new vorn::Renderer();
-    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete context_;
-    renderer_ = nullptr;
-    context_ = nullptr;
-  }
+ protected:
+  using Base::kH;
+  using Base::kW;
+  using Base::renderer_;
+
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr);
+    Base::SetUp();
+    if (this->HasFatalFailure()) return;
     g.rt().input().windowSize = {kW, kH};
   }
 
-  /// Runs one frame, draws it and compares it with the stored picture.
-  void check(const std::string& name) {
-    g.frames(1);
+  /// Runs `frames` frames, draws the last and compares it with the stored picture.
+  void check(const std::string& name, int frames = 1) {
+    g.frames(frames);
     vorn::RenderSystem draw(*renderer_);
     draw.setFrameSize({kW, kH});
     draw.drawFrame(g.rt());
@@ -48,6 +40,4 @@ class GamePictures : public ::testing::Test {
 
   GameHarness g;
   vorn::FrameStats lastStats;
-  static inline vorn::GlContext* context_ = nullptr;
-  static inline vorn::Renderer* renderer_ = nullptr;
 };

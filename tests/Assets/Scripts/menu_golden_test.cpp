@@ -1,59 +1,16 @@
 // Golden pictures of the menu scene: the main menu, the garage with an owned and a locked
 // car, the level selection and the coin-video popup, drawn offscreen as the game draws them.
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "engine/render/gl_context.h"
-#include "engine/render/golden.h"
-#include "engine/render/render_system.h"
-#include "tests/Assets/Scripts/game_harness.h"
+#include "tests/Assets/Scripts/game_pictures.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 360;
-
-class MenuPictures : public ::testing::Test {
+// The panels' entrance animations settle within a second.
+class MenuPictures : public GamePictures<> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context_ = vorn::GlContext::offscreen(kW, kH, &error).release();
-    ASSERT_NE(context_, nullptr) << error;
-    renderer_ = new vorn::Renderer();
-    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete context_;
-    renderer_ = nullptr;
-    context_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(renderer_, nullptr);
-    g.rt().input().windowSize = {kW, kH};
-  }
-
-  // Lets the panels' entrance animations settle, then draws the scene and compares it with
-  // tests/Assets/Scripts/golden/<name>.png.
-  void check(const std::string& name) {
-    g.simulate(1.0);
-    vorn::RenderSystem draw(*renderer_);
-    draw.setFrameSize({kW, kH});
-    draw.drawFrame(g.rt());
-    const vorn::Picture shot = draw.screenshot();
-    const vorn::GoldenResult r =
-        vorn::compareWithGolden(shot, std::string(VORN_SOURCE_DIR) + "/tests/Assets/Scripts/golden/" + name + ".png");
-    EXPECT_TRUE(r.ok) << r.message;
-  }
-
-  GameHarness g;
-  static vorn::GlContext* context_;
-  static vorn::Renderer* renderer_;
+  void check(const std::string& name) { GamePictures::check(name, 60); }
 };
-
-vorn::GlContext* MenuPictures::context_ = nullptr;
-vorn::Renderer* MenuPictures::renderer_ = nullptr;
 
 TEST_F(MenuPictures, MainMenu) {
   g.prefs().setInt("coins", 12500);

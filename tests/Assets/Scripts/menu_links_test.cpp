@@ -7,6 +7,7 @@
 
 #include "Assets/Scripts/VornStunt_MainMenu.h"
 #include "tests/Assets/Scripts/game_harness.h"
+#include "tests/engine/platform/share_calls.h"
 
 namespace {
 
@@ -19,21 +20,7 @@ TEST(MenuLinks, ShareMakesTheIntentChooserAndStartsItInOrder) {
   EXPECT_TRUE(g.platform().javaBridge().calls().empty());  // not before the click's clip has played
   g.frames(3);
   const std::string body = "Check out this awesome game: https://play.example.com/store/apps/details?id=com.vornstunt.game";
-  EXPECT_EQ(g.platform().javaBridge().calls(),
-            (std::vector<std::string>{
-                "findClass android.content.Intent",
-                "new android.content.Intent() -> #1",
-                "static android.content.Intent.ACTION_SEND",
-                "#1.setAction(\"android.content.Intent.ACTION_SEND\")",
-                "#1.setType(\"text/plain\")",
-                "static android.content.Intent.EXTRA_SUBJECT",
-                "#1.putExtra(\"android.content.Intent.EXTRA_SUBJECT\", \"Check out this game!\")",
-                "static android.content.Intent.EXTRA_TEXT",
-                "#1.putExtra(\"android.content.Intent.EXTRA_TEXT\", \"" + body + "\")",
-                "currentActivity -> #2",
-                "android.content.Intent.createChooser(#1, \"Share via\") -> #3",
-                "#2.startActivity(#3)",
-            }));
+  EXPECT_EQ(g.platform().javaBridge().calls(), vorn::test::shareCalls(body));
   ASSERT_EQ(g.platform().startedActivities().size(), 1u);
   const vorn::StartedActivity& started = g.platform().startedActivities()[0];
   EXPECT_EQ(started.title, "Share via");

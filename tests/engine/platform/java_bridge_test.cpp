@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/recording_platform.h"
+#include "tests/engine/platform/share_calls.h"
 
 namespace vorn {
 namespace {
@@ -23,23 +24,9 @@ void share(JavaBridge& b, const std::string& body) {
 
 TEST(JavaBridge, RecordsTheExactCallSequence) {
   RecordingPlatform p;
-  share(p.javaBridge(), "Check out this awesome game: https://store.example/x?id=com.vornstunt.game");
-  const std::vector<std::string> expected = {
-      "findClass android.content.Intent",
-      "new android.content.Intent() -> #1",
-      "static android.content.Intent.ACTION_SEND",
-      "#1.setAction(\"android.content.Intent.ACTION_SEND\")",
-      "#1.setType(\"text/plain\")",
-      "static android.content.Intent.EXTRA_SUBJECT",
-      "#1.putExtra(\"android.content.Intent.EXTRA_SUBJECT\", \"Check out this game!\")",
-      "static android.content.Intent.EXTRA_TEXT",
-      "#1.putExtra(\"android.content.Intent.EXTRA_TEXT\", \"Check out this awesome game: "
-      "https://store.example/x?id=com.vornstunt.game\")",
-      "currentActivity -> #2",
-      "android.content.Intent.createChooser(#1, \"Share via\") -> #3",
-      "#2.startActivity(#3)",
-  };
-  EXPECT_EQ(p.javaBridge().calls(), expected);
+  const std::string body = "Check out this awesome game: https://store.example/x?id=com.vornstunt.game";
+  share(p.javaBridge(), body);
+  EXPECT_EQ(p.javaBridge().calls(), test::shareCalls(body));
 }
 
 TEST(JavaBridge, StartedShareCarriesItsTextToTheClipboard) {

@@ -5,35 +5,22 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/runtime.h"
-#include "engine/render/gl_context.h"
 #include "engine/render/golden.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+#include "tests/engine/render/offscreen_suite.h"
 
 namespace vorn {
 namespace {
 
-constexpr int kW = 320, kH = 180;
 constexpr float kDt = 1.f / 60.f;
 
-class RenderSystemTest : public ::testing::Test {
+class RenderSystemTest : public test::OffscreenSuite<320, 180> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context_ = GlContext::offscreen(kW, kH, &error).release();
-    ASSERT_NE(context_, nullptr) << error;
-    renderer_ = new Renderer();
-    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete context_;
-    renderer_ = nullptr;
-    context_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr);
+    OffscreenSuite::SetUp();
+    if (HasFatalFailure()) return;
     system_ = std::make_unique<RenderSystem>(*renderer_);
     system_->setFrameSize({kW, kH});
     rt_.input().windowSize = {kW, kH};
@@ -88,15 +75,11 @@ class RenderSystemTest : public ::testing::Test {
     shot_ = system_->screenshot();
   }
 
-  static GlContext* context_;
-  static Renderer* renderer_;
   Runtime rt_;
   UiSystem ui_;
   std::unique_ptr<RenderSystem> system_;
   Picture shot_;
 };
-GlContext* RenderSystemTest::context_ = nullptr;
-Renderer* RenderSystemTest::renderer_ = nullptr;
 
 TEST_F(RenderSystemTest, DrivingSceneWithInterfaceMatchesGolden) {
   camera("Camera", {5, 4, 9}, {0, 0.5f, -2});

@@ -7,31 +7,19 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/gl_context.h"
 #include "engine/render/golden.h"
 #include "engine/render/renderer.h"
+#include "tests/engine/render/offscreen_suite.h"
 #include "tests/engine/render/render_scene.h"
 
 namespace vorn {
 namespace {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public test::OffscreenSuite<test::kGoldenWidth, test::kGoldenHeight> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context_ = GlContext::offscreen(test::kGoldenWidth, test::kGoldenHeight, &error).release();
-    ASSERT_NE(context_, nullptr) << error;
-    renderer_ = new Renderer();
-    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete context_;
-    renderer_ = nullptr;
-    context_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr);
+    OffscreenSuite::SetUp();
+    if (HasFatalFailure()) return;
     renderer_->environment() = Environment{};
   }
   // A frame with a black sky and nothing lit, for interface pixel checks.
@@ -47,11 +35,7 @@ class RenderTest : public ::testing::Test {
     const uint8_t* p = img.at(x, y);
     return {p[0], p[1], p[2], p[3]};
   }
-  static GlContext* context_;
-  static Renderer* renderer_;
 };
-GlContext* RenderTest::context_ = nullptr;
-Renderer* RenderTest::renderer_ = nullptr;
 
 TEST_F(RenderTest, FixedSceneMatchesGolden) {
   Renderer& r = *renderer_;
