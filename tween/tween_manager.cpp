@@ -248,7 +248,7 @@ void TweenManager::reserve(size_t count) {
   while (chunks_.size() * detail::kChunkSize < count) addChunk();
 }
 
-uint32_t TweenManager::acquire() {
+uint32_t TweenManager::acquire(Kind kind, float duration) {
   if (free_.empty()) addChunk();
   const uint32_t i = free_.back();
   free_.pop_back();
@@ -261,6 +261,8 @@ uint32_t TweenManager::acquire() {
   s.loopType = defaults_.loopType;
   s.updateType = defaults_.updateType;
   s.flags = detail::kAtLoopStart;
+  s.kind = kind;
+  s.duration = std::max(0.f, duration);
   active_.push_back({&s, {i, gen}});
   return i;
 }
@@ -324,39 +326,31 @@ bool TweenManager::isActive(TweenId id) const { return live(id) && rootAlive(id.
 
 Tween TweenManager::makeValue(int components, const float* end, float duration) {
   assert(components >= 1 && components <= 4);
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(Kind::Value, duration);
   Slot& s = slot(i);
-  s.kind = Kind::Value;
   s.components = uint8_t(components);
-  s.duration = std::max(0.f, duration);
   s.invDuration = s.duration > 0.f ? 1.f / s.duration : 0.f;
   for (int c = 0; c < components; ++c) s.valueEnd(c) = end[c];
   return {this, {i, s.generation}};
 }
 
 Tween TweenManager::makeRotate(const glm::vec3& end, float duration, RotateMode mode) {
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(mode == RotateMode::Shortest ? Kind::RotateShortest : Kind::RotateFull, duration);
   Slot& s = slot(i);
-  s.kind = mode == RotateMode::Shortest ? Kind::RotateShortest : Kind::RotateFull;
-  s.duration = std::max(0.f, duration);
   put(end, s.p.rotate.end);
   return {this, {i, s.generation}};
 }
 
 Tween TweenManager::makeRotateBy(const glm::vec3& by, float duration) {
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(Kind::RotateBy, duration);
   Slot& s = slot(i);
-  s.kind = Kind::RotateBy;
-  s.duration = std::max(0.f, duration);
   put(by, s.p.rotateBy.by);
   return {this, {i, s.generation}};
 }
 
 Tween TweenManager::makeJump(const glm::vec3& end, float power, int jumps, float duration) {
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(Kind::Jump, duration);
   Slot& s = slot(i);
-  s.kind = Kind::Jump;
-  s.duration = std::max(0.f, duration);
   put(end, s.p.jump.end);
   s.p.jump.power = power;
   s.p.jump.jumps = std::max(1, jumps);
@@ -365,10 +359,8 @@ Tween TweenManager::makeJump(const glm::vec3& end, float power, int jumps, float
 
 Tween TweenManager::makeShake(bool rotation, float duration, const glm::vec3& strength,
                               int vibrato, float randomness, bool fadeOut) {
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(rotation ? Kind::ShakeRotation : Kind::ShakePosition, duration);
   Slot& s = slot(i);
-  s.kind = rotation ? Kind::ShakeRotation : Kind::ShakePosition;
-  s.duration = std::max(0.f, duration);
   put(strength, s.p.shake.strength);
   s.p.shake.vibrato = vibrato;
   s.p.shake.randomness = std::clamp(randomness, 0.f, 180.f);
@@ -378,10 +370,8 @@ Tween TweenManager::makeShake(bool rotation, float duration, const glm::vec3& st
 }
 
 Tween TweenManager::makePunch(const glm::vec3& punch, float duration, int vibrato, float elasticity) {
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(Kind::Punch, duration);
   Slot& s = slot(i);
-  s.kind = Kind::Punch;
-  s.duration = std::max(0.f, duration);
   put(punch, s.p.punch.punch);
   s.p.punch.vibrato = vibrato;
   s.p.punch.elasticity = elasticity;
@@ -389,9 +379,8 @@ Tween TweenManager::makePunch(const glm::vec3& punch, float duration, int vibrat
 }
 
 Sequence TweenManager::sequence() {
-  const uint32_t i = acquire();
+  const uint32_t i = acquire(Kind::Sequence);
   Slot& s = slot(i);
-  s.kind = Kind::Sequence;
   s.ease = Ease::Linear;  // a timeline runs at even speed; its tweens carry the eases
   s.p.seq = {kNone, kNone, 0.0, 0.0, 0.0};
   return {this, {i, s.generation}};
@@ -945,9 +934,8 @@ Sequence& Sequence::insertCallback(float seconds, std::function<void()> fn) {
 Sequence& Sequence::insertCallbackAt(double seconds, std::function<void()> fn) {
   VORN_SEQ_SLOT(s);
   (void)s;
-  const uint32_t c = manager_->acquire();
+  const uint32_t c = manager_->acquire(Kind::Callback);
   Slot& cs = manager_->slot(c);
-  cs.kind = Kind::Callback;
   auto& cb = callbacksOf(manager_->chunks_, c).action;
   cb = std::move(fn);
   if (cb) cs.calls |= detail::kAction;

@@ -140,6 +140,7 @@ class Sequence : public Tween {
 namespace detail {
 struct Chunk;
 struct Slot;
+enum class Kind : uint8_t;
 }  // namespace detail
 
 /// Owns and advances every tween. The engine owns one; tests make their own.
@@ -251,7 +252,8 @@ class TweenManager {
 
   detail::Slot& slot(uint32_t index) const;
   detail::Slot* live(TweenId id) const;
-  uint32_t acquire();
+  /// A fresh slot of this kind, its duration clamped at zero, with the defaults applied.
+  uint32_t acquire(detail::Kind kind, float duration = 0.f);
   void addChunk();
   void release(uint32_t index);
   void retire(uint32_t index);
