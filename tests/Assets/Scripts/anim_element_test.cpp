@@ -10,7 +10,7 @@
 #include "Assets/Scripts/AnimationScript/AnimationScript.h"
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "engine/core/math.h"
-#include "tests/Assets/Scripts/game_harness.h"
+#include "tests/Assets/Scripts/effect_player.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ constexpr float kWidth = 1280.f;  // the session's window width, the effects' "s
 const glm::vec3 kScale0{0.8f, 0.9f, 1.f};
 const glm::vec2 kAnchored0{30.f, 40.f};
 const vorn::Color kColor0{0.2f, 0.4f, 0.6f, 0.5f};
-
-float angleBetween(const glm::quat& a, const glm::quat& b) {
-  const float d = std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
-  return glm::degrees(2.f * std::acos(d));
-}
 
 // What an element shows at one moment.
 struct State {
@@ -47,7 +42,7 @@ struct State {
 }
 
 // An image element on a canvas with an animator whose play the test starts.
-class Element {
+class Element : public EffectPlayer<Element, AnimationScript, State> {
  public:
   explicit Element(const std::string& fields, bool play = true) {
     g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\nset /C/E scale 0.8 0.9 1\n"
@@ -64,22 +59,6 @@ class Element {
     return {e.transform().localScale(), r->anchoredPosition, e.transform().position(), e.transform().rotation(),
             e.getComponent<vorn::Image>()->color, r->pivot};
   }
-  // The state after `frame` frames of play (frames only move forwards).
-  State at(int frame) {
-    while (frame_ < frame) {
-      g.frames(1);
-      ++frame_;
-    }
-    return snap();
-  }
-  bool running() const { return anim->tweens().size() == 1 && anim->tweens()[0].isActive(); }
-
-  GameHarness g;
-  AnimationScript* anim = nullptr;
-  State s0{};
-
- private:
-  int frame_ = 0;
 };
 
 // Expected end state; anything not named is where it was before the play.

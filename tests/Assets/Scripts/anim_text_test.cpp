@@ -9,17 +9,12 @@
 #include "Assets/Scripts/AnimationScript/TextAnimation.h"
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "engine/core/math.h"
-#include "tests/Assets/Scripts/game_harness.h"
+#include "tests/Assets/Scripts/effect_player.h"
 
 namespace {
 
 const glm::vec3 kScale0{0.8f, 0.9f, 1.f};
 const vorn::Color kColor0{0.2f, 0.4f, 0.6f, 0.5f};
-
-float angleBetween(const glm::quat& a, const glm::quat& b) {
-  const float d = std::min(1.f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
-  return glm::degrees(2.f * std::acos(d));
-}
 
 struct State {
   std::string text;
@@ -42,7 +37,7 @@ struct State {
 }
 
 // A label on a canvas; the animator is added switched off and enabled by the test.
-class TextLabel {
+class TextLabel : public EffectPlayer<TextLabel, TextAnimation, State> {
  public:
   TextLabel(const std::string& text, const std::string& fields) {
     g.script("new /C canvas\nnew /C/T label\nset /C/T text \"" + text +
@@ -58,21 +53,6 @@ class TextLabel {
             o.transform().rotation(), label()->color};
   }
   vorn::Label* label() { return g.at("/C/T").getComponent<vorn::Label>(); }
-  State at(int frame) {
-    while (frame_ < frame) {
-      g.frames(1);
-      ++frame_;
-    }
-    return snap();
-  }
-  bool running() const { return anim->tweens().size() == 1 && anim->tweens()[0].isActive(); }
-
-  GameHarness g;
-  TextAnimation* anim = nullptr;
-  State s0{};
-
- private:
-  int frame_ = 0;
 };
 
 struct End {
