@@ -25,7 +25,13 @@ void NosVorn::release() {
 }
 
 void NosVorn::onEnable() { release(); }
-void NosVorn::onDisable() { release(); }
+
+// A control hidden while held (the pause panel hides the HUD) never hears its finger lift, so
+// the boost would run on after the resume; a held control lets go of it here.
+void NosVorn::onDisable() {
+  if (pressing) StopNos();
+  release();
+}
 
 void NosVorn::onPointerDown(const vorn::PointerEvent&) {
   pressing = true;

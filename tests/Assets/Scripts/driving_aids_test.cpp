@@ -117,6 +117,23 @@ TEST_F(DrivingAids, NitrousControlIsForcedReleasedWhenNotInteractableOrSwitchedO
   EXPECT_EQ(nos().input, 0.f);
 }
 
+TEST_F(DrivingAids, NitrousHeldWhenThePausePanelHidesItGoesOffAndStaysOffAfterResume) {
+  begin();
+  g.script(std::string("hold ") + kNitrous);
+  ASSERT_TRUE(controller().nitrous());
+  // Pause hides the HUD under the finger: the lift never reaches the control.
+  g.script("call GameManagerSc.pausedBtn");
+  EXPECT_FALSE(controller().nitrous());
+  g.script("call GameManagerSc.ResumeBtn");
+  g.frames(5);
+  EXPECT_FALSE(controller().nitrous());
+  EXPECT_FALSE(nos().pressing);
+  // Hidden while not held, it leaves a flag set by someone else alone.
+  controller().setNitrous(true);
+  g.script("call GameManagerSc.pausedBtn");
+  EXPECT_TRUE(controller().nitrous());
+}
+
 TEST_F(DrivingAids, SliderNitrousFollowsItsSliderWhileHeldAndSpringsBack) {
   begin();
   g.script("new /GameplayCanvas/NosSlider image\nadd /GameplayCanvas/NosSlider Slider {}\n"

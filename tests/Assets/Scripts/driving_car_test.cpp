@@ -14,6 +14,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/widgets.h"
 #include "tests/Assets/Scripts/game_harness.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_manager.h"
@@ -76,6 +77,27 @@ TEST_F(DrivingCar, HeldFrozenUntilTheCountdownReleasesItEvenWithFullThrottle) {
   EXPECT_EQ(body().constraints(), vorn::kFreezeNone);
   g.simulate(1.0);
   EXPECT_GT(glm::length(car().transform().position() - start), 1.f);
+}
+
+namespace {
+// Notes the label's text each time the countdown label is switched on.
+struct SwitchOnProbe : vorn::Component {
+  std::vector<std::string> texts;
+  int offs = 0;
+  void onEnable() override {
+    if (auto* l = object().getComponent<vorn::Label>()) texts.push_back(l->text);
+  }
+  void onDisable() override { ++offs; }
+};
+}  // namespace
+
+TEST_F(DrivingCar, CountdownSwitchesItsLabelOffAndOnForEveryNumberWithTheNewText) {
+  begin(0, 0, false);
+  auto& probe = g.at("/GameplayCanvas/CountDown").addComponent<SwitchOnProbe>();
+  g.simulate(kRelease + 0.05);
+  // On with its text already set, so the label's animation plays each number afresh.
+  EXPECT_EQ(probe.texts, (std::vector<std::string>{"3", "2", "1", "Go"}));
+  EXPECT_EQ(probe.offs, 4);  // before "2", "1", "Go", and at the release
 }
 
 TEST_F(DrivingCar, LevelLabelShowsTheLevelNumberFromOne) {
@@ -170,8 +192,13 @@ TEST_P(DrivingFinish, PaysOnceOpensTheNextLevelOnlyFromTheNewestAndShowsThePanel
   EXPECT_LT(glm::length(g.at("/EndCars/EndCar3").transform().position() - marker), 1e-4f);
   g.simulate(1.95);
   g.script("expect inactive /PanelCanvas/LevelCompletePanel\nexpect ad shown interstitial0 count == 0");
+  auto* sound = SoundVorn_System::instaSound.get();
+  ASSERT_NE(sound, nullptr);
+  const int stopsBefore = g.audio().stopCount(sound->audiosource->sourceId());
   g.simulate(0.1);
   g.script("expect active /PanelCanvas/LevelCompletePanel\nexpect listener == 0");
+  // The crowd, if still cheering, ends with the panel.
+  EXPECT_EQ(g.audio().stopCount(sound->audiosource->sourceId()), stopsBefore + 1);
   g.frames(5);
   g.script("expect ad shown interstitial0 count == 1");
   EXPECT_EQ(g.prefs().getInt("coins"), 1250);  // paid once
