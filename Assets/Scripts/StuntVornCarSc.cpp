@@ -6,6 +6,7 @@
 #include "Assets/Scripts/GameManagerSc.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/StuntModels.h"
+#include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/driving_links.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
@@ -76,7 +77,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
     invokeLater("levelcompleteF", kPanelDelay);
     driving::showControls(rt, false);
     if (auto* s = SoundVorn_System::instaSound.get()) s->crowdsound();
-    prefs.setInt("coins", prefs.getInt("coins") + kFinishCoins);
+    coins::addCoins(prefs, kFinishCoins);
   }
   if (other.compareTag("camera")) {
     if (roster) show(roster->Maincamera, false);

@@ -1,11 +1,11 @@
 #include "Assets/Scripts/VornStunt_MainMenu.h"
 
-#include <climits>
 #include <string>
 
 #include "Assets/Scripts/AdsMediationDemo.h"
 #include "Assets/Scripts/Garage_stunt_vorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
+#include "Assets/Scripts/coin_balance.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
@@ -19,11 +19,7 @@ void setActive(const vorn::Ref<vorn::SceneObject>& o, bool active) {
   if (auto* obj = o.get()) obj->setActive(active);
 }
 
-// A saved balance near the top of the range must not wrap round to a debt.
-void addCoins(vorn::Prefs& prefs, int amount) {
-  const long long sum = static_cast<long long>(prefs.getInt("coins", 0)) + amount;
-  prefs.setInt("coins", static_cast<int>(sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : sum)));
-}
+using coins::addCoins;
 
 }  // namespace
 

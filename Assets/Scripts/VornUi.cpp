@@ -5,6 +5,7 @@
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/driving_links.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/runtime.h"
@@ -67,7 +68,7 @@ void VornUi::TwoXbutton() {
 void VornUi::RewarDone() {
   click();
   auto& prefs = runtime().prefs();
-  prefs.setInt("coins", prefs.getInt("coins") + kDoubledCoins);
+  coins::addCoins(prefs, kDoubledCoins);
   if (auto* l = coins2x.get()) l->setText("2000");
   show(Adbutton, false);
 }
