@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/reflect/type_builder.h"
+#include "engine/ui/ui_system.h"
 
 namespace vorn {
 
@@ -201,7 +202,13 @@ void ButtonShortcut::update() {
   Input& in = runtime().input();
   if (!in.keyPressed(scancode) && !in.gamepadButtonPressed(gamepadButton)) return;
   Button* b = object().getComponent<Button>();
-  if (b && b->interactable && b->isActiveAndEnabled()) b->click();
+  if (!b || !b->interactable || !b->isActiveAndEnabled()) return;
+  // Only a button a tap could reach: one under a panel's backdrop stays untouched.
+  if (auto* g = object().getComponent<Graphic>()) {
+    Graphic* top = UiSystem::hitTest(runtime(), g->screenCentre());
+    if (!top || UiSystem::pressTarget(&top->object()) != &object()) return;
+  }
+  b->click();
 }
 
 void ButtonShortcut::describe(TypeBuilder<ButtonShortcut>& t) {

@@ -59,7 +59,9 @@ TEST_F(UiScene, ButtonsAndSlidersFromAFileWorkThroughThePointer) {
       {"name": "Volume", "rect": {"anchors": [0.5, 0.5, 0.5, 0.5], "sizeDelta": [400, 40]},
        "components": [{"type": "Image"},
                       {"type": "Slider", "value": 1,
-                       "onValueChanged": [{"target": "/Menu", "call": "LevelMenu.VolumeChanged"}]}]}
+                       "onValueChanged": [{"target": "/Menu", "call": "LevelMenu.VolumeChanged"}]}]},
+      {"name": "Backdrop", "active": false, "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]},
+       "components": [{"type": "Image", "color": [0, 0, 0, 0.5]}]}
     ]}
   ]})",
                             "menu.json", err);
@@ -87,6 +89,15 @@ TEST_F(UiScene, ButtonsAndSlidersFromAFileWorkThroughThePointer) {
   rt.input().setKey(41, false);
   frames(1);
   EXPECT_EQ(menu.paused, 2);
+  // Under a panel's backdrop the key reaches it no more than a tap would.
+  rt.find("/Canvas/Backdrop")->setActive(true);
+  tap({1900, 20});
+  rt.input().setKey(41, true);
+  frames(1);
+  rt.input().setKey(41, false);
+  frames(1);
+  EXPECT_EQ(menu.paused, 2);
+  rt.find("/Canvas/Backdrop")->setActive(false);
 
   // The slider spans x 660..1260 on the window; a press at a quarter sets 0.25.
   rt.input().pointerDown(0, {810, 540});
