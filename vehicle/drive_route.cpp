@@ -5,8 +5,8 @@
 namespace vorn {
 
 DriveRoute* DriveRoute::shown(Runtime& rt) {
-  for (Component* c : rt.allComponents()) {
-    auto* r = dynamic_cast<DriveRoute*>(c);
+  for (Component* c : rt.componentsOf<DriveRoute>()) {
+    auto* r = static_cast<DriveRoute*>(c);
     if (r && !r->destroyed() && r->isActiveAndEnabled() && r->hasLine()) return r;
   }
   return nullptr;

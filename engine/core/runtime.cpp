@@ -94,7 +94,10 @@ SceneObject* Runtime::find(std::string_view path) const {
   return nullptr;
 }
 
-void Runtime::registerComponent(Component& c) { components_.push_back(&c); }
+void Runtime::registerComponent(Component& c) {
+  components_.push_back(&c);
+  ++componentsVersion_;
+}
 
 void Runtime::queueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
@@ -138,6 +141,7 @@ void Runtime::destroyNow(std::unique_ptr<SceneObject> object) {
     }
   };
   Walk::clearSlots(o, components_);
+  ++componentsVersion_;
   object.reset();
 }
 
@@ -159,6 +163,7 @@ void Runtime::destroyPending() {
         if (r->owner.get() == c) r->stopped = true;
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
       componentsDirty_ = true;
+      ++componentsVersion_;
       auto& list = c->object_->components_;
       list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
     }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -87,8 +90,8 @@ class Runtime {
   template <class T>
   T* findFirst(bool includeInactive = false) const {
     T* fallback = nullptr;
-    for (Component* c : components_) {
-      if (!c || c->destroyed()) continue;
+    for (Component* c : componentsOf<T>()) {
+      if (c->destroyed()) continue;
       if (auto* t = dynamic_cast<T*>(c)) {
         if (c->isActiveAndEnabled()) return t;
         if (includeInactive && !fallback) fallback = t;
@@ -98,6 +101,21 @@ class Runtime {
   }
   /// Every live component in creation order (null slots are removed ones).
   const std::vector<Component*>& allComponents() const { return components_; }
+  /// The components that are a T, in creation order, destroyed ones included until they
+  /// are removed. The list is kept between calls and made again only after components come
+  /// or go, so per-frame lookups do not walk the whole scene. It is replaced by the next
+  /// call for the same T: do not hold it across code that may make or destroy components.
+  template <class T>
+  const std::vector<Component*>& componentsOf() const {
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    if (list.version != componentsVersion_) {
+      list.components.clear();
+      for (Component* c : components_)
+        if (c && dynamic_cast<T*>(c)) list.components.push_back(c);
+      list.version = componentsVersion_;
+    }
+    return list.components;
+  }
 
   // --- scenes ------------------------------------------------------------------------
   /// Builds scene `buildIndex` into this runtime; returns false (after logging) on failure.
@@ -196,6 +214,13 @@ class Runtime {
   double fixedAccumulator_ = 0.0;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;
+  // Counts every component that comes or goes, so the per-type lists know when to refresh.
+  uint64_t componentsVersion_ = 0;
+  struct TypeList {
+    uint64_t version = ~uint64_t{0};
+    std::vector<Component*> components;
+  };
+  mutable std::unordered_map<std::type_index, TypeList> typeLists_;
   bool componentsDirty_ = false;
   bool iterating_ = false;  // inside the frame's passes over components_: no compaction
   std::vector<Ref<Component>> startQueue_;

@@ -59,9 +59,9 @@ void alignmentOf(TextAlign a, TextOptions& o) {
 RenderSystem::RenderSystem(Renderer& renderer, GlContext* window) : renderer_(renderer), window_(window) {}
 
 Camera* RenderSystem::activeCamera(Runtime& rt) {
-  for (Component* c : rt.allComponents()) {
-    auto* cam = c && !c->destroyed() ? dynamic_cast<Camera*>(c) : nullptr;
-    if (cam && !cam->interfaceOnly && cam->isActiveAndEnabled()) return cam;
+  for (Component* c : rt.componentsOf<Camera>()) {
+    auto* cam = static_cast<Camera*>(c);
+    if (!cam->destroyed() && !cam->interfaceOnly && cam->isActiveAndEnabled()) return cam;
   }
   return nullptr;
 }
@@ -153,9 +153,9 @@ void RenderSystem::drawScene(Runtime& rt) {
 
   std::vector<MeshRenderer*> statics;
   std::vector<StaticKey> keys;
-  for (Component* c : rt.allComponents()) {
-    auto* m = dynamic_cast<MeshRenderer*>(c);
-    if (!m || !m->isActiveAndEnabled()) continue;
+  for (Component* c : rt.componentsOf<MeshRenderer>()) {
+    auto* m = static_cast<MeshRenderer*>(c);
+    if (m->destroyed() || !m->isActiveAndEnabled()) continue;
     const MeshPtr& mesh = meshOf(*m);
     if (!mesh || mesh->data().empty()) continue;
     if (m->isStatic) {

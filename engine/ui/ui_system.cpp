@@ -16,9 +16,9 @@ void collect(SceneObject& o, std::vector<Graphic*>& out) {
 std::vector<Canvas*> UiSystem::canvases(Runtime& rt) {
   // Every outermost canvas, wherever it hangs (an overlay may sit under a plain object).
   std::vector<Canvas*> out;
-  for (Component* comp : rt.allComponents()) {
-    auto* c = dynamic_cast<Canvas*>(comp);
-    if (!c || !c->isActiveAndEnabled()) continue;
+  for (Component* comp : rt.componentsOf<Canvas>()) {
+    auto* c = static_cast<Canvas*>(comp);
+    if (c->destroyed() || !c->isActiveAndEnabled()) continue;
     SceneObject* parent = c->object().parent();
     if (parent && parent->getComponentInParent<Canvas>()) continue;  // nested: drawn with its outer canvas
     out.push_back(c);
@@ -33,8 +33,9 @@ std::vector<Graphic*> UiSystem::drawOrder(Runtime& rt) {
   return out;
 }
 
-Graphic* UiSystem::hitTest(Runtime& rt, glm::vec2 screen) {
-  auto order = drawOrder(rt);
+Graphic* UiSystem::hitTest(Runtime& rt, glm::vec2 screen) { return hitTest(drawOrder(rt), screen); }
+
+Graphic* UiSystem::hitTest(const std::vector<Graphic*>& order, glm::vec2 screen) {
   for (auto it = order.rbegin(); it != order.rend(); ++it)
     if ((*it)->raycastTarget && (*it)->color.a > 0.f && (*it)->contains(screen)) return *it;
   return nullptr;
@@ -74,19 +75,31 @@ bool isSameOrBelow(SceneObject* o, SceneObject* ancestor) {
 
 void UiSystem::uiEvents(Runtime& rt) {
   const Input& in = rt.input();
+  // One draw order serves every hit test until a handler runs, which may change the interface.
+  std::vector<Graphic*> order = drawOrder(rt);
+  bool orderStale = false;
+  auto hitAt = [&](glm::vec2 screen) {
+    if (orderStale) {
+      order = drawOrder(rt);
+      orderStale = false;
+    }
+    return hitTest(order, screen);
+  };
   // Hover tint for the mouse.
   Graphic* hover = nullptr;
   for (auto& p : in.pointers())
-    if (p.id == 0) hover = hitTest(rt, p.position);
-  if (!hover) hover = hitTest(rt, in.mousePosition);
+    if (p.id == 0) hover = hitAt(p.position);
+  if (!hover) hover = hitAt(in.mousePosition);
   SceneObject* hoverTarget = hover ? pressTarget(&hover->object()) : nullptr;
-  for (Component* c : rt.allComponents())
-    if (auto* b = dynamic_cast<Button*>(c)) b->hovered_ = &b->object() == hoverTarget;
+  for (Component* c : rt.componentsOf<Button>()) {
+    auto* b = static_cast<Button*>(c);
+    b->hovered_ = !b->destroyed() && &b->object() == hoverTarget;
+  }
 
   for (const Pointer& p : in.pointers()) {
     const PointerEvent ev{p.id, p.position};
     if (p.pressed) {
-      Graphic* hit = hitTest(rt, p.position);
+      Graphic* hit = hitAt(p.position);
       SceneObject* target = hit ? pressTarget(&hit->object()) : nullptr;
       presses_[p.id] = {Ref<SceneObject>(target)};
       if (target) {
@@ -97,12 +110,16 @@ void UiSystem::uiEvents(Runtime& rt) {
           if (auto* s = dynamic_cast<Slider*>(c)) dragSlider(*s, p.position);
           rt.callSafely(*c, "onPointerDown", [&] { c->onPointerDown(ev); });
         }
+        orderStale = true;
       }
     } else if (p.down) {
       auto it = presses_.find(p.id);
       if (it != presses_.end())
         if (SceneObject* t = it->second.target.get())
-          if (auto* s = t->getComponent<Slider>(); s && s->isActiveAndEnabled()) dragSlider(*s, p.position);
+          if (auto* s = t->getComponent<Slider>(); s && s->isActiveAndEnabled()) {
+            dragSlider(*s, p.position);
+            orderStale = true;  // the slider's change notification may run handlers
+          }
     }
     if (p.released) {
       auto it = presses_.find(p.id);
@@ -111,8 +128,9 @@ void UiSystem::uiEvents(Runtime& rt) {
       presses_.erase(it);
       SceneObject* target = targetRef.get();
       if (!target) continue;
-      Graphic* hit = hitTest(rt, p.position);
+      Graphic* hit = hitAt(p.position);
       const bool over = hit && isSameOrBelow(&hit->object(), target);
+      orderStale = true;
       for (size_t i = 0; i < target->components().size(); ++i) {
         Component* c = target->components()[i].get();
         if (auto* b = dynamic_cast<Button*>(c)) {

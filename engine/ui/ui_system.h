@@ -19,6 +19,8 @@ class UiSystem : public System {
   static std::vector<Canvas*> canvases(Runtime& rt);
   /// The topmost pointer-hit graphic at a window point, or nullptr.
   static Graphic* hitTest(Runtime& rt, glm::vec2 screen);
+  /// The same against a draw order already made this frame.
+  static Graphic* hitTest(const std::vector<Graphic*>& order, glm::vec2 screen);
   /// The object that takes a pointer press landing on `hit`: the nearest object, from
   /// `hit` up, with a component that receives pointers.
   static SceneObject* pressTarget(SceneObject* hit);

@@ -105,6 +105,36 @@ TEST_F(SceneSwitch, FindFirstPrefersActiveAndEnabled) {
   EXPECT_EQ(rt.findFirst<Marker>(), &on);
 }
 
+// The per-type lists are kept between lookups; every way a component comes or goes must
+// refresh them, or a lookup would miss a new component or touch a freed one.
+TEST_F(SceneSwitch, PerTypeListsFollowEveryAdditionAndRemoval) {
+  auto markers = [&] { return std::vector<Component*>(rt.componentsOf<Marker>()); };
+  SceneObject& a = rt.createObject("A");
+  Marker& m1 = a.addComponent<Marker>();
+  EXPECT_EQ(markers(), std::vector<Component*>{&m1});
+  SceneObject& b = rt.createObject("B", &a);
+  Marker& m2 = b.addComponent<Marker>();
+  SceneObject& c = rt.createObject("C");
+  Marker& m3 = c.addComponent<Marker>();
+  EXPECT_EQ(markers(), (std::vector<Component*>{&m1, &m2, &m3}));
+
+  m1.destroy();  // a component alone, at the end of the frame
+  frames(1);
+  EXPECT_EQ(markers(), (std::vector<Component*>{&m2, &m3}));
+  rt.destroyImmediate(c);  // an object at once
+  EXPECT_EQ(markers(), std::vector<Component*>{&m2});
+  a.destroy();  // a parent takes its child's component along
+  frames(1);
+  EXPECT_TRUE(markers().empty());
+  EXPECT_EQ(rt.findFirst<Marker>(true), nullptr);
+
+  SceneObject& d = rt.createObject("D");
+  Marker& m4 = d.addComponent<Marker>();
+  EXPECT_EQ(rt.findFirst<Marker>(), &m4);
+  ASSERT_TRUE(rt.loadSceneNow(1));  // a scene load clears what is not kept
+  EXPECT_TRUE(markers().empty());
+}
+
 TEST_F(SceneSwitch, FindByPathSkipsObjectsAboutToBeDestroyed) {
   SceneObject& a = rt.createObject("A");
   SceneObject& b = rt.createObject("B", &a);
