@@ -2,8 +2,11 @@
 // labels, the volume slider, the vibration switch, settings and exit.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "engine/scene/scene_loader.h"
 #include "tests/Assets/Scripts/game_harness.h"
 
 namespace {
@@ -14,8 +17,8 @@ vorn::Slider& slider(GameHarness& g) { return *g.at(kSlider).getComponent<vorn::
 float soundSourceVolume() { return SoundVorn_System::instaSound->audiosource->volume(); }
 
 TEST(MenuMainMenu, StartAppliesTheStoredVolumeThroughItsOwnNotification) {
-  // The slider sits at 1 in the scene; the stored 0.3 differs, so applying it notifies
-  // OnVolumeChanged, which was attached first.
+  // The stored 0.3 reaches the slider, the sound system's source and stays stored; the
+  // order of attaching and applying is pinned by the next test.
   GameHarness g;
   g.prefs().setFloat("MaxSound", 0.3f);
   g.start(0);
@@ -29,6 +32,24 @@ TEST(MenuMainMenu, StartAppliesTheStoredVolumeThroughItsOwnNotification) {
   EXPECT_FLOAT_EQ(soundSourceVolume(), 0.3f);
   EXPECT_FLOAT_EQ(g.prefs().getFloat("MaxSound"), 0.3f);
   g.script("expect ad banner visible");
+}
+
+TEST(MenuMainMenu, TheVolumeNotificationIsAttachedBeforeTheStoredValueIsApplied) {
+  // In the scene the panel's own slider component has already shown the stored value, so a
+  // menu on a slider of its own shows the order: one that cannot go past 0.5 clamps the
+  // stored 0.8, and only a handler attached before the value is applied hears the change
+  // and stores what the slider shows.
+  GameHarness g;
+  g.start(1);
+  g.frames(2);
+  g.prefs().setFloat("MaxSound", 0.8f);
+  g.script("new /Probe canvas\nnew /Probe/Volume image\nadd /Probe/Volume Slider {\"maxValue\": 0.5, \"value\": 0.2}");
+  auto& menu = g.at("/Probe").addComponent<VornStunt_MainMenu>();
+  std::string err;
+  ASSERT_TRUE(vorn::setFieldsFromJson(menu, {{"SoundSlider", "/Probe/Volume"}}, err)) << err;
+  g.frames(1);
+  EXPECT_FLOAT_EQ(g.at("/Probe/Volume").getComponent<vorn::Slider>()->value(), 0.5f);
+  EXPECT_FLOAT_EQ(g.prefs().getFloat("MaxSound"), 0.5f);
 }
 
 TEST(MenuMainMenu, MovingTheSliderStoresEachValueAndSetsTheSoundSystemsVolume) {
@@ -78,17 +99,21 @@ expect sound click count == 2)");
 }
 
 TEST(MenuMainMenu, DoneClosesSettingsAndRestoresTheTimeScale) {
-  GameHarness g;
-  g.start(1);
-  g.frames(2);
-  g.press("/MenuCanvas/MainMenuPanel/SettingsButton");
-  g.rt().setTimeScale(0.f);
-  g.script("mark");
-  g.press("/MenuCanvas/SettingsPanel/Panel/DoneButton");
-  g.script(R"(expect inactive /MenuCanvas/SettingsPanel
+  // The popup's button (the in-game panels' DoneBtn) and the main menu's own DoneBtnN.
+  for (const char* done : {"press /MenuCanvas/SettingsPanel/Panel/DoneButton", "call VornStunt_MainMenu.DoneBtnN"}) {
+    SCOPED_TRACE(done);
+    GameHarness g;
+    g.start(1);
+    g.frames(2);
+    g.press("/MenuCanvas/MainMenuPanel/SettingsButton");
+    g.rt().setTimeScale(0.f);
+    g.script("mark");
+    g.script(done);
+    g.script(R"(expect inactive /MenuCanvas/SettingsPanel
 expect active /MenuCanvas/MainMenuPanel
 expect timescale == 1
 expect sound click count == 1)");
+  }
 }
 
 TEST(MenuMainMenu, ExitPopupNoReturnsAndYesQuitsWithAClick) {
