@@ -157,7 +157,8 @@ float Slider::normalizedValue() const {
 
 void Slider::setValueWithoutNotify(float v) {
   const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-  v = std::clamp(v, lo, hi);
+  // A NaN (a damaged saved volume) would pass the clamp and be a change every time.
+  v = std::isnan(v) ? lo : std::clamp(v, lo, hi);
   if (wholeNumbers) v = std::round(v);
   value_ = v;
   placeParts();

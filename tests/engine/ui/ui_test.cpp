@@ -1,6 +1,8 @@
 // The interface model: layout, canvas scaling, hit testing, clicks, sliders, several pointers.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "engine/reflect/type_builder.h"
 #include "engine/ui/ui_system.h"
 #include "tests/engine/core/core_fixture.h"
@@ -445,6 +447,20 @@ TEST_F(SliderTest, ValueChangedIsNotifiedOnlyOnChangeAndAlsoFromCode) {
   slider->interactable = false;
   tap(at(0.9f));
   EXPECT_FLOAT_EQ(slider->value(), 0.4f);
+}
+
+TEST_F(SliderTest, NotANumberLandsOnTheMinimumAndIsOneChange) {
+  slider->minValue = 0.25f;
+  slider->setValue(0.6f);
+  const int before = listener->changes;
+  slider->setValue(std::nanf(""));
+  EXPECT_EQ(slider->value(), 0.25f);
+  EXPECT_EQ(listener->changes, before + 1);
+  slider->setValue(std::nanf(""));
+  EXPECT_EQ(listener->changes, before + 1);
+  slider->setValueWithoutNotify(std::nanf(""));
+  EXPECT_EQ(slider->value(), 0.25f);
+  EXPECT_FALSE(std::isnan(slider->fillRect.get()->anchorMax.x));
 }
 
 TEST_F(SliderTest, WholeNumbersRound) {
