@@ -47,6 +47,23 @@ TEST(MenuReward, ARewardForAMenuThatIsGoneActsOnNothing) {
   EXPECT_EQ(g.rt().activeScene(), 2);
 }
 
+TEST(MenuReward, AKindOtherThanOneOrTwoPaysNobody) {
+  // Both receivers live in the menu scene (the main menu and the panels' VornUi); a video
+  // shown before any request chose a kind must reach neither.
+  GameHarness g;
+  g.start(1);
+  g.simulate(1);
+  ASSERT_EQ(AdsMediationDemo::Instance->rewardKind(), 0);
+  g.script("mark\ncall AdsMediationDemo.ShowRewardedAd\nframes 2");
+  ASSERT_EQ(g.ads().showing(), vorn::ads::AdKind::Rewarded);
+  ASSERT_TRUE(g.ads().earn());
+  g.frames(2);
+  g.script(R"(expect inactive /MenuCanvas/CongratulationPopup
+expect active /MenuCanvas/MainMenuPanel
+expect pref missing coins
+expect sound click count == 0)");
+}
+
 TEST(MenuReward, NoVideoReadyLeavesThePopupOpenAndClosable) {
   GameHarness g;
   g.ads().configure("rewarded.fill=0");
