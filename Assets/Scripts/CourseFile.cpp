@@ -156,6 +156,37 @@ std::string CourseFile::where(const CourseSpec& spec, size_t piece) {
          typeName(p.type) + "): ";
 }
 
+bool CourseFile::check(const CourseSpec& spec, std::string& error) {
+  if (spec.pieces.empty()) {
+    error = spec.path + ": pieces: must be a non-empty list of pieces";
+    return false;
+  }
+  // Order rules: a lip leads into a gap, a gap into a landing; the first piece is where the
+  // cars stand; the finish ends the course.
+  const auto& ps = spec.pieces;
+  auto orderError = [&](size_t i, const std::string& msg) {
+    error = where(spec, i) + msg;
+    return false;
+  };
+  if (ps.front().type != CoursePieceType::Straight || ps.front().length < 30.f || ps.front().rise != 0.f)
+    return orderError(0, "the course must begin with a level straight of at least 30 m: the cars stand 10 m along it");
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const CoursePieceType t = ps[i].type;
+    const CoursePieceType next = i + 1 < ps.size() ? ps[i + 1].type : CoursePieceType::Finish;
+    const CoursePieceType prev = i > 0 ? ps[i - 1].type : CoursePieceType::Straight;
+    if (isLip(t) && (i + 1 >= ps.size() || next != CoursePieceType::Gap))
+      return orderError(i, "a ramp must be followed by a gap");
+    if (t == CoursePieceType::Gap && !isLip(prev)) return orderError(i, "a gap must follow a ramp or megaramp");
+    if (t == CoursePieceType::Gap && (i + 1 >= ps.size() || next != CoursePieceType::Landing))
+      return orderError(i, "a gap must be followed by a landing");
+    if (t == CoursePieceType::Landing && prev != CoursePieceType::Gap) return orderError(i, "a landing must follow a gap");
+    if (t == CoursePieceType::Finish && i + 1 != ps.size()) return orderError(i, "the finish must be the last piece");
+  }
+  if (ps.back().type != CoursePieceType::Finish)
+    return orderError(ps.size() - 1, "the last piece must be the finish");
+  return true;
+}
+
 std::optional<CourseSpec> CourseFile::load(const std::string& path, std::string& error) {
   auto file = vorn::readJsonFile(path, error);
   if (!file) return std::nullopt;
@@ -245,28 +276,6 @@ std::optional<CourseSpec> CourseFile::parse(const vorn::JsonFile& file, std::str
     spec.pieces.push_back(p);
   }
 
-  // Order rules: a lip leads into a gap, a gap into a landing; the first piece is where the
-  // cars stand; the finish ends the course.
-  const auto& ps = spec.pieces;
-  auto orderError = [&](size_t i, const std::string& msg) {
-    error = where(spec, i) + msg;
-    return std::nullopt;
-  };
-  if (ps.front().type != CoursePieceType::Straight || ps.front().length < 30.f || ps.front().rise != 0.f)
-    return orderError(0, "the course must begin with a level straight of at least 30 m: the cars stand 10 m along it");
-  for (size_t i = 0; i < ps.size(); ++i) {
-    const CoursePieceType t = ps[i].type;
-    const CoursePieceType next = i + 1 < ps.size() ? ps[i + 1].type : CoursePieceType::Finish;
-    const CoursePieceType prev = i > 0 ? ps[i - 1].type : CoursePieceType::Straight;
-    if (isLip(t) && (i + 1 >= ps.size() || next != CoursePieceType::Gap))
-      return orderError(i, "a ramp must be followed by a gap");
-    if (t == CoursePieceType::Gap && !isLip(prev)) return orderError(i, "a gap must follow a ramp or megaramp");
-    if (t == CoursePieceType::Gap && (i + 1 >= ps.size() || next != CoursePieceType::Landing))
-      return orderError(i, "a gap must be followed by a landing");
-    if (t == CoursePieceType::Landing && prev != CoursePieceType::Gap) return orderError(i, "a landing must follow a gap");
-    if (t == CoursePieceType::Finish && i + 1 != ps.size()) return orderError(i, "the finish must be the last piece");
-  }
-  if (ps.back().type != CoursePieceType::Finish)
-    return orderError(ps.size() - 1, "the last piece must be the finish");
+  if (!check(spec, error)) return std::nullopt;
   return spec;
 }

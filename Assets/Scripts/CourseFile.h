@@ -63,6 +63,10 @@ class CourseFile {
   static std::optional<CourseSpec> load(const std::string& path, std::string& error);
   /// The same from a parsed file.
   static std::optional<CourseSpec> parse(const vorn::JsonFile& file, std::string& error);
+  /// The order rules every course keeps: it begins with the level straight the cars stand on,
+  /// a lip leads into a gap and a gap into a landing, and the finish comes last. The loader
+  /// applies them, and so does the builder for courses made in code.
+  static bool check(const CourseSpec& spec, std::string& error);
   /// Name of a piece type as written in files.
   static const char* typeName(CoursePieceType type);
   /// "file:line: piece N (type): " for messages about a piece (N counts from 1).

@@ -141,6 +141,8 @@ glm::vec3 CourseStation::lateral() const { return right() * std::cos(roll) + kUp
 CoursePose CourseGeometry::startPose() { return {{0.f, kRideHeight, -kStartDistance}, 0.f}; }
 
 std::optional<CourseGeometry> CourseGeometry::build(const CourseSpec& spec, std::string& error) {
+  // Courses made in code skip the loader; the cars' spot and the piece order still hold.
+  if (!CourseFile::check(spec, error)) return std::nullopt;
   CourseGeometry g;
   g.spec_ = spec;
   if (!g.lay(error) || !g.checkCrossings(error)) return std::nullopt;
@@ -527,7 +529,7 @@ void CourseGeometry::buildMeshes() {
       // Rails on the edges that ask for them.
       for (int side = 0; side < 2; ++side) {
         const bool on = side == 0 ? (s0.railLeft && s1.railLeft) : (s0.railRight && s1.railRight);
-        if (!on || isRamp) continue;
+        if (!on) continue;
         // A then B runs so that the road lies to the left of A->B seen from above.
         const float sign = side == 0 ? -1.f : 1.f;
         const glm::vec3 A = side == 0 ? top(i, 0) : top(i + 1, m), B = side == 0 ? top(i + 1, 0) : top(i, m);
