@@ -1,10 +1,15 @@
 // The garage in the menu scene: ownership from the two saved keys, bad saved data, the
-// balance checked again at the congratulation button, and a purchase saved in one commit.
+// balance checked again at the congratulation button, a purchase saved in one commit and
+// the turntable under the cars.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "Assets/Scripts/Garage_stunt_vorn.h"
+#include "engine/core/transform.h"
 #include "engine/prefs/prefs.h"
 #include "tests/Assets/Scripts/game_harness.h"
 
@@ -114,6 +119,29 @@ TEST(MenuGarage, ACarButtonOutsideTheRosterActsOnNothing) {
   garage().SetActiveCarPanel(-1);
   EXPECT_EQ(garage().CurrentStuntCarindex, 0);
   EXPECT_FALSE(g.prefs().hasKey("currentstuntcar"));
+}
+
+// Degrees turned about the object's own up axis since `from` (positive: the way a positive
+// speed turns).
+float turnedSince(const glm::quat& from, const vorn::Transform& t) {
+  const glm::quat d = glm::inverse(from) * t.localRotation();
+  return glm::degrees(2.f * std::atan2(d.y, d.w));
+}
+
+TEST(MenuGarage, TheTurntableTurnsAtItsSpeedInGameTime) {
+  GameHarness g;
+  openGarage(g);
+  vorn::Transform& plate = g.at("/GarageStage/Turntable").transform();
+  glm::quat from = plate.localRotation();
+  g.simulate(1);
+  EXPECT_NEAR(turnedSince(from, plate), 24.f, 0.05f);  // the scene's 24 degrees a second
+  from = plate.localRotation();
+  g.rt().setTimeScale(0.f);
+  g.simulate(0.5);
+  EXPECT_NEAR(turnedSince(from, plate), 0.f, 1e-4f);
+  g.rt().setTimeScale(0.5f);
+  g.simulate(1);
+  EXPECT_NEAR(turnedSince(from, plate), 12.f, 0.05f);
 }
 
 }  // namespace
