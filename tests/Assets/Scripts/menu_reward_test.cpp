@@ -47,6 +47,26 @@ TEST(MenuReward, ARewardForAMenuThatIsGoneActsOnNothing) {
   EXPECT_EQ(g.rt().activeScene(), 2);
 }
 
+TEST(MenuReward, AMenuLoadedAgainTakesOverTheReferences) {
+  // The first menu's components die with their scene; the next menu's must receive the
+  // reward and set the garage's message, not the dead ones.
+  GameHarness g;
+  g.start(1);
+  g.frames(2);
+  g.rt().loadSceneNow(2);
+  g.frames(2);
+  g.rt().loadSceneNow(1);
+  g.simulate(1);
+  g.script("set /MenuCanvas/CashPopup/Panel/Message text \"stale\"");
+  g.press("/MenuCanvas/MainMenuPanel/WatchVideoButton");
+  g.script("expect text /MenuCanvas/CashPopup/Panel/Message == \"WATCH VEDIO TO GET 1000 COINS\"");
+  g.press("/MenuCanvas/CashPopup/Panel/WatchButton");
+  g.frames(3);
+  ASSERT_TRUE(g.ads().earn());
+  g.frames(2);
+  g.script("expect inactive /MenuCanvas/CashPopup\nexpect active /MenuCanvas/CongratulationPopup");
+}
+
 TEST(MenuReward, AKindOtherThanOneOrTwoPaysNobody) {
   // Both receivers live in the menu scene (the main menu and the panels' VornUi); a video
   // shown before any request chose a kind must reach neither.
