@@ -23,8 +23,10 @@ std::string at(const CourseGeometry& g, const glm::vec3& p, float s) {
 
 }  // namespace
 
-CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& params, const CoursePose& from,
-                      float timeLimit, std::vector<vorn::DrivePoint> line) {
+namespace {
+
+CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const CoursePose& from, float timeLimit,
+                std::vector<vorn::DrivePoint> line, const CourseDriver* driver) {
   CourseRun run;
   vorn::PhysicsWorld world;
   vorn::BodyDesc road;
@@ -50,7 +52,14 @@ CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& params, co
   float upsideDown = 0.f, stalled = 0.f;
   const int steps = static_cast<int>(std::lround(timeLimit / kDt));
   for (int i = 0; i < steps; ++i) {
-    pilot.drive(car);
+    // Another driver: the pilot only keeps track of where along the course the car is.
+    if (driver) {
+      vorn::PhysicsBody& b = *car.body();
+      pilot.drive(b.position(), b.rotation(), b.velocity(), car.grounded());
+      (*driver)(car, i);
+    } else {
+      pilot.drive(car);
+    }
     world.step(kDt);
     run.time = (i + 1) * kDt;
     run.topKmh = std::max(run.topKmh, car.speedKmh());
@@ -116,4 +125,16 @@ CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& params, co
   }
   run.failure = "out of time " + at(g, body.position(), pilot.distance());
   return run;
+}
+
+}  // namespace
+
+CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& car, const CoursePose& from, float timeLimit,
+                      std::vector<vorn::DrivePoint> line) {
+  return drive(g, car, from, timeLimit, std::move(line), nullptr);
+}
+
+CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& car, const CoursePose& from, float timeLimit,
+                      const CourseDriver& driver) {
+  return drive(g, car, from, timeLimit, {}, &driver);
 }

@@ -2,10 +2,12 @@
 // Drives a course headless: the course's collision mesh and zones in a physics world, one
 // car of the roster, the reference driver at the wheel, and the zone rules the car's scripts
 // follow in the game (finish, checkpoint, fall-off, downforce, air drag).
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Assets/Scripts/CourseGeometry.h"
+#include "vehicle/car_physics.h"
 
 struct CourseRun {
   bool finished = false;
@@ -20,7 +22,13 @@ struct CourseRun {
   std::vector<float> touchdown;  ///< metres past each landing's start where the car came down
 };
 
+/// Sets the car's controls before each physics step (`step` counts from 0, 120 a second).
+using CourseDriver = std::function<void(vorn::CarPhysics& car, int step)>;
+
 /// Drives from `from` (at rest) until the finish, a fall, a roll-over, a stall or `timeLimit`,
 /// along `line` (empty: the course's own line for this car, launch speeds included).
 CourseRun driveCourse(const CourseGeometry& course, const vorn::CarParams& car, const CoursePose& from,
                       float timeLimit, std::vector<vorn::DrivePoint> line = {});
+/// The same with someone else at the wheel.
+CourseRun driveCourse(const CourseGeometry& course, const vorn::CarParams& car, const CoursePose& from,
+                      float timeLimit, const CourseDriver& driver);

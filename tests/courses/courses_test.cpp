@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <set>
 
 #include "Assets/Scripts/CourseGeometry.h"
 #include "tests/courses/course_drive.h"
+#include "vehicle/vehicle_input.h"
 
 namespace {
 
@@ -132,8 +134,83 @@ TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
   }
 }
 
-// The test above must be able to fail: the first course with its gap stretched past what the
-// car can jump is not finished, and the failure says where the car fell.
+// Someone at the keyboard for the first time: the up key held all the way, no nitrous, no
+// brake, and left or right pressed when the car is heading off the middle of the road (where
+// it will be in half a second), a few frames late: tapped when a little off, held when far
+// off, let go in the air. The keys go through the game's own input ramps, once a 60 Hz frame.
+class KeyboardPlayer {
+ public:
+  KeyboardPlayer(const CourseGeometry& course, int reactionFrames)
+      : course_(course), reaction_(static_cast<size_t>(reactionFrames)) {}
+
+  void operator()(vorn::CarPhysics& car, int step) {
+    if (step % 2 == 0) frame(car);
+    car.setInput(input_.value());
+    car.setNitrous(false);
+  }
+
+ private:
+  static constexpr float kLook = 0.5f;  // seconds ahead the player judges the line
+  static constexpr float kTap = 0.8f;   // metres off the middle before a key is tapped
+  static constexpr float kHold = 2.5f;  // ... and before it is held down
+  static constexpr int kTapEvery = 3;   // frames
+
+  // The station nearest `p`, searched near `from`.
+  size_t nearest(const glm::vec3& p, size_t from, size_t span) const {
+    const auto& st = course_.stations();
+    size_t best = from;
+    float bestD = 1e30f;
+    for (size_t i = from > 5 ? from - 5 : 0; i < std::min(st.size(), from + span); ++i) {
+      const glm::vec3 d = st[i].center - p;
+      const float dd = d.x * d.x + d.z * d.z + 0.25f * d.y * d.y;
+      if (dd < bestD) bestD = dd, best = i;
+    }
+    return best;
+  }
+
+  void frame(const vorn::CarPhysics& car) {
+    const vorn::PhysicsBody& body = *car.body();
+    at_ = nearest(body.position(), at_, 40);
+    // Where the car is going, its turn included, and how far that is off the road's middle.
+    const float turn = body.angularVelocity().y * kLook;
+    const glm::vec3 ahead =
+        body.position() + glm::angleAxis(0.5f * turn, glm::vec3(0, 1, 0)) * body.velocity() * kLook;
+    const CourseStation& there = course_.stations()[nearest(ahead, at_, 80)];
+    seen_.push_back(glm::dot(ahead - there.center, there.right()));  // + : right of the middle
+    const float off = seen_.front();
+    if (seen_.size() > reaction_) seen_.pop_front();
+
+    const bool press = car.grounded() && (std::abs(off) > kHold || (std::abs(off) > kTap && frame_ % kTapEvery == 0));
+    vorn::Input keys;
+    keys.setKey(vorn::kKeyW, true);
+    keys.setKey(vorn::kKeyA, press && off > 0.f);
+    keys.setKey(vorn::kKeyD, press && off < 0.f);
+    input_.update(keys, {}, vorn::VehicleSettings{}, 1.f / 60.f);
+    ++frame_;
+  }
+
+  const CourseGeometry& course_;
+  size_t reaction_;
+  size_t at_ = 0;
+  int frame_ = 0;
+  std::deque<float> seen_;
+  vorn::DriverInput input_;
+};
+
+TEST(CourseSet, TheFirstCourseIsFinishedAtTheKeyboardWithoutPractice) {
+  auto course = loadCourse(1);
+  ASSERT_TRUE(course);
+  for (int reaction : {6, 9}) {
+    const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(),
+                                      course->spec().timeLimit, KeyboardPlayer(*course, reaction));
+    std::printf("course 01 at the keyboard, %d frames late: %s in %.1f s, top %.0f km/h\n", reaction,
+                run.finished ? "finished" : "FAILED", run.time, run.topKmh);
+    EXPECT_TRUE(run.finished) << reaction << " frames late: " << run.failure;
+  }
+}
+
+// The reference drive must be able to fail: the first course with its gap stretched past
+// what the car can jump is not finished, and the failure says where the car fell.
 TEST(CourseSet, AGapTooLongIsNotFinished) {
   std::string error;
   auto spec = CourseFile::load(coursePath(1), error);
