@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/platform/platform.h"
 #include "engine/reflect/type_registry.h"
 
 using namespace vorn;
@@ -57,8 +58,7 @@ void AdsMediationDemo::awake() {
 }
 
 void AdsMediationDemo::start() {
-  // TODO(platform): the screen's sleep time-out goes to "never" here once the platform
-  // service offers it.
+  runtime().platform().setScreenSleepTimeout(vorn::ScreenSleep::Never);
   runtime().setTimeScale(1.f);
   AdsSystem* a = ads();
   if (!a) {

@@ -14,6 +14,7 @@
 #include "ads/ads_system.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/recording_platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/reflect/type_registry.h"
 
@@ -31,6 +32,7 @@ class AdsMediationDemoTest : public ::testing::Test {
     previousRecorder_ = setLogRecorder(&log);
     registerType<AdsMediationDemo>("AdsMediationDemo");
     TypeRegistry::global().attachTo(rt);
+    rt.setPlatform(&platform);
     system = std::make_unique<AdsSystem>(rt, net);
   }
   ~AdsMediationDemoTest() override {
@@ -63,6 +65,7 @@ class AdsMediationDemoTest : public ::testing::Test {
            ", Adapter: VornAds.SimulatedNetwork, Latency: " + std::to_string(latencyMs) + " ms";
   }
 
+  RecordingPlatform platform;
   Runtime rt;
   AdNetwork net;
   std::unique_ptr<AdsSystem> system;
@@ -77,6 +80,7 @@ TEST_F(AdsMediationDemoTest, StartInitializesWithConsentAndLoadsFourAdsAtOnce) {
   net.setAdapterState("VornAds.MediationAdapter", AdapterState::NotReady);
   auto& m = startManager();
   EXPECT_EQ(AdsMediationDemo::Instance.get(), &m);
+  EXPECT_EQ(platform.screenSleep(), ScreenSleep::Never);
   EXPECT_TRUE(m.object().keptAcrossLoads());
   EXPECT_EQ(rt.timeScale(), 1.f);
   EXPECT_EQ(net.mediationMetaData("gdpr.consent"), true);
