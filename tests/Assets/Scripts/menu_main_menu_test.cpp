@@ -80,21 +80,24 @@ TEST(MenuMainMenu, CoinLabelsFollowAnyChangeOfTheBalanceOnTheNextFrame) {
 }
 
 TEST(MenuMainMenu, VibrationSwitchVibratesOnlyWhenTurnedOn) {
+  // A fresh install has vibration off, so the switch opens on its off face.
   GameHarness g;
   g.start(1);
   g.frames(2);
   g.press("/MenuCanvas/MainMenuPanel/SettingsButton");
   g.script(R"(expect active /MenuCanvas/SettingsPanel
 expect inactive /MenuCanvas/MainMenuPanel
-mark
-press /MenuCanvas/SettingsPanel/Panel/VibrationOn
-expect inactive /MenuCanvas/SettingsPanel/Panel/VibrationOn
 expect active /MenuCanvas/SettingsPanel/Panel/VibrationOff
-expect vibrations == 0
+expect inactive /MenuCanvas/SettingsPanel/Panel/VibrationOn
+mark
 press /MenuCanvas/SettingsPanel/Panel/VibrationOff
 expect vibrations == 1
 expect active /MenuCanvas/SettingsPanel/Panel/VibrationOn
 expect inactive /MenuCanvas/SettingsPanel/Panel/VibrationOff
+press /MenuCanvas/SettingsPanel/Panel/VibrationOn
+expect inactive /MenuCanvas/SettingsPanel/Panel/VibrationOn
+expect active /MenuCanvas/SettingsPanel/Panel/VibrationOff
+expect vibrations == 1
 expect sound click count == 2)");
 }
 
