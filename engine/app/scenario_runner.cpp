@@ -332,21 +332,21 @@ Outcome ScenarioRunner::runLine(const Args& w) {
   }
   if (cmd == "call") {
     if (!need(2)) return Outcome::bad("usage: call Type.handler[(N)]");
-    std::string spec = unquote(w[1]);
+    std::string callee = unquote(w[1]);
     std::optional<int> arg;
-    if (auto open = spec.find('('); open != std::string::npos && spec.back() == ')') {
-      auto n = number(spec.substr(open + 1, spec.size() - open - 2));
-      if (!n) return Outcome::bad("bad argument in " + spec);
+    if (auto open = callee.find('('); open != std::string::npos && callee.back() == ')') {
+      auto n = number(callee.substr(open + 1, callee.size() - open - 2));
+      if (!n) return Outcome::bad("bad argument in " + callee);
       arg = static_cast<int>(*n);
-      spec = spec.substr(0, open);
+      callee = callee.substr(0, open);
     }
-    const size_t dot = spec.find('.');
+    const size_t dot = callee.find('.');
     if (dot == std::string::npos) return Outcome::bad("usage: call Type.handler[(N)]");
-    Component* c = component(spec.substr(0, dot));
-    if (!c) return Outcome::bad("no component " + spec.substr(0, dot));
+    Component* c = component(callee.substr(0, dot));
+    if (!c) return Outcome::bad("no component " + callee.substr(0, dot));
     bool ran = false;
-    runtime().callSafely(*c, "call", [&] { ran = TypeRegistry::global().call(*c, spec.substr(dot + 1), arg); });
-    return ran ? Outcome::pass() : Outcome::bad(spec.substr(0, dot) + " has no handler " + spec.substr(dot + 1));
+    runtime().callSafely(*c, "call", [&] { ran = TypeRegistry::global().call(*c, callee.substr(dot + 1), arg); });
+    return ran ? Outcome::pass() : Outcome::bad(callee.substr(0, dot) + " has no handler " + callee.substr(dot + 1));
   }
   if (cmd == "new") {
     if (!need(3)) return Outcome::bad("usage: new PATH empty|image|canvas|label");
@@ -644,18 +644,18 @@ Outcome ScenarioRunner::clickObject(SceneObject& o) {
 
 Outcome ScenarioRunner::press(const std::string& address) {
   // "Type.handler(N)": the button bound to that handler.
-  std::string spec = address;
+  std::string callee = address;
   std::optional<int> arg;
-  if (auto open = spec.find('('); open != std::string::npos && spec.back() == ')' && spec[0] != '/' &&
-                                  spec.find(".child(") == std::string::npos) {
-    auto n = number(spec.substr(open + 1, spec.size() - open - 2));
-    if (!n) return Outcome::bad("bad argument in " + spec);
+  if (auto open = callee.find('('); open != std::string::npos && callee.back() == ')' && callee[0] != '/' &&
+                                  callee.find(".child(") == std::string::npos) {
+    auto n = number(callee.substr(open + 1, callee.size() - open - 2));
+    if (!n) return Outcome::bad("bad argument in " + callee);
     arg = static_cast<int>(*n);
-    spec = spec.substr(0, open);
+    callee = callee.substr(0, open);
   }
-  const size_t dot = spec.find('.');
-  if (spec[0] != '/' && dot != std::string::npos) {
-    const std::string type = spec.substr(0, dot), handler = spec.substr(dot + 1);
+  const size_t dot = callee.find('.');
+  if (callee[0] != '/' && dot != std::string::npos) {
+    const std::string type = callee.substr(0, dot), handler = callee.substr(dot + 1);
     const TypeInfo* t = TypeRegistry::global().find(type);
     if (t && t->handler(handler)) {
       Button* found = nullptr;

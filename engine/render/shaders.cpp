@@ -97,8 +97,8 @@ void main() {
   float shadow = shadowFactor(n);
   float diffuse = max(dot(n, uToLight), 0.0) * shadow;
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  float spec = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 48.0) * uSpecular * shadow;
-  vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec;
+  float highlight = pow(max(dot(n, normalize(uToLight + toEye)), 0.0), 48.0) * uSpecular * shadow;
+  vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight;
   vec3 color = mix(lit, base.rgb, uEmissive);
   float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uCameraPos));
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
