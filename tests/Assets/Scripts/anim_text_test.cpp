@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Assets/Scripts/AnimationScript/TextAnimation.h"
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
@@ -138,7 +139,6 @@ class TextEffect : public ::testing::TestWithParam<Row> {};
 
 TEST_P(TextEffect, PlaysOnceForItsLengthAndEndsInItsState) {
   const Row& row = GetParam();
-  if (row.play == 0) GTEST_SKIP() << "endless; see SineWave's own tests";
   TextLabel t("abcd", fieldsFor(row, false));
   ASSERT_EQ(t.anim->tweens().size(), 1u);
   const glm::vec3 local0 = t.at(0).local, world0 = t.at(0).world;
@@ -157,7 +157,6 @@ TEST_P(TextEffect, PlaysOnceForItsLengthAndEndsInItsState) {
 
 TEST_P(TextEffect, RepeatedEveryPassStartsOverFromTheFirstPassesStart) {
   const Row& row = GetParam();
-  if (row.play == 0) GTEST_SKIP() << "endless; see SineWave's own tests";
   TextLabel t("abcd", fieldsFor(row, true));
   const int pass = framesOf(row.play);
   const int h = pass / 5;
@@ -168,7 +167,15 @@ TEST_P(TextEffect, RepeatedEveryPassStartsOverFromTheFirstPassesStart) {
   EXPECT_TRUE(t.running());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThirtyFive, TextEffect, ::testing::ValuesIn(kRows),
+// Every effect with an end; the endless SineWave has tests of its own.
+std::vector<Row> endingRows() {
+  std::vector<Row> rows;
+  for (const Row& r : kRows)
+    if (r.play != 0) rows.push_back(r);
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThatEnd, TextEffect, ::testing::ValuesIn(endingRows()),
                          [](const auto& info) { return std::string(info.param.member); });
 
 TEST(TextAnimator, TableCoversEveryEffectInOrder) {
