@@ -1,16 +1,19 @@
 #include "tests/courses/course_drive.h"
 
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
 
+#include "Assets/Scripts/StuntVornCarSc.h"
 #include "vehicle/autopilot.h"
 #include "vehicle/car_physics.h"
 
 namespace {
 
 constexpr float kDt = 1.f / 120.f;
+constexpr size_t kTrail = StuntVornCarSc::kTrailFrames;
 
 std::string at(const CourseGeometry& g, const glm::vec3& p, float s) {
   std::ostringstream o;
@@ -26,7 +29,7 @@ std::string at(const CourseGeometry& g, const glm::vec3& p, float s) {
 namespace {
 
 CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const CoursePose& from, float timeLimit,
-                std::vector<vorn::DrivePoint> line, const CourseDriver* driver) {
+                std::vector<vorn::DrivePoint> line, const CourseDriver* driver, int respawns) {
   CourseRun run;
   vorn::PhysicsWorld world;
   vorn::BodyDesc road;
@@ -50,6 +53,15 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
   while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;
   bool flying = false;
   float upsideDown = 0.f, stalled = 0.f;
+  // The run controller's respawn point, kept once a 60 Hz frame: the pose of the frame
+  // kTrailFrames back while the car stays on the ground, frozen once it leaves it.
+  struct Frame {
+    glm::vec3 position;
+    glm::quat rotation;
+    bool grounded;
+  };
+  std::deque<Frame> frames;
+  Frame respawnAt{body.position(), body.rotation(), false};
   const int steps = static_cast<int>(std::lround(timeLimit / kDt));
   for (int i = 0; i < steps; ++i) {
     // Another driver: the pilot only keeps track of where along the course the car is.
@@ -77,7 +89,17 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
           }
           break;
         case CourseZoneKind::Exit:
-          if (e.enter) {
+          if (e.enter && run.falls < respawns) {
+            // Back at rest where it last drove; the game leaves the spin as it was.
+            ++run.falls;
+            body.setPose(respawnAt.position, respawnAt.rotation);
+            body.setVelocity(glm::vec3(0.f));
+            pilot.relocate(respawnAt.position);
+            flying = false;
+            nextJump = 0;
+            while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;
+            frames.clear();
+          } else if (e.enter) {
             run.failure = "fell off " + at(g, p, pilot.distance());
             return run;
           }
@@ -93,6 +115,12 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
           body.setDrag(e.enter ? z.airDrag : originalDrag);
           break;
       }
+    }
+    if (i % 2 == 1) {
+      frames.push_back({body.position(), body.rotation(), car.grounded()});
+      if (frames.size() > kTrail + 1) frames.pop_front();
+      if (car.grounded())
+        respawnAt = frames.size() > kTrail && frames.front().grounded ? frames.front() : frames.back();
     }
     // Launch speeds and touchdowns, for the report and for tuning jumps.
     if (nextJump < g.jumps().size()) {
@@ -131,10 +159,10 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
 
 CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& car, const CoursePose& from, float timeLimit,
                       std::vector<vorn::DrivePoint> line) {
-  return drive(g, car, from, timeLimit, std::move(line), nullptr);
+  return drive(g, car, from, timeLimit, std::move(line), nullptr, 0);
 }
 
 CourseRun driveCourse(const CourseGeometry& g, const vorn::CarParams& car, const CoursePose& from, float timeLimit,
-                      const CourseDriver& driver) {
-  return drive(g, car, from, timeLimit, {}, &driver);
+                      const CourseDriver& driver, int respawns) {
+  return drive(g, car, from, timeLimit, {}, &driver, respawns);
 }

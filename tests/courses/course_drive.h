@@ -17,6 +17,7 @@ struct CourseRun {
   int downforce = 0;          ///< downforce zones entered
   int airDrag = 0;            ///< air-drag zones entered
   float topKmh = 0.f;
+  int falls = 0;              ///< falls the run came back from (respawned behind the edge)
   std::string failure;        ///< why it did not finish, with where
   std::vector<float> launchKmh;  ///< speed at each lip passed
   std::vector<float> touchdown;  ///< metres past each landing's start where the car came down
@@ -29,6 +30,7 @@ using CourseDriver = std::function<void(vorn::CarPhysics& car, int step)>;
 /// along `line` (empty: the course's own line for this car, launch speeds included).
 CourseRun driveCourse(const CourseGeometry& course, const vorn::CarParams& car, const CoursePose& from,
                       float timeLimit, std::vector<vorn::DrivePoint> line = {});
-/// The same with someone else at the wheel.
+/// The same with someone else at the wheel. Up to `respawns` falls put the car back at rest
+/// where the game's run controller would: its pose a few frames before it last left the ground.
 CourseRun driveCourse(const CourseGeometry& course, const vorn::CarParams& car, const CoursePose& from,
-                      float timeLimit, const CourseDriver& driver);
+                      float timeLimit, const CourseDriver& driver, int respawns = 0);

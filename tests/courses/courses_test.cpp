@@ -134,10 +134,13 @@ TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
   }
 }
 
-// Someone at the keyboard for the first time: the up key held all the way, no nitrous, no
-// brake, and left or right pressed when the car is heading off the middle of the road (where
-// it will be in half a second), a few frames late: tapped when a little off, held when far
-// off, let go in the air. The keys go through the game's own input ramps, once a 60 Hz frame.
+// Someone at the keyboard for the first time: no nitrous, left or right pressed when the car
+// is heading off the middle of the road (where it will be in half a second): tapped when a
+// little off, held when far off, let go in the air. The up key stays down except where a
+// beginner lets go of it: a bend ahead that looks too fast to take (the down key too when it
+// looks much too fast), a few moments after a hard landing, and while the car points well off
+// the road. All of it is seen a few frames late and goes through the game's own input ramps,
+// once a 60 Hz frame.
 class KeyboardPlayer {
  public:
   KeyboardPlayer(const CourseGeometry& course, int reactionFrames)
@@ -150,17 +153,29 @@ class KeyboardPlayer {
   }
 
  private:
-  static constexpr float kLook = 0.5f;  // seconds ahead the player judges the line
-  static constexpr float kTap = 0.8f;   // metres off the middle before a key is tapped
-  static constexpr float kHold = 2.5f;  // ... and before it is held down
-  static constexpr int kTapEvery = 3;   // frames
+  static constexpr float kFrame = 1.f / 60.f;
+  static constexpr float kLook = 0.5f;        // seconds ahead the player judges the line
+  static constexpr float kTap = 0.8f;         // metres off the middle before a key is tapped
+  static constexpr float kHold = 2.5f;        // ... and before it is held down
+  static constexpr int kTapEvery = 3;         // frames
+  static constexpr float kBendLook = 3.f;     // seconds of road ahead read for bends
+  static constexpr float kComfort = 7.f;      // m/s² of turning that still feels safe
+  static constexpr float kBrakeOver = 1.25f;  // ... and the share beyond it that asks for the brake
+  static constexpr float kHardFlight = 0.5f;  // seconds in the air that make a landing hard
+  static constexpr float kSettle = 0.8f;      // seconds off the throttle after one
+  static constexpr float kSkew = 10.f;        // degrees off the road's heading that feel wrong
 
-  // The station nearest `p`, searched near `from`.
-  size_t nearest(const glm::vec3& p, size_t from, size_t span) const {
+  struct Seen {
+    float off;  // + : right of the middle
+    bool lift, brake;
+  };
+
+  // The station nearest `p`, searched from `back` stations behind `from` to `span` ahead.
+  size_t nearest(const glm::vec3& p, size_t from, size_t back, size_t span) const {
     const auto& st = course_.stations();
     size_t best = from;
     float bestD = 1e30f;
-    for (size_t i = from > 5 ? from - 5 : 0; i < std::min(st.size(), from + span); ++i) {
+    for (size_t i = from > back ? from - back : 0; i < std::min(st.size(), from + span); ++i) {
       const glm::vec3 d = st[i].center - p;
       const float dd = d.x * d.x + d.z * d.z + 0.25f * d.y * d.y;
       if (dd < bestD) bestD = dd, best = i;
@@ -168,24 +183,61 @@ class KeyboardPlayer {
     return best;
   }
 
+  // The sharpest bend (1/m, over 20 m of road) in the `dist` metres after station `from`.
+  float sharpestBend(size_t from, float dist) const {
+    const auto& st = course_.stations();
+    float worst = 0.f;
+    for (size_t j = from; j < st.size() && st[j].s < st[from].s + dist; ++j) {
+      size_t k = j;
+      while (k + 1 < st.size() && st[k].s < st[j].s + 20.f) ++k;
+      if (k == j || st[j].air) continue;
+      const float turn = st[k].yaw - st[j].yaw;
+      worst = std::max(worst, std::abs(std::atan2(std::sin(turn), std::cos(turn))) / (st[k].s - st[j].s));
+    }
+    return worst;
+  }
+
   void frame(const vorn::CarPhysics& car) {
     const vorn::PhysicsBody& body = *car.body();
-    at_ = nearest(body.position(), at_, 40);
+    const glm::vec3 pos = body.position();
+    const bool putBack = glm::distance(pos, last_) > 5.f;  // respawned after a fall
+    last_ = pos;
+    at_ = putBack ? nearest(pos, at_, at_, course_.stations().size()) : nearest(pos, at_, 5, 40);
+    const bool grounded = car.grounded();
+    if (!grounded) {
+      air_ += kFrame;
+    } else {
+      if (air_ > kHardFlight) settle_ = kSettle;
+      air_ = 0.f;
+    }
+    settle_ = std::max(0.f, settle_ - kFrame);
+
     // Where the car is going, its turn included, and how far that is off the road's middle.
     const float turn = body.angularVelocity().y * kLook;
-    const glm::vec3 ahead =
-        body.position() + glm::angleAxis(0.5f * turn, glm::vec3(0, 1, 0)) * body.velocity() * kLook;
-    const CourseStation& there = course_.stations()[nearest(ahead, at_, 80)];
-    seen_.push_back(glm::dot(ahead - there.center, there.right()));  // + : right of the middle
-    const float off = seen_.front();
+    const glm::vec3 ahead = pos + glm::angleAxis(0.5f * turn, glm::vec3(0, 1, 0)) * body.velocity() * kLook;
+    const CourseStation& there = course_.stations()[nearest(ahead, at_, 5, 80)];
+    const CourseStation& here = course_.stations()[at_];
+    // How hard the bend ahead would turn the car at this speed, and how far its nose points off the road.
+    const float speed = glm::length(body.velocity());
+    const float asked = speed * speed * sharpestBend(at_, std::max(40.f, speed * kBendLook));
+    glm::vec3 nose = body.rotation() * glm::vec3(0, 0, -1);
+    nose.y = 0.f;
+    const float skew = glm::length(nose) > 0.1f ? glm::degrees(std::asin(std::min(
+                                                      std::abs(glm::dot(glm::normalize(nose), here.right())), 1.f)))
+                                                : 0.f;
+    const bool unsettled = settle_ > 0.f || (grounded && speed > 15.f && skew > kSkew);
+    seen_.push_back({glm::dot(ahead - there.center, there.right()), asked > kComfort || unsettled,
+                     asked > kComfort * kBrakeOver});
+    const Seen seen = seen_.front();
     if (seen_.size() > reaction_) seen_.pop_front();
 
-    const bool press = car.grounded() && (std::abs(off) > kHold || (std::abs(off) > kTap && frame_ % kTapEvery == 0));
+    const bool press = grounded && (std::abs(seen.off) > kHold || (std::abs(seen.off) > kTap && frame_ % kTapEvery == 0));
     vorn::Input keys;
-    keys.setKey(vorn::kKeyW, true);
-    keys.setKey(vorn::kKeyA, press && off > 0.f);
-    keys.setKey(vorn::kKeyD, press && off < 0.f);
-    input_.update(keys, {}, vorn::VehicleSettings{}, 1.f / 60.f);
+    keys.setKey(vorn::kKeyW, !seen.lift);
+    keys.setKey(vorn::kKeyS, seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
+    keys.setKey(vorn::kKeyA, press && seen.off > 0.f);
+    keys.setKey(vorn::kKeyD, press && seen.off < 0.f);
+    input_.update(keys, {}, vorn::VehicleSettings{}, kFrame);
     ++frame_;
   }
 
@@ -193,19 +245,32 @@ class KeyboardPlayer {
   size_t reaction_;
   size_t at_ = 0;
   int frame_ = 0;
-  std::deque<float> seen_;
+  float air_ = 0.f, settle_ = 0.f;
+  glm::vec3 last_{0.f};
+  std::deque<Seen> seen_;
   vorn::DriverInput input_;
 };
 
-TEST(CourseSet, TheFirstCourseIsFinishedAtTheKeyboardWithoutPractice) {
-  auto course = loadCourse(1);
-  ASSERT_TRUE(course);
-  for (int reaction : {6, 9}) {
-    const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(),
-                                      course->spec().timeLimit, KeyboardPlayer(*course, reaction));
-    std::printf("course 01 at the keyboard, %d frames late: %s in %.1f s, top %.0f km/h\n", reaction,
-                run.finished ? "finished" : "FAILED", run.time, run.topKmh);
-    EXPECT_TRUE(run.finished) << reaction << " frames late: " << run.failure;
+// The teaching courses are finished at the keyboard whatever the player's reaction time,
+// with the falls the game forgives (three respawns; the fourth fall ends the run).
+TEST(CourseSet, TeachingCoursesAreFinishedAtTheKeyboardWithoutPractice) {
+  constexpr int kRespawns = 3;
+  for (int n = 1; n <= 3; ++n) {
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    std::string row;
+    for (int reaction : {4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) {
+      // No clock runs against the player; the limit only stops a car that lost its way.
+      const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(),
+                                        course->spec().timeLimit * 1.5f, KeyboardPlayer(*course, reaction), kRespawns);
+      char cell[48];
+      std::snprintf(cell, sizeof cell, " | %d: %s %.1f s, %d falls", reaction, run.finished ? "ok" : "FAILED", run.time,
+                    run.falls);
+      row += cell;
+      EXPECT_TRUE(run.finished) << "course " << n << ", " << reaction << " frames late, after " << run.falls
+                                << " falls: " << run.failure;
+    }
+    std::printf("course %02d at the keyboard%s\n", n, row.c_str());
   }
 }
 
@@ -223,6 +288,13 @@ TEST(CourseSet, AGapTooLongIsNotFinished) {
   EXPECT_FALSE(run.finished);
   EXPECT_NE(run.failure.find("fell off"), std::string::npos) << run.failure;
   EXPECT_NE(run.failure.find("gap"), std::string::npos) << run.failure;
+  // At the keyboard the game puts the car back before the lip three times; the fourth fall ends it.
+  const CourseRun player =
+      driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), spec->timeLimit * 3.f, KeyboardPlayer(*course, 6), 3);
+  EXPECT_FALSE(player.finished);
+  EXPECT_EQ(player.falls, 3);
+  EXPECT_NE(player.failure.find("fell off"), std::string::npos) << player.failure;
+  EXPECT_NE(player.failure.find("gap"), std::string::npos) << player.failure;
 }
 
 }  // namespace
