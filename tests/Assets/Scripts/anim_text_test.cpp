@@ -63,59 +63,110 @@ struct End {
   std::optional<float> alpha;
 };
 
+// One reading inside a pass: `what` of the label at `frame`, against `want`.
+enum class Q { None, ScaleX, ScaleY, TurnY, TurnZ, Red, Blue, Alpha, LocalDX, WorldDY, Chars };
+struct Probe {
+  int frame = 0;
+  Q what = Q::None;
+  float want = 0.f;
+};
+
 struct Row {
   const char* member;
   float play;  // seconds, with every duration setting at 2 and a 4-character text
   End end;
   const char* extra = "";  // more fields
+  Probe probes[2] = {};    // a third into the first tween and into a later one: target and ease
 };
 void PrintTo(const Row& r, std::ostream* os) { *os << r.member; }
 
 const glm::vec3 kOne{1.f};
 const vorn::Color kWhite{1, 1, 1, 1};
 
+// Every duration at 2 s; every peak, angle and height off its default and unlike the
+// others, so an effect reading a neighbour's field shows.
 constexpr const char* kAllDurations =
     "\"effectDuration\": 2, \"blurDuration\": 2, \"slideInDuration\": 2, \"fadeInOutDuration\": 2, "
     "\"spinDuration\": 2, \"shadowDuration\": 2, \"rippleDuration\": 2, \"colorCycleDuration\": 2, "
-    "\"popDuration\": 2, \"glitchDuration\": 2";
+    "\"popDuration\": 2, \"glitchDuration\": 2, "
+    "\"waveHeight\": 1.1, \"bounceScale\": 1.3, \"pulseScale\": 1.4, \"stretchScale\": 1.6, \"zoomScale\": 1.7, "
+    "\"rippleScale\": 1.25, \"expandScale\": 1.45, \"rippleMagnitude\": 1.35, \"popScale\": 1.55, "
+    "\"italicWaveSkew\": 20, \"swingAngle\": 25, \"swirlRotation\": 720, \"twistAngle\": -360, "
+    "\"dropHeight\": 3, \"jumpHeight\": 1.5";
 
+using vorn::tween::Ease;
+// Eased progress a third of the way through a tween (two thirds with `at`).
+float E(Ease e, float at = 1.f / 3.f) { return vorn::tween::evaluate(e, at); }
+float mix(float a, float b, float w) { return a + (b - a) * w; }
+constexpr Ease kDefault = vorn::tween::kDefaultEase;
+// Height of a one-hop jump at eased progress e.
+float hop(float e) { return 4.f * e * (1.f - e); }
+
+// Start state: scale (0.8, 0.9, 1), colour (0.2, 0.4, 0.6, 0.5), no turn. Per-character
+// tweens of these rows last 0.5 s (30 frames), TextFlicker's 0.25 s, the halves 1 s.
 const Row kRows[] = {
-    {"Typewriter", 2, {}},
-    {"TextWave", 4, {.scale = kOne}},
-    {"TextBounce", 4, {.scale = kOne}},
-    {"TextFlicker", 2, {.alpha = 1.f}},
-    {"ColorGradient", 2, {.color = vorn::Color(0.25f, 0, 0.75f, 1)}},  // red-to-blue fallback at 3/4
-    {"Jitter", 2, {}},
-    {"TextFlip", 2, {}},
-    {"TextSkew", 4, {.euler = glm::vec3(0, 0, -15)}},
-    {"Pulse", 4, {.scale = kOne}},
-    {"Stretch", 4, {.scale = glm::vec3(0.8f, 1, 1)}},
-    {"Zoom", 4, {.scale = kOne}},
-    {"Swirl", 2, {}},
-    {"Ripple", 4, {.scale = kOne}},
-    {"FadeFromColor", 2, {}},
-    {"FadeToColor", 2, {.color = vorn::Color(0)}},
+    {"Typewriter", 2, {}, "", {{15, Q::Chars, 1}, {45, Q::Chars, 2}}},
+    {"TextWave", 4, {.scale = kOne}, "",
+     {{10, Q::ScaleX, mix(0.8f, 1.1f, E(Ease::InOutSine))}, {40, Q::ScaleX, mix(1.1f, 1, E(Ease::InOutSine))}}},
+    {"TextBounce", 4, {.scale = kOne}, "",
+     {{10, Q::ScaleX, mix(0.8f, 1.3f, E(Ease::OutBounce))}, {40, Q::ScaleX, mix(1.3f, 1, E(Ease::InBounce))}}},
+    {"TextFlicker", 2, {.alpha = 1.f}, "",
+     {{5, Q::Alpha, mix(0.5f, 0, E(Ease::InQuad))}, {20, Q::Alpha, E(Ease::OutQuad)}}},
+    {"ColorGradient", 2, {.color = vorn::Color(0.25f, 0, 0.75f, 1)}, "",  // red-to-blue fallback at 3/4
+     {{10, Q::Red, mix(0.2f, 1, E(kDefault))}, {40, Q::Red, mix(1, 0.75f, E(kDefault))}}},
+    {"Jitter", 2, {}},  // shakes: see the strength table below
+    {"TextFlip", 2, {}, "", {{10, Q::TurnY, 360 * E(Ease::InOutQuad)}, {40, Q::TurnY, 360 * E(Ease::InOutQuad)}}},
+    {"TextSkew", 4, {.euler = glm::vec3(0, 0, -15)}, "",
+     {{10, Q::TurnZ, 15 * E(Ease::InOutQuad)}, {40, Q::TurnZ, mix(15, -15, E(Ease::InOutQuad))}}},
+    {"Pulse", 4, {.scale = kOne}, "",
+     {{10, Q::ScaleX, mix(0.8f, 1.4f, E(Ease::InOutSine))}, {40, Q::ScaleX, mix(1.4f, 1, E(Ease::InOutSine))}}},
+    {"Stretch", 4, {.scale = glm::vec3(0.8f, 1, 1)}, "",
+     {{10, Q::ScaleY, mix(0.9f, 1.6f, E(Ease::InOutSine))}, {40, Q::ScaleY, mix(1.6f, 1, E(Ease::InOutSine))}}},
+    {"Zoom", 4, {.scale = kOne}, "",
+     {{10, Q::ScaleX, mix(0.8f, 1.7f, E(Ease::InOutSine))}, {40, Q::ScaleX, mix(1.7f, 1, E(Ease::InOutSine))}}},
+    {"Swirl", 2, {}, "", {{10, Q::TurnZ, 720 * E(kDefault)}, {40, Q::TurnZ, 720 * E(kDefault)}}},
+    {"Ripple", 4, {.scale = kOne}, "",
+     {{10, Q::ScaleX, mix(0.8f, 1.25f, E(Ease::OutSine))}, {40, Q::ScaleX, mix(1.25f, 1, E(Ease::InSine))}}},
+    {"FadeFromColor", 2, {}, "",  // transparent black at once, then back to the label's colour
+     {{0, Q::Alpha, 0}, {40, Q::Blue, mix(0, 0.6f, E(kDefault))}}},
+    {"FadeToColor", 2, {.color = vorn::Color(0)}, "",
+     {{40, Q::Alpha, mix(0.5f, 0, E(kDefault))}, {80, Q::Blue, mix(0.6f, 0, E(kDefault, 2.f / 3.f))}}},
     {"Shake", 2, {}},
     {"Rainbow", 2, {.color = vorn::Color(0, 0.25f, 0.75f, 1)},
      ", \"rainbowGradient\": {\"colorKeys\": [{\"color\": [0, 1, 0, 1], \"time\": 0}, "
-     "{\"color\": [0, 0, 1, 1], \"time\": 1}], \"alphaKeys\": []}"},
-    {"ItalicWave", 4, {.euler = glm::vec3(0, 0, -15)}},
-    {"TextJump", 2, {}},  // lands where it stands
-    {"TextSwing", 4, {.euler = glm::vec3(0, 0, -15)}},
-    {"TextExpand", 4, {.scale = kOne}},
-    {"TextHighlight", 4, {.color = kWhite}},
-    {"TextTwist", 2, {}},
-    {"TextDrop", 4, {}},
-    {"TextFlash", 4, {.color = kWhite}},
-    {"Blur", 2, {.alpha = 1.f}},
-    {"SlideIn", 2, {}},
-    {"FadeInOut", 2, {.alpha = 1.f}},
-    {"Spin", 2, {}},
-    {"Shadow", 2, {.color = vorn::Color(0, 0, 0, 1)}},
+     "{\"color\": [0, 0, 1, 1], \"time\": 1}], \"alphaKeys\": []}",
+     {{10, Q::Red, mix(0.2f, 0, E(kDefault))}, {40, Q::Blue, mix(0, 0.25f, E(kDefault))}}},
+    {"ItalicWave", 4, {.euler = glm::vec3(0, 0, -20)}, "",
+     {{10, Q::TurnZ, 20 * E(Ease::InOutSine)}, {40, Q::TurnZ, mix(20, -20, E(Ease::InOutSine))}}},
+    {"TextJump", 2, {}, "",  // lands where it stands; OutQuad over the whole hop
+     {{10, Q::WorldDY, 1.5f * hop(E(Ease::OutQuad))}, {40, Q::WorldDY, 1.5f * hop(E(Ease::OutQuad))}}},
+    {"TextSwing", 4, {.euler = glm::vec3(0, 0, -25)}, "",
+     {{10, Q::TurnZ, 25 * E(Ease::InOutQuad)}, {40, Q::TurnZ, mix(25, -25, E(Ease::InOutQuad))}}},
+    {"TextExpand", 4, {.scale = kOne}, "",
+     {{10, Q::ScaleX, mix(0.8f, 1.45f, E(Ease::OutSine))}, {40, Q::ScaleX, mix(1.45f, 1, E(Ease::InSine))}}},
+    {"TextHighlight", 4, {.color = kWhite}, "",
+     {{10, Q::Blue, mix(0.6f, 4.f / 255.f, E(Ease::InOutQuad))}, {40, Q::Blue, mix(4.f / 255.f, 1, E(Ease::InOutQuad))}}},
+    {"TextTwist", 2, {}, "", {{10, Q::TurnZ, -360 * E(Ease::InOutQuad)}, {40, Q::TurnZ, -360 * E(Ease::InOutQuad)}}},
+    {"TextDrop", 4, {}, "",
+     {{10, Q::WorldDY, -3 * E(Ease::OutBounce)}, {40, Q::WorldDY, mix(-3, 0, E(Ease::InBounce))}}},
+    {"TextFlash", 4, {.color = kWhite}, "",
+     {{10, Q::Blue, mix(0.6f, 0, E(Ease::InQuad))}, {40, Q::Blue, E(Ease::OutQuad)}}},
+    {"Blur", 2, {.alpha = 1.f}, "",
+     {{20, Q::Alpha, mix(0.5f, 0.2f, E(Ease::InOutQuad))}, {80, Q::Alpha, mix(0.2f, 1, E(Ease::InOutQuad))}}},
+    {"SlideIn", 2, {}, "",
+     {{0, Q::LocalDX, 500}, {40, Q::LocalDX, mix(500, 0, E(Ease::OutQuad))}}},
+    {"FadeInOut", 2, {.alpha = 1.f}, "",
+     {{20, Q::Alpha, mix(0.5f, 0, E(Ease::InOutQuad))}, {80, Q::Alpha, E(Ease::InOutQuad)}}},
+    {"Spin", 2, {}, "", {{40, Q::TurnY, 360 * E(kDefault)}, {80, Q::TurnY, 360 * E(kDefault, 2.f / 3.f)}}},
+    {"Shadow", 2, {.color = vorn::Color(0, 0, 0, 1)}, "",
+     {{40, Q::Blue, mix(0.6f, 0, E(kDefault))}, {80, Q::Alpha, mix(0.5f, 1, E(kDefault, 2.f / 3.f))}}},
     {"SineWave", 0, {}},  // endless: tested on its own
-    {"TextRipple", 2, {.scale = kOne}},
-    {"ColorCycle", 2, {.color = vorn::Color(0, 0, 1, 1)}},
-    {"Pop", 2, {.scale = kOne}},
+    {"TextRipple", 2, {.scale = kOne}, "",
+     {{20, Q::ScaleX, mix(0.8f, 1.35f, E(Ease::OutSine))}, {80, Q::ScaleX, mix(1.35f, 1, E(Ease::InSine))}}},
+    {"ColorCycle", 2, {.color = vorn::Color(0, 0, 1, 1)}, "",
+     {{20, Q::Red, mix(0.2f, 1, E(kDefault))}, {80, Q::Blue, E(kDefault)}}},
+    {"Pop", 2, {.scale = kOne}, "",
+     {{20, Q::ScaleX, mix(0.8f, 1.55f, E(Ease::OutBack))}, {80, Q::ScaleX, mix(1.55f, 1, E(Ease::InBack))}}},
     {"Glitch", 2, {}},
 };
 
@@ -135,13 +186,43 @@ State expected(const Row& row) {
 
 int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * 60.f)); }
 
+// The probe's reading, or the angle off the wanted turn for the turns.
+::testing::AssertionResult reads(const State& s, const Probe& p, const State& start) {
+  float got = 0.f;
+  switch (p.what) {
+    case Q::None: return ::testing::AssertionSuccess();
+    case Q::TurnY:
+    case Q::TurnZ: {
+      const glm::vec3 e = p.what == Q::TurnY ? glm::vec3(0, p.want, 0) : glm::vec3(0, 0, p.want);
+      const float off = angleBetween(s.rotation, vorn::quatFromEuler(e));
+      if (off < 0.2f) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "frame " << p.frame << ": " << off << " degrees off a turn of " << p.want;
+    }
+    case Q::ScaleX: got = s.scale.x; break;
+    case Q::ScaleY: got = s.scale.y; break;
+    case Q::Red: got = s.color.r; break;
+    case Q::Blue: got = s.color.b; break;
+    case Q::Alpha: got = s.color.a; break;
+    case Q::LocalDX: got = s.local.x - start.local.x; break;
+    case Q::WorldDY: got = s.world.y - start.world.y; break;
+    case Q::Chars: got = static_cast<float>(s.text.size()); break;
+  }
+  if (std::abs(got - p.want) < 2e-3f * std::max(1.f, std::abs(p.want))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "frame " << p.frame << ": read " << got << ", want " << p.want;
+}
+
 class TextEffect : public ::testing::TestWithParam<Row> {};
 
 TEST_P(TextEffect, PlaysOnceForItsLengthAndEndsInItsState) {
   const Row& row = GetParam();
   TextLabel t("abcd", fieldsFor(row, false));
   ASSERT_EQ(t.anim->tweens().size(), 1u);
-  const glm::vec3 local0 = t.at(0).local, world0 = t.at(0).world;
+  const State start = t.at(0);
+  const glm::vec3 local0 = start.local, world0 = start.world;
+  // SlideIn has already jumped by its offset: its readings are from where it was placed.
+  State placed = start;
+  if (std::string(row.member) == "SlideIn") placed.local -= glm::vec3(500, 0, 0);
+  for (const Probe& p : row.probes) EXPECT_TRUE(reads(t.at(p.frame), p, placed));
   const int length = framesOf(row.play);
   EXPECT_FALSE(same(t.at(length / 3 + 1), t.s0)) << "nothing moved";
   t.at(length - 1);
@@ -360,21 +441,101 @@ TEST(TextAnimator, LabelsAnimateWhileTheGameIsPaused) {
   EXPECT_EQ(g.at("/C/T").getComponent<vorn::Label>()->color, vorn::Color(0, 0, 0, 1));
 }
 
-TEST(TextAnimator, FieldsStartAtTheirDefaults) {
-  TextAnimation a;
-  EXPECT_EQ(a.selectedTextAnimation, TextAnimationType::Typewriter);
-  EXPECT_EQ(a.jitterStrength, glm::vec3(1, 1, 0));
-  EXPECT_EQ(a.highlightColor, vorn::Color(1.f, 235.f / 255.f, 4.f / 255.f, 1.f));
-  EXPECT_EQ(a.slideInOffset, glm::vec3(500, 0, 0));
-  EXPECT_EQ(a.spinRotation, glm::vec3(0, 360, 0));
-  EXPECT_EQ(a.fadeColor, vorn::Color(0));
-  EXPECT_FLOAT_EQ(a.stretchScale, 2.f);
-  EXPECT_FLOAT_EQ(a.jumpHeight, 1.5f);
-  EXPECT_FLOAT_EQ(a.dropHeight, 2.f);
-  EXPECT_TRUE(a.colorGradient.colorKeys.empty());
+// Numbers within float rounding, everything else exactly.
+bool close(const vorn::Json& a, const vorn::Json& b) {
+  if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) < 1e-6;
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!close(a[i], b[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+
+TEST(TextAnimator, TuningFieldsInDeclarationOrderWithTheirDefaults) {
+  const std::pair<const char*, vorn::Json> want[] = {
+      {"selectedTextAnimation", "Typewriter"}, {"effectDuration", 1}, {"shouldRepeat", false},
+      {"colorGradient", nullptr}, {"jitterStrength", {1, 1, 0}}, {"waveHeight", 1.2}, {"waveFrequency", 1},
+      {"bounceScale", 1.2}, {"pulseScale", 1.2}, {"stretchScale", 2}, {"zoomScale", 1.5}, {"swirlRotation", 360},
+      {"rippleScale", 1.2}, {"fadeColor", {0, 0, 0, 0}}, {"shakeStrength", {1, 1, 0}}, {"rainbowGradient", nullptr},
+      {"italicWaveSkew", 15}, {"jumpHeight", 1.5}, {"swingAngle", 15}, {"expandScale", 1.5},
+      {"highlightColor", {1, 235 / 255.0, 4 / 255.0, 1}}, {"twistAngle", 360}, {"dropHeight", 2},
+      {"flashColor", {1, 0, 0, 1}}, {"blurDuration", 1}, {"slideInDuration", 1}, {"slideInOffset", {500, 0, 0}},
+      {"fadeInOutDuration", 1}, {"spinDuration", 1}, {"spinRotation", {0, 360, 0}}, {"shadowColor", {0, 0, 0, 1}},
+      {"shadowDuration", 1}, {"sineWaveAmplitude", 10}, {"sineWaveFrequency", 1}, {"rippleMagnitude", 1.2},
+      {"rippleDuration", 1}, {"colorCycleDuration", 1}, {"popScale", 1.5}, {"popDuration", 1},
+      {"glitchStrength", 1}, {"glitchDuration", 1},
+  };
   const vorn::TypeInfo* t = vorn::TypeRegistry::global().find("TextAnimation");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->fields.size(), 44u);
+  ASSERT_EQ(t->fields.size(), std::size(want) + 3);
+  // The three the component keeps for itself come last.
+  EXPECT_EQ(t->fields[41].name, "textComponent");
+  EXPECT_EQ(t->fields[42].name, "originalText");
+  EXPECT_EQ(t->fields[43].name, "activeTweens");
+  const auto fresh = t->create();
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(t->fields[i].name, want[i].first) << "field " << i;
+    if (want[i].second.is_null()) continue;  // the gradients: below
+    EXPECT_TRUE(close(t->fields[i].write(*fresh), want[i].second)) << want[i].first << ": " << t->fields[i].write(*fresh);
+  }
+  // A new gradient has no keys, so ColorGradient falls back on red to blue.
+  TextAnimation a;
+  EXPECT_TRUE(a.colorGradient.colorKeys.empty());
+  EXPECT_TRUE(a.rainbowGradient.colorKeys.empty());
+}
+
+// Each shake reads its own strength: a zero axis stays still, none goes past its strength,
+// and it fades (the last third moves less than the first).
+struct ShakeCase {
+  const char* member;
+  glm::vec3 strength;
+};
+void PrintTo(const ShakeCase& c, std::ostream* os) { *os << c.member; }
+
+class TextShake : public ::testing::TestWithParam<ShakeCase> {};
+
+TEST_P(TextShake, MovesWithinItsOwnStrengthAndFades) {
+  const ShakeCase& c = GetParam();
+  TextLabel t("abcd", std::string("{\"selectedTextAnimation\": \"") + c.member +
+                          "\", \"jitterStrength\": [3, 0, 0], \"shakeStrength\": [0, 5, 0], "
+                          "\"glitchStrength\": 4, \"glitchDuration\": 1}");
+  const glm::vec3 p0 = t.at(0).local;
+  glm::vec3 reach(0.f), early(0.f), late(0.f);
+  for (int f = 1; f <= 60; ++f) {
+    const glm::vec3 d = glm::abs(t.at(f).local - p0);
+    reach = glm::max(reach, d);
+    if (f <= 20) early = glm::max(early, d);
+    if (f > 40) late = glm::max(late, d);
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    const float s = c.strength[axis];
+    if (s == 0.f) {
+      EXPECT_EQ(reach[axis], 0.f) << "axis " << axis;
+    } else {
+      EXPECT_LE(reach[axis], s + 1e-3f) << "axis " << axis;
+      EXPECT_GT(reach[axis], 0.3f * s) << "axis " << axis;
+      EXPECT_LT(late[axis], early[axis]) << "axis " << axis;
+    }
+  }
+  EXPECT_LT(glm::length(t.at(61).local - p0), 1e-4f);  // ends where it began
+}
+
+INSTANTIATE_TEST_SUITE_P(Strengths, TextShake,
+                         ::testing::Values(ShakeCase{"Jitter", {3, 0, 0}}, ShakeCase{"Shake", {0, 5, 0}},
+                                           ShakeCase{"Glitch", {4, 4, 4}}),
+                         [](const auto& info) { return std::string(info.param.member); });
+
+// The jump lands on the label's own place, wherever the label stands.
+TEST(TextAnimator, TextJumpHopsInPlace) {
+  TextLabel t("ab", "{\"selectedTextAnimation\": \"TextJump\", \"jumpHeight\": 2}");
+  const glm::vec3 w0 = t.at(0).world;
+  float top = 0.f;
+  for (int f = 1; f <= 30; ++f) top = std::max(top, t.at(f).world.y - w0.y);
+  EXPECT_NEAR(top, 2.f, 0.01f);  // the arc's height is the jump power
+  EXPECT_LT(glm::length(t.at(30).world - w0), 1e-3f);  // first hop down on the spot
+  EXPECT_LT(glm::length(t.at(60).world - w0), 1e-3f);
 }
 
 }  // namespace
