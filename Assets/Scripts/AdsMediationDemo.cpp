@@ -117,6 +117,18 @@ void AdsMediationDemo::HideBannerAtTop() {
 
 namespace {
 
+// Two loads can be on the way for one slot (a request that found neither slot ready loads
+// both again). The slot keeps the first answer: dropping it for the second would destroy an
+// ad that may be on screen by then. The spare ad is destroyed at once.
+template <class Ad>
+void keepFirstAnswer(std::shared_ptr<Ad>& slot, std::shared_ptr<Ad> answer) {
+  if (!slot) {
+    slot = std::move(answer);
+    return;
+  }
+  answer->destroy();
+}
+
 // One interstitial slot's load (steps 1 to 3); the caller decides what errors do.
 void loadInterstitialSlot(AdsMediationDemo& self, std::shared_ptr<InterstitialAd> AdsMediationDemo::*slot,
                           const std::string& unitId) {
@@ -137,7 +149,7 @@ void loadInterstitialSlot(AdsMediationDemo& self, std::shared_ptr<InterstitialAd
               return;
             }
             logInfo("Interstitial ad loaded with response : " + ad->responseInfo().toString());
-            s.*slot = std::move(ad);
+            keepFirstAnswer(s.*slot, std::move(ad));
           }));
 }
 
@@ -176,7 +188,7 @@ void AdsMediationDemo::LoadRewardedAd() {
                            return;
                          }
                          logInfo("Rewarded ad loaded with response : " + ad->responseInfo().toString());
-                         s._rewardedAd = std::move(ad);
+                         keepFirstAnswer(s._rewardedAd, std::move(ad));
                        }));
 }
 

@@ -109,8 +109,13 @@ TEST_F(AdsMediationDemoTest, StartInitializesWithConsentAndLoadsFourAdsAtOnce) {
 
 TEST_F(AdsMediationDemoTest, BannerShowsOnlyWhenAsked) {
   auto& m = startManager();
-  simulate(2.0);
   EXPECT_FALSE(net.bannerVisible());
+  // Not for a single frame, before or after its content arrives.
+  for (int frame = 0; frame < 120; ++frame) {
+    rt.frame(kFrame);
+    ASSERT_FALSE(net.overlayState().bannerVisible) << "frame " << frame;
+  }
+  ASSERT_TRUE(net.loaded(AdKind::Banner));
   m.ShowBannerAtTop();
   EXPECT_TRUE(net.bannerVisible());
   m.HideBannerAtTop();
@@ -201,6 +206,129 @@ TEST_F(AdsMediationDemoTest, AFailedOpenLogsAndReloadsItsOwnSlot) {
   EXPECT_EQ(lines[2], "Loading the interstitial ad.");
   EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 2);
   EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 2);
+}
+
+TEST_F(AdsMediationDemoTest, OnlySlotZeroLoadedAfterSlotZeroShowedShowsItAgainAndKeepsTheIndex) {
+  auto& m = startManager("interstitial1.fill=0");
+  simulate(0.5);
+  m.ShowInterstitialAd();
+  ASSERT_EQ(net.showing(), AdKind::Interstitial0);
+  ASSERT_EQ(m.slotIndex(), 1);
+  ASSERT_TRUE(net.close());
+  simulate(0.5);  // slot 0 reloads; slot 1 stays empty
+  logged();
+  m.ShowInterstitialAd();  // prefers slot 1, which cannot show
+  EXPECT_EQ(net.showing(), AdKind::Interstitial0);
+  EXPECT_EQ(m.slotIndex(), 1);
+  EXPECT_EQ(logged(), std::vector<std::string>{"Showing interstitial ad."});
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 1);
+}
+
+// Each shown slot reloads itself, and only itself, whether it closed or failed to open.
+TEST_F(AdsMediationDemoTest, EachClosedOrFailedInterstitialReloadsItsOwnSlot) {
+  struct Case {
+    const char* settings;
+    bool preferSlot1;  // show slot 0 once first, so the next request takes slot 1
+    bool fails;
+    AdKind kind;
+    const char* showLine;
+  };
+  const Case cases[] = {
+      {"", false, false, AdKind::Interstitial0, "Showing interstitial ad."},
+      {"interstitial0.fail-open=1", false, true, AdKind::Interstitial0, "Showing interstitial ad."},
+      {"", true, false, AdKind::Interstitial1, "Showing interstitial ad1."},
+      {"interstitial1.fail-open=1", true, true, AdKind::Interstitial1, "Showing interstitial ad1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(adKindName(c.kind)) + (c.fails ? " failing" : " closing"));
+    rt.clear();
+    ASSERT_EQ(net.configure("interstitial.fail-open=0"), std::nullopt);
+    auto& m = startManager(c.settings);
+    simulate(0.5);
+    if (c.preferSlot1) {
+      m.ShowInterstitialAd();
+      ASSERT_TRUE(net.close());
+      simulate(0.5);
+    }
+    const int loads0 = net.loadCount(AdKind::Interstitial0), loads1 = net.loadCount(AdKind::Interstitial1);
+    logged();
+    m.ShowInterstitialAd();
+    if (!c.fails) {
+      ASSERT_EQ(net.showing(), c.kind);
+      // Nothing reloads while the ad is on screen.
+      simulate(1.0);
+      EXPECT_EQ(net.loadCount(AdKind::Interstitial0) + net.loadCount(AdKind::Interstitial1), loads0 + loads1);
+      ASSERT_TRUE(net.close());
+    }
+    simulate(0.5);
+    const bool slot0 = c.kind == AdKind::Interstitial0;
+    EXPECT_EQ(net.loadCount(AdKind::Interstitial0), loads0 + (slot0 ? 1 : 0));
+    EXPECT_EQ(net.loadCount(AdKind::Interstitial1), loads1 + (slot0 ? 0 : 1));
+    EXPECT_TRUE(net.loaded(c.kind));
+    const std::string event =
+        c.fails ? "E: Interstitial ad failed to open full screen content with error : The ad failed to open. (code 4)"
+                : "Interstitial Ad full screen content closed.";
+    const auto lines = logged();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], c.showLine);
+    EXPECT_EQ(lines[1], event);
+    EXPECT_EQ(lines[2], "Loading the interstitial ad.");
+    EXPECT_EQ(lines[3].rfind("Interstitial ad loaded with response : ResponseId: sim-" + std::string(adKindName(c.kind)), 0), 0u)
+        << lines[3];
+  }
+}
+
+TEST_F(AdsMediationDemoTest, AnswersWaitForTheMainThreadBeforeTheManagerSeesThem) {
+  auto& m = startManager();
+  logged();
+  // The network answers on its worker; until the main thread drains its queue nothing changes.
+  net.advance(1.0);
+  net.flush();
+  EXPECT_FALSE(m._interstitialAd || m._interstitialAd1 || m._rewardedAd);
+  EXPECT_TRUE(logged().empty());
+  EXPECT_GE(rt.mainThreadQueue().pending(), 4u);  // initialization and the three loads
+  rt.mainThreadQueue().drain();
+  EXPECT_TRUE(m._interstitialAd && m._interstitialAd1 && m._rewardedAd);
+  EXPECT_EQ(logged().size(), 5u);
+
+  // The same for the closed event of a shown ad.
+  m.ShowInterstitialAd();
+  logged();
+  ASSERT_TRUE(net.close());
+  net.advance(0.0);
+  net.flush();
+  EXPECT_TRUE(logged().empty());
+  EXPECT_TRUE(m._interstitialAd);  // still the shown ad, not yet destroyed
+  rt.mainThreadQueue().drain();
+  EXPECT_EQ(logged(), (std::vector<std::string>{"Interstitial Ad full screen content closed.",
+                                                "Loading the interstitial ad."}));
+  EXPECT_FALSE(m._interstitialAd);  // emptied at the start of the reload
+}
+
+// A request that finds neither slot ready while their loads are still on the way starts a
+// second load for each. Two answers then come for one slot; the ad shown from the first must
+// not be pulled off the screen by the second.
+TEST_F(AdsMediationDemoTest, ASecondAnswerForASlotLeavesTheAdItHolds) {
+  auto& m = startManager("interstitial.latency=1");
+  simulate(0.5);
+  m.ShowInterstitialAd();  // neither slot has an answer yet: both load again
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 2);
+  simulate(0.6);  // the first answers arrive
+  ASSERT_TRUE(m._interstitialAd);
+  logged();
+  m.ShowInterstitialAd();
+  ASSERT_EQ(net.showing(), AdKind::Interstitial0);
+  const auto* shownAd = m._interstitialAd.get();
+  simulate(0.5);  // the second answers arrive while slot 0's ad is on screen
+  EXPECT_EQ(net.showing(), AdKind::Interstitial0);
+  EXPECT_EQ(m._interstitialAd.get(), shownAd);
+  EXPECT_TRUE(m._interstitialAd1 && m._interstitialAd1->canShowAd());
+  simulate(3.0);
+  ASSERT_TRUE(net.close());
+  simulate(1.1);  // the closed ad's slot reloads as usual
+  EXPECT_TRUE(m._interstitialAd && m._interstitialAd->canShowAd());
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 3);
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 2);
 }
 
 TEST_F(AdsMediationDemoTest, SdkErrorsAreSwallowedWhereTheManagerSaysSo) {
