@@ -29,6 +29,18 @@ class TypeBuilder {
          [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
     return *this;
   }
+  /// Data the component finds or makes itself; scene files cannot set it, scripts can read it.
+  template <class V, class C>
+  TypeBuilder& ownField(std::string name, V C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    const std::string copy = name;
+    info_.fields.push_back({std::move(name),
+                            [copy](Component&, const Json&, FieldReader& r) {
+                              r.fail("\"" + copy + "\" is set by the component itself, not by scene data");
+                            },
+                            [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
+    return *this;
+  }
   /// A static field (an instance reference); scene files cannot set it, scripts can read it.
   template <class V>
   TypeBuilder& staticField(std::string name, V* member) {

@@ -655,9 +655,9 @@ void AnimationScript::describe(vorn::TypeBuilder<AnimationScript>& t) {
   t.field("runOnStart", &AnimationScript::runOnStart);
   t.field("runOnEnable", &AnimationScript::runOnEnable);
   t.field("shouldRepeat", &AnimationScript::shouldRepeat);
-  t.field("rectTransform", &AnimationScript::rectTransform);
+  t.ownField("rectTransform", &AnimationScript::rectTransform);  // always the element's own
   t.field("selectedAnimation", &AnimationScript::selectedAnimation);
-  t.field("activeTweens", &AnimationScript::activeTweens);
+  t.ownField("activeTweens", &AnimationScript::activeTweens);
   t.field("shineDuration", &AnimationScript::shineDuration);
   t.field("shineStrength", &AnimationScript::shineStrength);
   t.field("rotateDuration", &AnimationScript::rotateDuration);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Assets/Scripts/AnimationScript/AnimationScript.h"
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
@@ -241,6 +242,155 @@ TEST_P(ElementEffect, RepeatsForeverInItsLoopMode) {
 INSTANTIATE_TEST_SUITE_P(AllSixtyNine, ElementEffect, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.member); });
 
+// --- eases and timing of each tween -------------------------------------------------------
+
+// One animated property, sampled while its tween runs from the play's first frame.
+enum class Probe { ScaleX, ScaleY, AnchoredX, AnchoredY, Alpha, Green, TurnX, TurnY, TurnZ };
+
+struct Curve {
+  Probe probe;
+  float from, to;
+  float part;  // the tween lasts part × d
+  vorn::tween::Ease ease;
+};
+
+struct EaseRow {
+  const char* member;
+  std::vector<Curve> curves;  // the first tween and those joined to it
+};
+void PrintTo(const EaseRow& r, std::ostream* os) { *os << r.member; }
+
+float valueOf(const State& s, Probe p) {
+  switch (p) {
+    case Probe::ScaleX: return s.scale.x;
+    case Probe::ScaleY: return s.scale.y;
+    case Probe::AnchoredX: return s.anchored.x;
+    case Probe::AnchoredY: return s.anchored.y;
+    case Probe::Alpha: return s.color.a;
+    case Probe::Green: return s.color.g;
+    default: return 0.f;
+  }
+}
+
+glm::vec3 turnAxis(Probe p) {
+  return p == Probe::TurnX ? glm::vec3(1, 0, 0) : p == Probe::TurnY ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+}
+
+using E = vorn::tween::Ease;
+constexpr float W = kWidth;
+const EaseRow kEaseRows[] = {
+    {"Shine", {{Probe::ScaleX, 0.8f, 0.5f, 0.5f, E::OutQuad}}},
+    {"Rotate", {{Probe::TurnZ, 0, 360, 1, E::OutQuad}}},  // the library's default ease
+    {"AntiRotate", {{Probe::TurnZ, 0, -360, 1, E::OutQuad}}},
+    {"ScaleUp", {{Probe::ScaleX, 0.8f, 1.5f, 1, E::OutBounce}}},
+    {"ScaleDown", {{Probe::ScaleX, 0.8f, 0.5f, 1, E::InOutBack}}},
+    {"MoveUp", {{Probe::AnchoredY, 40, 90, 1, E::OutBounce}}},
+    {"MoveDown", {{Probe::AnchoredY, 40, -10, 1, E::OutBounce}}},
+    {"FadeIn", {{Probe::Alpha, 0.5f, 1, 1, E::InOutQuad}}},
+    {"FadeOut", {{Probe::Alpha, 0.5f, 0, 1, E::InOutQuad}}},
+    {"ColorChange", {{Probe::Green, 0.4f, 0, 1, E::InOutQuad}}},
+    {"Pulse", {{Probe::ScaleX, 0.8f, 1.2f, 0.5f, E::OutQuad}}},
+    {"FlipX", {{Probe::TurnY, 0, 180, 1, E::OutQuad}}},
+    {"FlipY", {{Probe::TurnX, 0, 180, 1, E::OutQuad}}},
+    {"Swing", {{Probe::TurnZ, 0, 15, 0.5f, E::InOutSine}}},
+    {"Wobble", {{Probe::TurnZ, 0, 10, 0.25f, E::InOutSine}}},
+    {"Blink", {{Probe::Alpha, 0.5f, 0, 0.5f, E::OutQuad}}},
+    {"RotateAround", {{Probe::TurnZ, 0, 360, 1, E::OutQuad}}},
+    {"Skew", {{Probe::TurnZ, 0, 20, 0.5f, E::InOutSine}}},
+    {"BounceIn", {{Probe::ScaleX, 0, 1, 1, E::OutBounce}}},
+    {"Wave", {{Probe::TurnZ, 0, 15, 0.25f, E::InOutSine}}},
+    {"SlideIn", {{Probe::AnchoredX, -W, 0, 1, E::OutQuad}}},
+    {"SlideOut", {{Probe::AnchoredX, 30, W, 1, E::InQuad}}},
+    {"Spin", {{Probe::TurnZ, 0, 360, 1, E::Linear}}},
+    {"Flash", {{Probe::Alpha, 0.5f, 0, 0.25f, E::OutQuad}}},
+    {"BounceOut", {{Probe::ScaleX, 0.8f, 0, 1, E::InBounce}}},
+    {"RubberBand", {{Probe::ScaleX, 0.8f, 1.25f, 0.25f, E::OutQuad}, {Probe::ScaleY, 0.9f, 0.75f, 0.25f, E::OutQuad}}},
+    {"SwingRight", {{Probe::TurnZ, 0, -AnimationScript::kSideSwingAngle, 0.5f, E::InOutSine}}},
+    {"SwingLeft", {{Probe::TurnZ, 0, AnimationScript::kSideSwingAngle, 0.5f, E::InOutSine}}},
+    {"ZoomIn", {{Probe::ScaleX, 0.8f, 1.5f, 1, E::OutQuad}}},
+    {"ZoomOut", {{Probe::ScaleX, 0.8f, 0.5f, 1, E::OutQuad}}},
+    {"SlideUp", {{Probe::AnchoredY, 40, 90, 1, E::OutQuad}}},
+    {"SlideDown", {{Probe::AnchoredY, 40, -10, 1, E::OutQuad}}},
+    {"ColorPulse", {{Probe::Green, 0.4f, 0.92156863f, 0.5f, E::OutQuad}}},
+    {"FadeToBlack", {{Probe::Alpha, 0.5f, 0, 1, E::InOutQuad}}},
+    {"Ripple", {{Probe::ScaleX, 0.8f, 0.5f, 0.5f, E::OutQuad}}},
+    {"Stretch", {{Probe::ScaleX, 0.8f, 1.2f, 1, E::OutQuad}, {Probe::ScaleY, 0.9f, 1, 1, E::OutQuad}}},
+    {"RotateBounce", {{Probe::TurnZ, 0, 360, 1, E::OutBounce}}},
+    {"ElasticMove", {{Probe::AnchoredX, 30, 31.2f, 1, E::OutElastic}}},
+    {"FlipInX", {{Probe::ScaleX, 0, 1, 1, E::OutBack}}},
+    {"FlipInY", {{Probe::ScaleY, 0, 1, 1, E::OutBack}}},
+    {"FlipOutX", {{Probe::ScaleX, 0.8f, 0, 1, E::InBack}}},
+    {"FlipOutY", {{Probe::ScaleY, 0.9f, 0, 1, E::InBack}}},
+    {"LightSpeedIn", {{Probe::AnchoredX, W, 0, 1, E::Linear}, {Probe::ScaleX, 0, 1, 1, E::OutQuad}}},
+    {"LightSpeedOut", {{Probe::ScaleX, 0.8f, 0, 1, E::InQuad}, {Probe::AnchoredX, 30, -W, 1, E::Linear}}},
+    {"Hinge", {{Probe::TurnZ, 0, -90, 1, E::InBack}}},
+    {"FadeInLeft", {{Probe::Alpha, 0, 1, 1, E::OutQuad}, {Probe::AnchoredX, -70, 30, 1, E::OutQuad}}},
+    {"FadeInRight", {{Probe::Alpha, 0, 1, 1, E::OutQuad}, {Probe::AnchoredX, 130, 30, 1, E::OutQuad}}},
+    {"FadeInUp", {{Probe::Alpha, 0, 1, 1, E::OutQuad}, {Probe::AnchoredY, -60, 40, 1, E::OutQuad}}},
+    {"FadeInDown", {{Probe::Alpha, 0, 1, 1, E::OutQuad}, {Probe::AnchoredY, 140, 40, 1, E::OutQuad}}},
+    {"FadeOutLeft", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredX, 30, -70, 1, E::InQuad}}},
+    {"FadeOutRight", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredX, 30, 130, 1, E::InQuad}}},
+    {"FadeOutUp", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredY, 40, 140, 1, E::InQuad}}},
+    {"FadeOutDown", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredY, 40, -60, 1, E::InQuad}}},
+    {"Tada", {{Probe::ScaleX, 0.8f, 1.1f, 0.2f, E::OutQuad}}},
+    {"HeartBeat", {{Probe::ScaleX, 0.8f, 1.3f, 0.5f, E::InQuad}}},
+    {"RollIn",
+     {{Probe::TurnZ, -120, 0, 1, E::OutQuad}, {Probe::AnchoredX, -W, 0, 1, E::OutQuad}, {Probe::Alpha, 0, 1, 1, E::OutQuad}}},
+    {"RollOut",
+     {{Probe::TurnZ, 0, 120, 1, E::InQuad}, {Probe::AnchoredX, 30, W, 1, E::InQuad}, {Probe::Alpha, 0.5f, 0, 1, E::OutQuad}}},
+    {"ZoomInDown", {{Probe::ScaleX, 0.1f, 1, 1, E::OutQuad}, {Probe::AnchoredY, 140, 40, 1, E::OutQuad}}},
+    {"ZoomInUp", {{Probe::ScaleX, 0.1f, 1, 1, E::OutQuad}, {Probe::AnchoredY, -60, 40, 1, E::OutQuad}}},
+    {"ZoomOutDown", {{Probe::ScaleX, 0.8f, 0.1f, 1, E::InQuad}, {Probe::AnchoredY, 40, -60, 1, E::InQuad}}},
+    {"ZoomOutUp", {{Probe::ScaleX, 0.8f, 0.1f, 1, E::InQuad}, {Probe::AnchoredY, 40, 140, 1, E::InQuad}}},
+    {"SlideLeft", {{Probe::AnchoredX, 130, 30, 1, E::OutQuad}}},
+    {"SlideRight", {{Probe::AnchoredX, -70, 30, 1, E::OutQuad}}},
+};
+
+class ElementEase : public ::testing::TestWithParam<EaseRow> {};
+
+// Samples at a quarter, a half and three quarters of each tween: the curve, its length and
+// its direction show there (the end-state table cannot tell OutQuad from InQuad).
+TEST_P(ElementEase, EachTweenFollowsItsEaseOverItsLength) {
+  const EaseRow& row = GetParam();
+  const Row base{row.member, 1, 1, Mode::Restart, {}};
+  for (const Curve& c : row.curves) {
+    Element e(fieldsFor(base, false));
+    const int n = framesOf(c.part * kD);
+    for (int k : {n / 4, n / 2, 3 * n / 4}) {
+      const State s = e.at(k);
+      const float v = c.from + (c.to - c.from) * vorn::tween::evaluate(c.ease, float(k) / float(n));
+      if (c.probe == Probe::TurnX || c.probe == Probe::TurnY || c.probe == Probe::TurnZ) {
+        const glm::quat want = glm::angleAxis(glm::radians(v), turnAxis(c.probe));
+        EXPECT_LT(angleBetween(s.rotation, want), 0.1f) << "frame " << k << " of " << n << ": turned to " << v;
+      } else {
+        EXPECT_NEAR(valueOf(s, c.probe), v, 2e-3f * std::max(1.f, std::abs(c.to - c.from)))
+            << "curve " << int(c.probe) << ", frame " << k << " of " << n;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTween, ElementEase, ::testing::ValuesIn(kEaseRows),
+                         [](const auto& info) { return std::string(info.param.member); });
+
+// A jump's ease runs over the whole jump: the hops follow the eased progress.
+TEST(ElementAnimator, JumpsHopOverTheirEasedProgress) {
+  struct Case {
+    const char* member;
+    float power;
+    int hops;
+  };
+  for (const Case c : {Case{"Jump", 50, 1}, Case{"Bounce", 30, 2}}) {
+    Element e(fieldsFor(Row{c.member, 1, 1, Mode::Restart, {}}, false));
+    const float y0 = e.s0.world.y;
+    for (int k : {15, 30, 50, 90}) {  // of 120 frames
+      const float p = vorn::tween::evaluate(E::OutQuad, float(k) / 120.f) * float(c.hops);
+      const float f = p - std::floor(p);
+      EXPECT_NEAR(e.at(k).world.y - y0, c.power * 4.f * f * (1.f - f), 1e-2f) << c.member << " frame " << k;
+    }
+  }
+}
+
 TEST(ElementAnimator, TableCoversEveryEffectInOrder) {
   ASSERT_EQ(std::size(kRows), 69u);
   const auto names = ImagsEffects::enumNames(AnimationScript::AnimationType{});
@@ -394,6 +544,37 @@ TEST(ElementAnimator, AnElementWithoutImageFadesNothing) {
   auto* a = g.at("/C/E").getComponent<AnimationScript>();
   EXPECT_EQ(a->tweens().size(), 1u);
   EXPECT_NEAR(g.at("/C/E").rectTransform()->anchoredPosition.y, 0.f, 1e-3f);  // the move still runs
+}
+
+// The rectangle and the handles belong to the component: scene data naming them is refused,
+// so a play never animates another element's rectangle.
+TEST(ElementAnimator, SceneDataCannotSetTheRectangleOrTheHandles) {
+  struct Reader : vorn::FieldReader {
+    explicit Reader(vorn::Runtime& r) : rt(r) {}
+    void fail(std::string m) override {
+      if (error.empty()) error = std::move(m);
+    }
+    void resolveLater(std::string path, std::function<void(vorn::SceneObject*, vorn::FieldReader&)> assign) override {
+      assign(rt.find(path), *this);
+    }
+    vorn::Runtime& runtime() override { return rt; }
+    vorn::Runtime& rt;
+    std::string error;
+  };
+  Element e("{\"runOnStart\": false, \"runOnEnable\": true, \"selectedAnimation\": \"ZoomIn\"}", false);
+  e.g.script("new /C/F image");
+  const vorn::TypeInfo* t = vorn::TypeRegistry::global().find("AnimationScript");
+  ASSERT_NE(t, nullptr);
+  const std::pair<const char*, const char*> cases[] = {{"rectTransform", "\"/C/F\""}, {"activeTweens", "[]"}};
+  for (auto [field, json] : cases) {
+    Reader r(e.g.rt());
+    t->field(field)->read(*e.anim, nlohmann::json::parse(json), r);
+    EXPECT_EQ(r.error, std::string("\"") + field + "\" is set by the component itself, not by scene data");
+  }
+  e.g.script("disable /C/E\nenable /C/E");
+  e.g.simulate(1.0);
+  EXPECT_NEAR(e.g.at("/C/E").transform().localScale().x, 1.5f, 1e-4f);
+  EXPECT_EQ(e.g.at("/C/F").transform().localScale(), glm::vec3(1.f));
 }
 
 TEST(ElementAnimator, EveryTuningFieldStartsAtItsDefault) {
