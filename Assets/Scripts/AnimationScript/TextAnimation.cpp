@@ -109,7 +109,7 @@ void TextAnimation::onEnable() {
   textComponent = object().getComponent<vorn::Label>();
   vorn::Label* l = label();
   if (!l) return;  // no label: nothing can run
-  originalText = l->text;
+  if (!typed_ || l->text != *typed_) originalText = l->text;
   PlaySelectedTextAnimation();
 }
 
@@ -159,7 +159,10 @@ void TextAnimation::PlaySelectedTextAnimation() {
 }
 
 tw::Sequence TextAnimation::begin(bool restoreText) {
-  if (restoreText) label()->setText(originalText);
+  if (restoreText) {
+    label()->setText(originalText);
+    typed_.reset();
+  }
   tw::Sequence s = manager_->sequence();
   s.setUpdateType(tw::UpdateType::Unscaled);
   // A repeated sequence whose label is gone would otherwise loop on forever doing nothing.
@@ -256,11 +259,13 @@ void TextAnimation::colorSteps(const vorn::Color& peak, Ease toPeak, Ease back) 
 void TextAnimation::TypewriterStep::operator()() const {
   TextAnimation* o = owner.get();
   if (!o || !o->label()) return;
-  o->label()->setText(prefixOfUnits(o->originalText, index + 1));
+  o->typed_ = prefixOfUnits(o->originalText, index + 1);
+  o->label()->setText(*o->typed_);
 }
 
 void TextAnimation::StartTypewriterEffect() {
   label()->setText("");
+  typed_ = "";
   tw::Sequence s = begin(false);
   const int n = characterCount(originalText);
   for (int i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 // one sequence; effects that work "per character" take one step per character of the text.
 // Tweens run on unscaled time, so labels on a paused game's panels still animate.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ class TextAnimation : public vorn::Component {
   vorn::Ref<vorn::Label> textComponent;
   std::string originalText;
   std::vector<vorn::tween::Tween> activeTweens;
+  // What the typewriter last put on the label: found there at an enabling, it is a part of
+  // originalText, not a new text, so re-opening a panel mid-typing keeps the whole text.
+  std::optional<std::string> typed_;
 
   /// One typing step: shows the first index+1 characters of the captured text.
   struct TypewriterStep {

@@ -316,6 +316,22 @@ TEST(TextAnimator, TypewriterRepeatedTypesEachPassAnew) {
   }
 }
 
+// A panel closed while its label is still typing and opened again types the whole text,
+// not the part that showed when it closed; alone or repeated.
+TEST(TextAnimator, TypewriterReEnabledMidTypingKeepsTheWholeText) {
+  for (const bool repeat : {false, true}) {
+    TextLabel t("abcd", std::string("{\"selectedTextAnimation\": \"Typewriter\", \"shouldRepeat\": ") +
+                            (repeat ? "true" : "false") + "}");
+    ASSERT_EQ(t.at(20).text, "ab");
+    t.g.script("disable /C/T\nenable /C/T");
+    EXPECT_EQ(t.at(21).text, "a") << repeat;
+    EXPECT_EQ(t.at(79).text, "abcd") << repeat;
+    t.g.script("disable /C/T\nenable /C/T");  // before the first typing step: the label is empty
+    t.g.script("disable /C/T\nenable /C/T");
+    EXPECT_EQ(t.at(138).text, "abcd") << repeat;
+  }
+}
+
 TEST(TextAnimator, CharactersAreCountedInSixteenBitUnits) {
   EXPECT_EQ(TextAnimation::characterCount("abc"), 3);
   EXPECT_EQ(TextAnimation::characterCount("金币 x2"), 5);
