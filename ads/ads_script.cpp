@@ -33,9 +33,12 @@ std::vector<AdKind> kinds(const std::string& word, bool allowBoth) {
   return {};
 }
 
+// The script runner hands a quoted word over with its leading quote only ("\"gdpr.consent");
+// a word still wearing both quotes is taken too.
 std::string unquote(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-  return s;
+  if (s.empty() || s.front() != '"') return s;
+  if (s.size() >= 2 && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s.substr(1);
 }
 
 const char* kKinds = "banner, interstitial0, interstitial1 or rewarded";
@@ -61,8 +64,8 @@ std::optional<std::string> runAdsCommand(AdNetwork& network, const std::vector<s
     return std::nullopt;
   }
   if (cmd == "adapter" && n == 3) {
-    if (words[2] == "ready") network.setAdapterState(words[1], AdapterState::Ready);
-    else if (words[2] == "not-ready") network.setAdapterState(words[1], AdapterState::NotReady);
+    if (words[2] == "ready") network.setAdapterState(unquote(words[1]), AdapterState::Ready);
+    else if (words[2] == "not-ready") network.setAdapterState(unquote(words[1]), AdapterState::NotReady);
     else return what + "state must be ready or not-ready";
     return std::nullopt;
   }

@@ -29,6 +29,10 @@ TEST(AdsScript, CommandsChangeTheNetwork) {
   EXPECT_FALSE(s.of(AdKind::Interstitial0).failOpen);
   EXPECT_TRUE(s.of(AdKind::Interstitial1).failOpen);
   EXPECT_EQ(s.adapters.back(), (std::pair<std::string, AdapterState>{"Some.Adapter", AdapterState::NotReady}));
+  // An adapter name quoted in a script, as the runner hands it over (leading quote only).
+  EXPECT_EQ(runAdsCommand(net, {"adapter", "\"Quoted Adapter", "ready"}), std::nullopt);
+  EXPECT_EQ(net.settings().adapters.back(),
+            (std::pair<std::string, AdapterState>{"Quoted Adapter", AdapterState::Ready}));
   EXPECT_EQ(s.seed, 9u);
   EXPECT_EQ(s.of(AdKind::Banner).fill, 0.5);
 }
@@ -66,6 +70,11 @@ TEST(AdsScript, ExpectationsPassAndFailOnTheNetworkState) {
   for (const char* line : {"banner hidden", "showing none", "loaded interstitial1", "not-loaded interstitial0",
                            "shown interstitial1 count == 0", "consent \"gdpr.consent\" == true"})
     EXPECT_EQ(checkAdExpectation(net, words(line)), std::nullopt) << line;
+  // A quoted word as the script runner hands it over: the leading quote marks it.
+  EXPECT_EQ(checkAdExpectation(net, {"consent", "\"gdpr.consent", "==", "true"}), std::nullopt);
+  auto e = checkAdExpectation(net, {"consent", "\"gdpr.other", "==", "true"});
+  ASSERT_TRUE(e.has_value());
+  EXPECT_NE(e->find("\"gdpr.other\" is not set"), std::string::npos) << *e;
   ad->show();
   for (const char* line : {"showing interstitial1", "shown interstitial1 count >= 1", "shown interstitial1 count != 0",
                            "not-loaded interstitial1"})
