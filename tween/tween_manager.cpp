@@ -475,7 +475,8 @@ bool TweenManager::renderSimple(Slot& s, int loop, double pos, int baseIncrement
   double lin = d > kEps ? std::clamp(pos / d, 0.0, 1.0) : 1.0;
   if (s.loopType == LoopType::Yoyo && (loop & 1)) lin = 1.0 - lin;  // backwards: the mirror
   const float e = evaluate(s.ease, float(lin));
-  const float inc = float(baseIncrement + (s.loopType == LoopType::Incremental ? loop : 0));
+  const int loops = baseIncrement + (s.loopType == LoopType::Incremental ? loop : 0);
+  const float inc = float(loops);
   float out[4];
   switch (s.kind) {
     case Kind::Value: {
@@ -487,19 +488,22 @@ bool TweenManager::renderSimple(Slot& s, int loop, double pos, int baseIncrement
     }
     case Kind::RotateFull: {
       const glm::vec3 a = v3(s.p.rotate.start), b = v3(s.p.rotate.end);
-      put(eulerToQuat(a * (1.f - e) + b * e + inc * (b - a)), out);
+      // Past loops count modulo a whole turn: endless loops would otherwise lose the angle.
+      const glm::vec3 past(glm::mod(glm::dvec3(b - a) * double(loops), 360.0));
+      put(eulerToQuat(a * (1.f - e) + b * e + past), out);
       break;
     }
     case Kind::RotateShortest: {
       const auto& r = s.p.rotate;
-      put(q4(r.start) * glm::angleAxis(r.angle * (e + inc), v3(r.axis)), out);
+      const double past = std::fmod(double(r.angle) * loops, 2.0 * std::numbers::pi);
+      put(q4(r.start) * glm::angleAxis(float(past) + r.angle * e, v3(r.axis)), out);
       break;
     }
     case Kind::RotateBy: {
       auto& r = s.p.rotateBy;
       float cur[4];
       if (!s.target.ops->get(s.target.bytes, cur)) return false;
-      const glm::vec3 now = v3(r.by) * (e + inc);
+      const glm::vec3 now = v3(r.by) * e + glm::vec3(glm::mod(glm::dvec3(v3(r.by)) * double(loops), 360.0));
       // Undo what this tween added last time, add the new amount: other turns stay.
       put(q4(cur) * glm::inverse(eulerToQuat(v3(r.last))) * eulerToQuat(now), out);
       put(now, r.last);

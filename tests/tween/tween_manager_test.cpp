@@ -186,6 +186,18 @@ TEST_F(TweenManagerTest, IncrementalFullAngleRotationKeepsTurningTheSameWay) {
   EXPECT_NEAR(quatToEuler(q).z, 270.f, 0.05f);
 }
 
+// A menu left open for a day: the whole turns of past loops must not eat the precision of
+// the angle (a float sum of 36,000,000 degrees and a fraction of a turn is off by degrees).
+TEST_F(TweenManagerTest, IncrementalFullAngleRotationStaysExactAfterManyLoops) {
+  glm::quat q(1, 0, 0, 0);
+  // Steps of 1/64 s add up exactly, so only the angle's own precision shows.
+  manager.rotate(ptr(&q), {0, 0, 360}, 7.f / 64.f, RotateMode::FullAngle)
+      .setEase(Ease::Linear)
+      .setLoops(-1, LoopType::Incremental);
+  for (int i = 0; i < 7 * 100000 + 3; ++i) manager.update(1.f / 64.f, 1.f / 64.f);
+  EXPECT_LT(angleBetween(q, eulerToQuat({0, 0, 360.f * 3.f / 7.f})), 0.01f);
+}
+
 TEST_F(TweenManagerTest, AdditiveRotationsCombine) {
   glm::quat q = eulerToQuat({0, 0, 45});
   manager.rotateBy(ptr(&q), {0, 0, 30}, 1.f);
