@@ -150,22 +150,22 @@ const char* CourseFile::typeName(CoursePieceType type) {
   return "?";
 }
 
-std::string CourseFile::where(const CourseSpec& spec, size_t piece) {
-  const CoursePiece& p = spec.pieces[piece];
-  return spec.path + ":" + std::to_string(p.line) + ": piece " + std::to_string(piece + 1) + " (" +
+std::string CourseFile::where(const CoursePlan& plan, size_t piece) {
+  const CoursePiece& p = plan.pieces[piece];
+  return plan.path + ":" + std::to_string(p.line) + ": piece " + std::to_string(piece + 1) + " (" +
          typeName(p.type) + "): ";
 }
 
-bool CourseFile::check(const CourseSpec& spec, std::string& error) {
-  if (spec.pieces.empty()) {
-    error = spec.path + ": pieces: must be a non-empty list of pieces";
+bool CourseFile::check(const CoursePlan& plan, std::string& error) {
+  if (plan.pieces.empty()) {
+    error = plan.path + ": pieces: must be a non-empty list of pieces";
     return false;
   }
   // Order rules: a lip leads into a gap, a gap into a landing; the first piece is where the
   // cars stand; the finish ends the course.
-  const auto& ps = spec.pieces;
+  const auto& ps = plan.pieces;
   auto orderError = [&](size_t i, const std::string& msg) {
-    error = where(spec, i) + msg;
+    error = where(plan, i) + msg;
     return false;
   };
   if (ps.front().type != CoursePieceType::Straight || ps.front().length < 30.f || ps.front().rise != 0.f)
@@ -187,21 +187,21 @@ bool CourseFile::check(const CourseSpec& spec, std::string& error) {
   return true;
 }
 
-std::optional<CourseSpec> CourseFile::load(const std::string& path, std::string& error) {
+std::optional<CoursePlan> CourseFile::load(const std::string& path, std::string& error) {
   auto file = vorn::readJsonFile(path, error);
   if (!file) return std::nullopt;
   return parse(*file, error);
 }
 
-std::optional<CourseSpec> CourseFile::parse(const vorn::JsonFile& file, std::string& error) {
+std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::string& error) {
   const vorn::Json& root = file.root;
   auto at = [&](const std::string& pointer) { return file.path + ":" + std::to_string(file.lineOf(pointer)) + ": "; };
   if (!root.is_object()) {
     error = at("") + "a course file holds one object with \"pieces\"";
     return std::nullopt;
   }
-  CourseSpec spec;
-  spec.path = file.path;
+  CoursePlan plan;
+  plan.path = file.path;
   for (const auto& [key, value] : root.items()) {
     const std::string ptr = "/" + vorn::pointerKey(key);
     auto bad = [&](const std::string& msg) {
@@ -210,21 +210,21 @@ std::optional<CourseSpec> CourseFile::parse(const vorn::JsonFile& file, std::str
     };
     if (key == "name") {
       if (!value.is_string()) return bad("must be a string");
-      spec.name = value.get<std::string>();
+      plan.name = value.get<std::string>();
     } else if (key == "width") {
       if (!value.is_number() || value.get<double>() < 4.0 || value.get<double>() > 40.0)
         return bad("must be a number from 4 to 40, got " + value.dump());
-      spec.width = value.get<float>();
+      plan.width = value.get<float>();
     } else if (key == "timeLimit") {
       if (!value.is_number() || value.get<double>() <= 0.0 || value.get<double>() > 3600.0)
         return bad("must be a number of seconds above 0 (at most 3600), got " + value.dump());
-      spec.timeLimit = value.get<float>();
+      plan.timeLimit = value.get<float>();
     } else if (key == "accent") {
       if (!value.is_array() || value.size() != 3) return bad("must be [r, g, b] with values from 0 to 1");
       for (int i = 0; i < 3; ++i) {
         if (!value[i].is_number() || value[i].get<double>() < 0.0 || value[i].get<double>() > 1.0)
           return bad("must be [r, g, b] with values from 0 to 1, got " + value.dump());
-        spec.accent[i] = value[i].get<float>();
+        plan.accent[i] = value[i].get<float>();
       }
     } else if (key == "pieces") {
       if (!value.is_array() || value.empty()) return bad("must be a non-empty list of pieces");
@@ -273,9 +273,9 @@ std::optional<CourseSpec> CourseFile::parse(const vorn::JsonFile& file, std::str
               "): " + r.field() + ": " + r.error();
       return std::nullopt;
     }
-    spec.pieces.push_back(p);
+    plan.pieces.push_back(p);
   }
 
-  if (!check(spec, error)) return std::nullopt;
-  return spec;
+  if (!check(plan, error)) return std::nullopt;
+  return plan;
 }

@@ -47,7 +47,7 @@ struct CoursePiece {
 };
 
 /// A whole course as written.
-struct CourseSpec {
+struct CoursePlan {
   std::string path;              ///< file it came from, for messages
   std::string name;
   float width = 12.f;            ///< default road width, metres
@@ -60,15 +60,15 @@ struct CourseSpec {
 class CourseFile {
  public:
   /// Loads `path`; on error returns nothing and sets `error` ("file:line: piece N (type): field: ...").
-  static std::optional<CourseSpec> load(const std::string& path, std::string& error);
+  static std::optional<CoursePlan> load(const std::string& path, std::string& error);
   /// The same from a parsed file.
-  static std::optional<CourseSpec> parse(const vorn::JsonFile& file, std::string& error);
+  static std::optional<CoursePlan> parse(const vorn::JsonFile& file, std::string& error);
   /// The order rules every course keeps: it begins with the level straight the cars stand on,
   /// a lip leads into a gap and a gap into a landing, and the finish comes last. The loader
   /// applies them, and so does the builder for courses made in code.
-  static bool check(const CourseSpec& spec, std::string& error);
+  static bool check(const CoursePlan& plan, std::string& error);
   /// Name of a piece type as written in files.
   static const char* typeName(CoursePieceType type);
   /// "file:line: piece N (type): " for messages about a piece (N counts from 1).
-  static std::string where(const CourseSpec& spec, size_t piece);
+  static std::string where(const CoursePlan& plan, size_t piece);
 };

@@ -140,11 +140,11 @@ glm::vec3 CourseStation::lateral() const { return right() * std::cos(roll) + kUp
 
 CoursePose CourseGeometry::startPose() { return {{0.f, kRideHeight, -kStartDistance}, 0.f}; }
 
-std::optional<CourseGeometry> CourseGeometry::build(const CourseSpec& spec, std::string& error) {
+std::optional<CourseGeometry> CourseGeometry::build(const CoursePlan& plan, std::string& error) {
   // Courses made in code skip the loader; the cars' spot and the piece order still hold.
-  if (!CourseFile::check(spec, error)) return std::nullopt;
+  if (!CourseFile::check(plan, error)) return std::nullopt;
   CourseGeometry g;
-  g.spec_ = spec;
+  g.plan_ = plan;
   if (!g.lay(error) || !g.checkCrossings(error)) return std::nullopt;
   g.planJumps(CourseFlight{}, g.jumps_);
   g.buildMeshes();
@@ -154,10 +154,10 @@ std::optional<CourseGeometry> CourseGeometry::build(const CourseSpec& spec, std:
 }
 
 bool CourseGeometry::lay(std::string& error) {
-  const auto& pieces = spec_.pieces;
+  const auto& pieces = plan_.pieces;
   glm::vec3 pos(0.f);
   float yaw = 0.f, s = 0.f;
-  float prevWidth = pieces.front().width > 0.f ? pieces.front().width : spec_.width;
+  float prevWidth = pieces.front().width > 0.f ? pieces.front().width : plan_.width;
   {
     CourseStation st;
     st.width = prevWidth;
@@ -166,7 +166,7 @@ bool CourseGeometry::lay(std::string& error) {
   }
   for (size_t i = 0; i < pieces.size(); ++i) {
     const CoursePiece& p = pieces[i];
-    const float width = p.width > 0.f ? p.width : spec_.width;
+    const float width = p.width > 0.f ? p.width : plan_.width;
     const glm::vec3 start = pos;
     const float yaw0 = yaw;
     if (p.type == CoursePieceType::Checkpoint) {
@@ -184,7 +184,7 @@ bool CourseGeometry::lay(std::string& error) {
 
     if (p.type == CoursePieceType::Gap) {
       const CoursePiece& landing = pieces[i + 1];  // the loader guarantees it
-      const float landWidth = landing.width > 0.f ? landing.width : spec_.width;
+      const float landWidth = landing.width > 0.f ? landing.width : plan_.width;
       const float h0 = pos.y, h1 = pos.y - landing.drop;
       const int n = std::max(1, static_cast<int>(std::ceil(p.length / 2.f)));
       for (int k = 1; k <= n; ++k) {
@@ -237,7 +237,7 @@ bool CourseGeometry::lay(std::string& error) {
         const float t1 = std::tan(glm::radians(p.angle)), t2 = std::tan(glm::radians(p.lipAngle));
         const float bends = t1 * t1 * p.radius;  // height lost in the two bends of the descent
         if (p.drop < bends) {
-          error = CourseFile::where(spec_, i) + "drop: at least " + fmt(bends) + " m for angle " + fmt(p.angle) +
+          error = CourseFile::where(plan_, i) + "drop: at least " + fmt(bends) + " m for angle " + fmt(p.angle) +
                   " and radius " + fmt(p.radius) + ", got " + fmt(p.drop);
           return false;
         }
@@ -293,7 +293,7 @@ bool CourseGeometry::lay(std::string& error) {
   // The station a solid piece starts on carries its rails and underside too.
   for (size_t i = 1; i < stations_.size(); ++i) {
     if (stations_[i].piece == stations_[i - 1].piece || stations_[i - 1].air) continue;
-    const CoursePieceType t = spec_.pieces[stations_[i].piece].type;
+    const CoursePieceType t = plan_.pieces[stations_[i].piece].type;
     if (t == CoursePieceType::Gap) continue;
     if (isSolid(t)) stations_[i - 1].base = std::min(stations_[i - 1].base, stations_[i].base);
   }
@@ -302,7 +302,7 @@ bool CourseGeometry::lay(std::string& error) {
     const CourseStation& st = stations_[idx];
     checkpoints_.push_back({st.center + kUp * kRideHeight, st.yaw});
   }
-  const CourseStation& marker = stationAt(finishS_ + std::min(35.f, spec_.pieces.back().length - kFinishLine - 8.f));
+  const CourseStation& marker = stationAt(finishS_ + std::min(35.f, plan_.pieces.back().length - kFinishLine - 8.f));
   finishMarker_ = {marker.center + kUp * kRideHeight, marker.yaw};
   return true;
 }
@@ -336,8 +336,8 @@ bool CourseGeometry::checkCrossings(std::string& error) const {
           if (b.s - a.s < std::max(a.width, b.width) * 2.f + 20.f) continue;
           const float d = std::hypot(a.center.x - b.center.x, a.center.z - b.center.z);
           if (d < (a.width + b.width) * 0.5f + 2.f && std::abs(a.center.y - b.center.y) < 8.f) {
-            error = CourseFile::where(spec_, b.piece) + "runs into piece " + std::to_string(a.piece + 1) + " (" +
-                    CourseFile::typeName(spec_.pieces[a.piece].type) + ") at x " + fmt(b.center.x) + ", z " +
+            error = CourseFile::where(plan_, b.piece) + "runs into piece " + std::to_string(a.piece + 1) + " (" +
+                    CourseFile::typeName(plan_.pieces[a.piece].type) + ") at x " + fmt(b.center.x) + ", z " +
                     fmt(b.center.z) + ": pieces may only cross 8 m or more above each other";
             return false;
           }
@@ -383,7 +383,7 @@ void CourseGeometry::planJumps(const CourseFlight& flight, std::vector<CourseJum
     const int landingPiece = stations_[j.landing].piece + 1;
     j.landingEnd = j.landing;
     while (j.landingEnd + 1 < stations_.size() && stations_[j.landingEnd + 1].piece == landingPiece) ++j.landingEnd;
-    const CoursePiece& gap = spec_.pieces[stations_[j.landing].piece];
+    const CoursePiece& gap = plan_.pieces[stations_[j.landing].piece];
     j.airDrag = gap.airDrag > 0.f ? gap.airDrag : 0.f;
     j.slowMotion = gap.slowMotion;
     const float landLength = stations_[j.landingEnd].s - stations_[j.landing].s;
@@ -399,7 +399,7 @@ void CourseGeometry::planJumps(const CourseFlight& flight, std::vector<CourseJum
     j.minSpeed = solve(3.f);
     j.maxSpeed = solve(0.85f * landLength);
     j.launchSpeed = solve(std::clamp(0.3f * landLength, 8.f, 30.f));
-    const CoursePiece& ramp = spec_.pieces[j.rampPiece];
+    const CoursePiece& ramp = plan_.pieces[j.rampPiece];
     if (ramp.speedKmh > 0.f) j.launchSpeed = ramp.speedKmh / 3.6f;
     jumps.push_back(j);
   }
@@ -416,7 +416,7 @@ std::vector<vorn::DrivePoint> CourseGeometry::driveLine(const vorn::CarParams& c
     d.width = st.width;
     d.roll = st.roll;
     d.air = st.air;
-    const CoursePiece& p = spec_.pieces[st.piece];
+    const CoursePiece& p = plan_.pieces[st.piece];
     if (p.speedKmh > 0.f && !isLip(p.type)) d.speedLimit = p.speedKmh / 3.6f;
     line.push_back(d);
   }
@@ -432,7 +432,7 @@ std::vector<vorn::DrivePoint> CourseGeometry::driveLine(const vorn::CarParams& c
     if (v > cruise)
       for (float run = 0.f; k > 0 && run < 500.f; --k) {
         const CourseStation& st = stations_[k - 1];
-        const CoursePieceType t = spec_.pieces[st.piece].type;
+        const CoursePieceType t = plan_.pieces[st.piece].type;
         if (st.air || (t != CoursePieceType::Straight && t != CoursePieceType::Bridge && t != CoursePieceType::Landing))
           break;
         line[k - 1].speedLimit = line[k - 1].speedLimit > 0.f ? std::min(line[k - 1].speedLimit, v) : v;
@@ -446,7 +446,7 @@ std::vector<vorn::DrivePoint> CourseGeometry::driveLine(const vorn::CarParams& c
 
 void CourseGeometry::buildMeshes() {
   const size_t n = stations_.size();
-  auto pieceType = [&](size_t i) { return spec_.pieces[stations_[i].piece].type; };
+  auto pieceType = [&](size_t i) { return plan_.pieces[stations_[i].piece].type; };
   // The quad from station i to i + 1 belongs to the piece of i + 1.
   auto roadQuad = [&](size_t i) { return pieceType(i + 1) != CoursePieceType::Gap; };
   CourseMesh& road = meshes_[static_cast<int>(CourseSurface::Road)];
@@ -613,7 +613,7 @@ void CourseGeometry::buildZones() {
 
   CourseZone finish;
   finish.kind = CourseZoneKind::Finish;
-  finish.piece = static_cast<int>(spec_.pieces.size()) - 1;
+  finish.piece = static_cast<int>(plan_.pieces.size()) - 1;
   finish.boxes.push_back(across(stationAt(finishS_), 1.5f));
   zones_.push_back(finish);
   for (size_t c = 0; c < checkpointStations_.size(); ++c) {
@@ -639,7 +639,7 @@ void CourseGeometry::buildZones() {
     box.center.y = 0.5f * (lo + hi);
     box.halfExtents = {0.5f * std::max(lip.width, land.width) + 4.f, 0.5f * (hi - lo), 0.5f * (s1 - s0)};
     box.yaw = lip.yaw;
-    const CoursePiece& gap = spec_.pieces[land.piece];
+    const CoursePiece& gap = plan_.pieces[land.piece];
     if (gap.slowMotion) {
       CourseZone z;
       z.kind = CourseZoneKind::SlowMotion;
@@ -658,7 +658,7 @@ void CourseGeometry::buildZones() {
   }
 
   // Downforce and air-drag stretches; neighbouring pieces with the same setting make one zone.
-  const auto& ps = spec_.pieces;
+  const auto& ps = plan_.pieces;
   for (int kind = 0; kind < 2; ++kind) {
     size_t i = 0;
     while (i < ps.size()) {
@@ -763,7 +763,7 @@ void CourseGeometry::buildDecoration() {
   CourseMesh& lamp = meshes_[static_cast<int>(CourseSurface::Lamp)];
   CourseMesh& kerb = meshes_[static_cast<int>(CourseSurface::Kerb)];
   CourseMesh& ground = meshes_[static_cast<int>(CourseSurface::Ground)];
-  auto type = [&](const CourseStation& st) { return spec_.pieces[st.piece].type; };
+  auto type = [&](const CourseStation& st) { return plan_.pieces[st.piece].type; };
 
   // Arches over the start, each checkpoint and the finish; painted lines under them.
   auto arch = [&](const CourseStation& st, CourseMesh& banner) {
@@ -812,7 +812,7 @@ void CourseGeometry::buildDecoration() {
     }
     // Chevrons on the outside of curves.
     if (t == CoursePieceType::Curve && st.s >= nextChevron) {
-      const CoursePiece& p = spec_.pieces[st.piece];
+      const CoursePiece& p = plan_.pieces[st.piece];
       const float side = p.angle > 0.f ? 1.f : -1.f;
       const glm::vec3 foot = st.center + st.lateral() * (side * (half + 1.4f));
       structure.box(foot + kUp * 0.6f, {0.12f, 1.2f + kThickness, 0.12f}, st.yaw);

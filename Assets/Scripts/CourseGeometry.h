@@ -112,11 +112,11 @@ class CourseGeometry {
   static constexpr float kThickness = 0.8f;      ///< road slab
 
   /// Builds the geometry; errors (crossing pieces, impossible shapes) name file, piece and field.
-  static std::optional<CourseGeometry> build(const CourseSpec& spec, std::string& error);
+  static std::optional<CourseGeometry> build(const CoursePlan& plan, std::string& error);
   /// The start pose of every course: the spot the driving scene places the cars on.
   static CoursePose startPose();
 
-  const CourseSpec& spec() const { return spec_; }
+  const CoursePlan& plan() const { return plan_; }
   const std::vector<CourseStation>& stations() const { return stations_; }
   const CourseMesh& mesh(CourseSurface s) const { return meshes_[static_cast<int>(s)]; }
   /// Road surfaces, their sides and rails, for a static triangle-mesh collider.
@@ -149,7 +149,7 @@ class CourseGeometry {
   void buildZones();
   void buildDecoration();
 
-  CourseSpec spec_;
+  CoursePlan plan_;
   std::vector<CourseStation> stations_;
   std::array<CourseMesh, kCourseSurfaceCount> meshes_;
   vorn::TriangleMeshData collision_;

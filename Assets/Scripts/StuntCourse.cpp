@@ -93,12 +93,12 @@ void StuntCourse::build() {
   }
   std::string error;
   const std::filesystem::path file = course.front() == '/' ? std::filesystem::path(course) : assetRoot / course;
-  auto spec = CourseFile::load(file.string(), error);
-  if (!spec) {
+  auto plan = CourseFile::load(file.string(), error);
+  if (!plan) {
     vorn::logError(where + error);
     return;
   }
-  auto built = CourseGeometry::build(*spec, error);
+  auto built = CourseGeometry::build(*plan, error);
   if (!built) {
     vorn::logError(where + error);
     return;
@@ -122,7 +122,7 @@ void StuntCourse::build() {
     const auto surface = static_cast<CourseSurface>(i);
     const CourseMesh& m = geometry->mesh(surface);
     if (m.indices.empty()) continue;
-    const Look look = lookOf(surface, spec->accent);
+    const Look look = lookOf(surface, plan->accent);
     vorn::SceneObject& o = rt.createObject(look.name, &object());
     auto& r = o.addComponent<vorn::MeshRenderer>();
     r.setMesh(toMesh(m));

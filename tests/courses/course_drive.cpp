@@ -20,7 +20,7 @@ std::string at(const CourseGeometry& g, const glm::vec3& p, float s) {
   o.precision(4);
   const CourseStation& st = g.stationAt(s);
   o << "at s " << s << " m (piece " << st.piece + 1 << " "
-    << CourseFile::typeName(g.spec().pieces[st.piece].type) << "), position " << p.x << " " << p.y << " " << p.z;
+    << CourseFile::typeName(g.plan().pieces[st.piece].type) << "), position " << p.x << " " << p.y << " " << p.z;
   return o.str();
 }
 

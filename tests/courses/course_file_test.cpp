@@ -22,7 +22,7 @@ std::string courseText(const std::vector<std::string>& pieces, const std::string
   return text + "  ]\n}\n";
 }
 
-std::optional<CourseSpec> parse(const std::string& text, std::string& error) {
+std::optional<CoursePlan> parse(const std::string& text, std::string& error) {
   auto file = vorn::parseJsonText(text, kPath, error);
   if (!file) return std::nullopt;
   return CourseFile::parse(*file, error);
@@ -109,8 +109,8 @@ TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    const auto spec = parse(c.text, error);
-    EXPECT_FALSE(spec) << "loaded anyway";
+    const auto plan = parse(c.text, error);
+    EXPECT_FALSE(plan) << "loaded anyway";
     for (const std::string& s : c.mustSay) EXPECT_NE(error.find(s), std::string::npos) << "message: " << error;
   }
 }
@@ -157,15 +157,15 @@ TEST_F(CourseFileOnDisk, AGoodFileLoadsWithItsValuesAndTheDefaults) {
   ]
 })");
   std::string error;
-  const auto spec = CourseFile::load(path, error);
-  ASSERT_TRUE(spec) << error;
-  EXPECT_EQ(spec->path, path);
-  EXPECT_EQ(spec->name, "Good Run");
-  EXPECT_FLOAT_EQ(spec->width, 14.f);
-  EXPECT_FLOAT_EQ(spec->timeLimit, 75.5f);
-  EXPECT_EQ(spec->accent, glm::vec3(0.1f, 0.2f, 0.3f));
-  ASSERT_EQ(spec->pieces.size(), 11u);
-  const auto& ps = spec->pieces;
+  const auto plan = CourseFile::load(path, error);
+  ASSERT_TRUE(plan) << error;
+  EXPECT_EQ(plan->path, path);
+  EXPECT_EQ(plan->name, "Good Run");
+  EXPECT_FLOAT_EQ(plan->width, 14.f);
+  EXPECT_FLOAT_EQ(plan->timeLimit, 75.5f);
+  EXPECT_EQ(plan->accent, glm::vec3(0.1f, 0.2f, 0.3f));
+  ASSERT_EQ(plan->pieces.size(), 11u);
+  const auto& ps = plan->pieces;
   for (size_t i = 0; i < ps.size(); ++i) EXPECT_EQ(ps[i].line, 8 + static_cast<int>(i)) << "piece " << i + 1;
 
   EXPECT_EQ(ps[0].type, CoursePieceType::Straight);
@@ -220,9 +220,9 @@ TEST_F(CourseFileOnDisk, AGoodFileLoadsWithItsValuesAndTheDefaults) {
 // Messages about a piece found later (by the builder) point at the same place as the loader's.
 TEST(CourseFile, WhereNamesFileLineAndPiece) {
   std::string error;
-  const auto spec = parse(courseText({kStraight, kRamp, kGap, kLanding, kFinish}), error);
-  ASSERT_TRUE(spec) << error;
-  EXPECT_EQ(CourseFile::where(*spec, 2), std::string(kPath) + ":7: piece 3 (gap): ");
+  const auto plan = parse(courseText({kStraight, kRamp, kGap, kLanding, kFinish}), error);
+  ASSERT_TRUE(plan) << error;
+  EXPECT_EQ(CourseFile::where(*plan, 2), std::string(kPath) + ":7: piece 3 (gap): ");
 }
 
 }  // namespace

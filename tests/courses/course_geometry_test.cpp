@@ -28,17 +28,17 @@ std::string coursePath(int n) {
 
 std::optional<CourseGeometry> loadCourse(int n) {
   std::string error;
-  auto spec = CourseFile::load(coursePath(n), error);
-  if (!spec) {
+  auto plan = CourseFile::load(coursePath(n), error);
+  if (!plan) {
     ADD_FAILURE() << error;
     return std::nullopt;
   }
-  auto course = CourseGeometry::build(*spec, error);
+  auto course = CourseGeometry::build(*plan, error);
   if (!course) ADD_FAILURE() << error;
   return course;
 }
 
-std::optional<CourseSpec> specOf(const std::string& pieces, std::string& error) {
+std::optional<CoursePlan> planOf(const std::string& pieces, std::string& error) {
   const std::string text = "{\"name\": \"Probe\", \"timeLimit\": 60, \"pieces\": [" + pieces + "]}";
   auto file = vorn::parseJsonText(text, "probe.json", error);
   if (!file) return std::nullopt;
@@ -47,12 +47,12 @@ std::optional<CourseSpec> specOf(const std::string& pieces, std::string& error) 
 
 std::optional<CourseGeometry> buildCourse(const std::string& pieces) {
   std::string error;
-  auto spec = specOf(pieces, error);
-  if (!spec) {
+  auto plan = planOf(pieces, error);
+  if (!plan) {
     ADD_FAILURE() << error;
     return std::nullopt;
   }
-  auto course = CourseGeometry::build(*spec, error);
+  auto course = CourseGeometry::build(*plan, error);
   if (!course) ADD_FAILURE() << error;
   return course;
 }
@@ -95,7 +95,7 @@ vorn::TriangleMeshData drawnRoad(const CourseGeometry& g) {
 
 std::string at(const CourseGeometry& g, const CourseStation& st) {
   return "at s " + std::to_string(st.s) + " (piece " + std::to_string(st.piece + 1) + " " +
-         CourseFile::typeName(g.spec().pieces[st.piece].type) + ")";
+         CourseFile::typeName(g.plan().pieces[st.piece].type) + ")";
 }
 
 std::vector<const CourseZone*> zonesOf(const CourseGeometry& g, CourseZoneKind kind) {
@@ -154,7 +154,7 @@ TEST(CourseGeometry, EveryCourseStartsOnTheSpotWhereTheCarsAreParked) {
 // refused by the builder, naming the first piece.
 TEST(CourseGeometry, TheBuilderRefusesACourseThatDoesNotStartOnTheCarsSpot) {
   std::string error;
-  auto good = specOf(R"({"type": "straight", "length": 100}, {"type": "finish"})", error);
+  auto good = planOf(R"({"type": "straight", "length": 100}, {"type": "finish"})", error);
   ASSERT_TRUE(good) << error;
   struct Case {
     const char* what;
@@ -172,15 +172,15 @@ TEST(CourseGeometry, TheBuilderRefusesACourseThatDoesNotStartOnTheCarsSpot) {
   climbing.rise = 6.f;
   for (const Case& c : {Case{"a curve", curve}, Case{"a short straight", shortStraight}, Case{"a climb", climbing}}) {
     SCOPED_TRACE(c.what);
-    CourseSpec spec = *good;
-    spec.pieces.front() = c.first;
-    spec.pieces.front().line = 1;
-    auto g = CourseGeometry::build(spec, error);
+    CoursePlan plan = *good;
+    plan.pieces.front() = c.first;
+    plan.pieces.front().line = 1;
+    auto g = CourseGeometry::build(plan, error);
     EXPECT_FALSE(g);
     EXPECT_NE(error.find("probe.json:1: piece 1"), std::string::npos) << error;
     EXPECT_NE(error.find("the cars stand 10 m along it"), std::string::npos) << error;
   }
-  CourseSpec none = *good;
+  CoursePlan none = *good;
   none.pieces.clear();
   EXPECT_FALSE(CourseGeometry::build(none, error));
   EXPECT_NE(error.find("pieces"), std::string::npos) << error;
@@ -196,7 +196,7 @@ TEST(CourseGeometry, PiecesJoinWithoutSeams) {
     auto g = loadCourse(n);
     ASSERT_TRUE(g);
     const auto& st = g->stations();
-    const auto& ps = g->spec().pieces;
+    const auto& ps = g->plan().pieces;
     const int before = failures();
     for (size_t i = 1; i < st.size() && failures() - before < 5; ++i) {
       const CourseStation& a = st[i - 1];
@@ -251,7 +251,7 @@ TEST(CourseGeometry, RoadCollisionMatchesTheDrawnRoad) {
       }
       for (float across : {-0.45f, -0.2f, 0.f, 0.2f, 0.45f}) {
         // Just inside the station, so the sample lies on the road of this piece.
-        const bool runStart = st.s == 0.f || g->spec().pieces[st.piece].type == CoursePieceType::Gap;
+        const bool runStart = st.s == 0.f || g->plan().pieces[st.piece].type == CoursePieceType::Gap;
         const float back = runStart ? -0.05f : 0.05f;
         const glm::vec3 p = st.center + st.lateral() * (across * st.width) - st.forward() * back;
         const float expected = p.y - st.slope * back;
@@ -506,7 +506,7 @@ TEST(CourseGeometry, FinishMarkerAndCheckpointPosesStandOnTheRoad) {
     const CourseStation* near = &g->stations().front();
     for (const CourseStation& st : g->stations())
       if (glm::distance(st.center, marker.position) < glm::distance(near->center, marker.position)) near = &st;
-    EXPECT_EQ(near->piece, static_cast<int>(g->spec().pieces.size()) - 1);
+    EXPECT_EQ(near->piece, static_cast<int>(g->plan().pieces.size()) - 1);
     EXPECT_GT(near->s, g->finishDistance() + 5.f) << "the display car stands on the finish line or before it";
     EXPECT_LT(near->s, g->length() - 2.f);
     EXPECT_NEAR(marker.yaw, near->yaw, 1e-3f);
@@ -567,9 +567,9 @@ TEST(CourseGeometry, ImpossibleShapesAreRefusedNamingThePiece) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    auto spec = specOf(c.pieces, error);
-    ASSERT_TRUE(spec) << error;
-    EXPECT_FALSE(CourseGeometry::build(*spec, error));
+    auto plan = planOf(c.pieces, error);
+    ASSERT_TRUE(plan) << error;
+    EXPECT_FALSE(CourseGeometry::build(*plan, error));
     EXPECT_NE(error.find(c.mustSay), std::string::npos) << error;
   }
   // The same loop climbing over itself is a fine spiral.

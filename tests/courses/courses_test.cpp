@@ -24,12 +24,12 @@ std::string coursePath(int n) {
 
 std::optional<CourseGeometry> loadCourse(int n) {
   std::string error;
-  auto spec = CourseFile::load(coursePath(n), error);
-  if (!spec) {
+  auto plan = CourseFile::load(coursePath(n), error);
+  if (!plan) {
     ADD_FAILURE() << error;
     return std::nullopt;
   }
-  auto course = CourseGeometry::build(*spec, error);
+  auto course = CourseGeometry::build(*plan, error);
   if (!course) ADD_FAILURE() << error;
   return course;
 }
@@ -46,7 +46,7 @@ TEST_P(Courses, ReferenceDriverFinishesFromTheStartAndEveryCheckpoint) {
   for (size_t i = 0; i < starts.size(); ++i) {
     const std::string from = i == 0 ? "the start" : "checkpoint " + std::to_string(i);
     // From a checkpoint: the share of the limit for the rest of the way, plus a standing start.
-    float limit = course->spec().timeLimit;
+    float limit = course->plan().timeLimit;
     if (i > 0) {
       const float done = course->stationAt(-starts[i].position.z).s;  // first guess, refined below
       (void)done;
@@ -95,12 +95,12 @@ TEST(CourseSet, EveryCourseHasItsZonesAndTheSetSpreadsTheAids) {
     EXPECT_EQ(countZones(*course, CourseZoneKind::Exit), 1);
     EXPECT_GE(countZones(*course, CourseZoneKind::Checkpoint), 1);
     EXPECT_GE(countZones(*course, CourseZoneKind::SlowMotion), 1);
-    EXPECT_GT(course->spec().timeLimit, 0.f);
+    EXPECT_GT(course->plan().timeLimit, 0.f);
     if (countZones(*course, CourseZoneKind::Downforce)) downforce.push_back(n);
     if (countZones(*course, CourseZoneKind::AirDrag)) airDrag.push_back(n);
     // A different layout each time, not the same pieces with other numbers.
     std::vector<CoursePieceType> types;
-    for (const CoursePiece& p : course->spec().pieces) types.push_back(p.type);
+    for (const CoursePiece& p : course->plan().pieces) types.push_back(p.type);
     EXPECT_TRUE(shapes.insert(types).second) << "the same sequence of pieces as an earlier course";
   }
   EXPECT_GE(downforce.size(), 5u);
@@ -123,7 +123,7 @@ TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
       if (p.lip || p.speedLimit > 0.f) p.speedLimit = 0.f;
     for (vorn::DrivePoint& p : easy) p.speedLimit = p.lip ? 110.f / 3.6f : 110.f / 3.6f;
     for (const auto& [name, line] : {std::pair{"flat out", flatOut}, {"at 110 km/h", easy}}) {
-      const CourseRun run = driveCourse(*course, car, CourseGeometry::startPose(), course->spec().timeLimit * 1.5f, line);
+      const CourseRun run = driveCourse(*course, car, CourseGeometry::startPose(), course->plan().timeLimit * 1.5f, line);
       std::string jumps;
       for (size_t k = 0; k < run.launchKmh.size(); ++k)
         jumps += " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
@@ -262,7 +262,7 @@ TEST(CourseSet, TeachingCoursesAreFinishedAtTheKeyboardWithoutPractice) {
     for (int reaction : {4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) {
       // No clock runs against the player; the limit only stops a car that lost its way.
       const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(),
-                                        course->spec().timeLimit * 1.5f, KeyboardPlayer(*course, reaction), kRespawns);
+                                        course->plan().timeLimit * 1.5f, KeyboardPlayer(*course, reaction), kRespawns);
       char cell[48];
       std::snprintf(cell, sizeof cell, " | %d: %s %.1f s, %d falls", reaction, run.finished ? "ok" : "FAILED", run.time,
                     run.falls);
@@ -278,19 +278,19 @@ TEST(CourseSet, TeachingCoursesAreFinishedAtTheKeyboardWithoutPractice) {
 // what the car can jump is not finished, and the failure says where the car fell.
 TEST(CourseSet, AGapTooLongIsNotFinished) {
   std::string error;
-  auto spec = CourseFile::load(coursePath(1), error);
-  ASSERT_TRUE(spec) << error;
-  for (CoursePiece& p : spec->pieces)
+  auto plan = CourseFile::load(coursePath(1), error);
+  ASSERT_TRUE(plan) << error;
+  for (CoursePiece& p : plan->pieces)
     if (p.type == CoursePieceType::Gap) p.length = 110.f;
-  auto course = CourseGeometry::build(*spec, error);
+  auto course = CourseGeometry::build(*plan, error);
   ASSERT_TRUE(course) << error;
-  const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), spec->timeLimit);
+  const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), plan->timeLimit);
   EXPECT_FALSE(run.finished);
   EXPECT_NE(run.failure.find("fell off"), std::string::npos) << run.failure;
   EXPECT_NE(run.failure.find("gap"), std::string::npos) << run.failure;
   // At the keyboard the game puts the car back before the lip three times; the fourth fall ends it.
   const CourseRun player =
-      driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), spec->timeLimit * 3.f, KeyboardPlayer(*course, 6), 3);
+      driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), plan->timeLimit * 3.f, KeyboardPlayer(*course, 6), 3);
   EXPECT_FALSE(player.finished);
   EXPECT_EQ(player.falls, 3);
   EXPECT_NE(player.failure.find("fell off"), std::string::npos) << player.failure;
