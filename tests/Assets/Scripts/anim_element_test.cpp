@@ -546,6 +546,26 @@ TEST(ElementAnimator, AnElementWithoutImageFadesNothing) {
   EXPECT_NEAR(g.at("/C/E").rectTransform()->anchoredPosition.y, 0.f, 1e-3f);  // the move still runs
 }
 
+// Under a parent drawn at twice the size a world unit is half an anchored unit.
+TEST(ElementAnimator, MoveUpAndDownGoInWorldUnitsSlideUpAndDownInAnchoredUnits) {
+  struct Case {
+    const char* member;
+    float worldRise, anchoredRise;
+  };
+  for (const Case c : {Case{"MoveUp", 50, 25}, Case{"MoveDown", -50, -25}, Case{"SlideUp", 100, 50},
+                       Case{"SlideDown", -100, -50}}) {
+    GameHarness g;
+    g.script(std::string("new /C canvas\nnew /C/P empty\nset /C/P scale 2 2 1\nnew /C/P/E image\n"
+                         "add /C/P/E AnimationScript {\"selectedAnimation\": \"") + c.member + "\"}");
+    vorn::SceneObject& e = g.at("/C/P/E");
+    const float world0 = e.transform().position().y;
+    const float anchored0 = e.rectTransform()->anchoredPosition.y;
+    g.simulate(1.0);
+    EXPECT_NEAR(e.transform().position().y - world0, c.worldRise, 1e-2f) << c.member;
+    EXPECT_NEAR(e.rectTransform()->anchoredPosition.y - anchored0, c.anchoredRise, 1e-2f) << c.member;
+  }
+}
+
 // The rectangle and the handles belong to the component: scene data naming them is refused,
 // so a play never animates another element's rectangle.
 TEST(ElementAnimator, SceneDataCannotSetTheRectangleOrTheHandles) {
