@@ -19,7 +19,7 @@ struct AdKindSettings {
   double latency = 0.3;   ///< seconds of network time from load to answer
   bool failLoad = false;  ///< loads end with a network error
   bool failOpen = false;  ///< shows end with a failed-to-open event
-  bool raise = false;     ///< load calls raise SdkError at once
+  bool raise = false;     ///< load and show calls (banner: also hide) raise SdkError at once
 };
 
 /// The four fixed ad unit identifiers.

@@ -56,12 +56,14 @@ void BannerView::loadAd(const AdRequest&) {
 void BannerView::show() {
   std::lock_guard lock(core_->mutex);
   if (state_->destroyed) throw SdkError("The banner view has been destroyed.");
+  if (state_->kind && core_->settings.of(*state_->kind).raise) throw SdkError("The ad SDK refused the show call.");
   state_->bannerShown = true;
 }
 
 void BannerView::hide() {
   std::lock_guard lock(core_->mutex);
   if (state_->destroyed) throw SdkError("The banner view has been destroyed.");
+  if (state_->kind && core_->settings.of(*state_->kind).raise) throw SdkError("The ad SDK refused the hide call.");
   state_->bannerShown = false;
 }
 

@@ -26,9 +26,10 @@ class BannerView {
   /// Requests content; the answer comes after the banner latency. Raises SdkError on a
   /// destroyed view or when the network refuses the call.
   void loadAd(const AdRequest& request);
-  /// Shows the view; it appears once it has content. Raises SdkError once destroyed.
+  /// Shows the view; it appears once it has content. Raises SdkError once destroyed or when
+  /// the network refuses the call.
   void show();
-  /// Hides the view; content that arrives later stays hidden. Raises SdkError once destroyed.
+  /// Hides the view; content that arrives later stays hidden. Raises SdkError as show() does.
   void hide();
   /// Removes the view; no callback is raised for it afterwards.
   void destroy();

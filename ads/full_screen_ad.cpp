@@ -64,6 +64,7 @@ void FullScreenAd::showAd(std::function<void(const Reward&)> onReward) {
   auto& c = *core_;
   if (state_->destroyed) throw SdkError("The ad has been destroyed.");
   if (c.stopped) throw SdkError("The ad network has shut down.");
+  if (c.settings.of(*state_->kind).raise) throw SdkError("The ad SDK refused the show call.");
   if (state_->shown) {
     c.queueFailed(state_, {AdErrorCode::AlreadyShown, "The ad has already been shown."});
     return;

@@ -54,7 +54,8 @@ class InterstitialAd : public FullScreenAd {
   /// thread, after the latency. Raises SdkError if the network refuses the call.
   static void load(AdNetwork& network, const std::string& adUnitId, const AdRequest& request,
                    LoadCallback onLoaded);
-  /// Opens the ad; failures come as the failed-to-open event. Raises SdkError once destroyed.
+  /// Opens the ad; failures come as the failed-to-open event. Raises SdkError once destroyed
+  /// or when the network refuses the call (the ad stays unshown).
   void show();
 
   using FullScreenAd::FullScreenAd;

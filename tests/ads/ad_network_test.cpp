@@ -389,6 +389,24 @@ TEST_F(AdsTest, RefusedCallsRaiseAtOnce) {
   net.setRaise(AdKind::Banner, true);
   BannerView banner(net, net.settings().ids.banner, kBannerSize, AdPosition::Top);
   EXPECT_THROW(banner.loadAd(AdRequest{}), SdkError);
+  EXPECT_THROW(banner.show(), SdkError);
+  EXPECT_THROW(banner.hide(), SdkError);
+
+  // A refused show leaves the ad as it was: it can still be shown once the network takes calls.
+  net.setRaise(AdKind::Interstitial0, false);
+  std::shared_ptr<InterstitialAd> ad;
+  InterstitialAd::load(net, net.settings().ids.interstitial0, AdRequest{},
+                       [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError>) { ad = a; });
+  net.advance(0.3);
+  net.flush();
+  ASSERT_TRUE(ad);
+  net.setRaise(AdKind::Interstitial0, true);
+  EXPECT_THROW(ad->show(), SdkError);
+  EXPECT_TRUE(ad->canShowAd());
+  EXPECT_EQ(net.showing(), std::nullopt);
+  net.setRaise(AdKind::Interstitial0, false);
+  ad->show();
+  EXPECT_EQ(net.showing(), AdKind::Interstitial0);
 }
 
 TEST_F(AdsTest, ARaisingCallbackIsLoggedAndTheWorkerGoesOn) {

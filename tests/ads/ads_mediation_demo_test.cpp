@@ -337,9 +337,43 @@ TEST_F(AdsMediationDemoTest, SdkErrorsAreSwallowedWhereTheManagerSaysSo) {
   EXPECT_EQ(logged(), (std::vector<std::string>{"Loading banner ad.", "Loading the interstitial ad.",
                                                 "Loading the rewarded ad.", "Loading the interstitial ad."}));
   m.ShowInterstitialAd();  // neither can show; the reloads raise again, swallowed
-  m.ShowBannerAtTop();
+  m.ShowBannerAtTop();     // the banner's show and hide raise too
+  m.HideBannerAtTop();
   EXPECT_EQ(logged(), (std::vector<std::string>{"Loading the interstitial ad.", "Loading the interstitial ad."}));
   EXPECT_EQ(m.slotIndex(), 0);
+  simulate(1.0);
+  EXPECT_EQ(net.loadCount(AdKind::Banner), 0);
+  EXPECT_TRUE(m._bannerView);  // created all the same, for the shows to come
+}
+
+// Paused games show ads too (the exit panel, the pause's banner): the network keeps unscaled time.
+TEST_F(AdsMediationDemoTest, AtTimeScaleZeroAnswersAndReloadsStillArrive) {
+  auto& m = startManager();
+  rt.setTimeScale(0.f);
+  simulate(0.5);
+  ASSERT_TRUE(m._interstitialAd);
+  m.ShowInterstitialAd();
+  ASSERT_TRUE(net.close());
+  simulate(0.5);
+  EXPECT_TRUE(m._interstitialAd && m._interstitialAd->canShowAd());
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 2);
+}
+
+TEST_F(AdsMediationDemoTest, AShowThatRaisesIsSwallowedAndLeavesTheIndex) {
+  auto& m = startManager();
+  simulate(0.5);
+  logged();
+  net.setRaise(AdKind::Interstitial0, true);
+  m.ShowInterstitialAd();
+  EXPECT_EQ(logged(), std::vector<std::string>{"Showing interstitial ad."});
+  EXPECT_EQ(net.showing(), std::nullopt);
+  EXPECT_EQ(m.slotIndex(), 0);  // and slot 1 was not tried in its place
+  simulate(0.5);
+  EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 1);  // nothing was registered to reload it
+  net.setRaise(AdKind::Interstitial0, false);
+  m.ShowInterstitialAd();
+  EXPECT_EQ(net.showing(), AdKind::Interstitial0);
+  EXPECT_EQ(m.slotIndex(), 1);
 }
 
 TEST_F(AdsMediationDemoTest, ARewardedLoadThatRaisesIsAnUncaughtErrorAndTheFrameGoesOn) {
