@@ -322,6 +322,7 @@ TEST_F(AdsMediationDemoTest, ASecondAnswerForASlotLeavesTheAdItHolds) {
   simulate(0.5);  // the second answers arrive while slot 0's ad is on screen
   EXPECT_EQ(net.showing(), AdKind::Interstitial0);
   EXPECT_EQ(m._interstitialAd.get(), shownAd);
+  EXPECT_FALSE(net.loaded(AdKind::Interstitial0));  // the spare answer was destroyed, not kept aside
   EXPECT_TRUE(m._interstitialAd1 && m._interstitialAd1->canShowAd());
   simulate(3.0);
   ASSERT_TRUE(net.close());
