@@ -203,13 +203,6 @@ tw::Tween TextAnimation::shake(float duration, const glm::vec3& strength) {
   return manager_->shakePosition(tt::localPosition(&label()->transform()), duration, strength, 10, 90.f, true);
 }
 
-void TextAnimation::scaleSteps(float peak, float each, Ease toPeak, Ease back) {
-  tw::Sequence s = begin();
-  for (int i = 0; i < steps(); ++i)
-    s.append(scaleTo(glm::vec3(peak), each, toPeak)).append(scaleTo(glm::vec3(1.f), each, back));
-  finish(s);
-}
-
 void TextAnimation::tiltSteps(float angle, Ease ease) {
   tw::Sequence s = begin();
   for (int i = 0; i < steps(); ++i) {

@@ -148,7 +148,6 @@ class TextAnimation : public vorn::Component {
   vorn::tween::Tween colorTo(const vorn::Color& c, float duration);
   vorn::tween::Tween alphaTo(float a, float duration, vorn::tween::Ease ease);
   vorn::tween::Tween shake(float duration, const glm::vec3& strength);
-  void scaleSteps(float peak, float each, vorn::tween::Ease toPeak, vorn::tween::Ease back);
   void tiltSteps(float angle, vorn::tween::Ease ease);
   void turnSteps(const glm::vec3& target, bool setEase, vorn::tween::Ease ease);
   void gradientSteps(const Gradient& g);
