@@ -252,11 +252,12 @@ struct Curve {
   float from, to;
   float part;  // the tween lasts part × d
   vorn::tween::Ease ease;
+  float at = 0;  // and begins at × d into the play
 };
 
 struct EaseRow {
   const char* member;
-  std::vector<Curve> curves;  // the first tween and those joined to it
+  std::vector<Curve> curves;  // a sequence's tweens, each in its own time
 };
 void PrintTo(const EaseRow& r, std::ostream* os) { *os << r.member; }
 
@@ -279,7 +280,7 @@ glm::vec3 turnAxis(Probe p) {
 using E = vorn::tween::Ease;
 constexpr float W = kWidth;
 const EaseRow kEaseRows[] = {
-    {"Shine", {{Probe::ScaleX, 0.8f, 0.5f, 0.5f, E::OutQuad}}},
+    {"Shine", {{Probe::ScaleX, 0.8f, 0.5f, 0.5f, E::OutQuad}, {Probe::ScaleX, 0.5f, 1, 0.5f, E::InQuad, 0.5f}}},
     {"Rotate", {{Probe::TurnZ, 0, 360, 1, E::OutQuad}}},  // the library's default ease
     {"AntiRotate", {{Probe::TurnZ, 0, -360, 1, E::OutQuad}}},
     {"ScaleUp", {{Probe::ScaleX, 0.8f, 1.5f, 1, E::OutBounce}}},
@@ -293,8 +294,10 @@ const EaseRow kEaseRows[] = {
     {"FlipX", {{Probe::TurnY, 0, 180, 1, E::OutQuad}}},
     {"FlipY", {{Probe::TurnX, 0, 180, 1, E::OutQuad}}},
     {"Swing", {{Probe::TurnZ, 0, 15, 0.5f, E::InOutSine}}},
-    {"Wobble", {{Probe::TurnZ, 0, 10, 0.25f, E::InOutSine}}},
-    {"Blink", {{Probe::Alpha, 0.5f, 0, 0.5f, E::OutQuad}}},
+    {"Wobble",
+     {{Probe::TurnZ, 0, 10, 0.25f, E::InOutSine}, {Probe::TurnZ, 10, -10, 0.25f, E::InOutSine, 0.25f},
+      {Probe::TurnZ, -10, 5, 0.25f, E::InOutSine, 0.5f}, {Probe::TurnZ, 5, 0, 0.25f, E::InOutSine, 0.75f}}},
+    {"Blink", {{Probe::Alpha, 0.5f, 0, 0.5f, E::OutQuad}, {Probe::Alpha, 0, 1, 0.5f, E::OutQuad, 0.5f}}},
     {"RotateAround", {{Probe::TurnZ, 0, 360, 1, E::OutQuad}}},
     {"Skew", {{Probe::TurnZ, 0, 20, 0.5f, E::InOutSine}}},
     {"BounceIn", {{Probe::ScaleX, 0, 1, 1, E::OutBounce}}},
@@ -302,9 +305,11 @@ const EaseRow kEaseRows[] = {
     {"SlideIn", {{Probe::AnchoredX, -W, 0, 1, E::OutQuad}}},
     {"SlideOut", {{Probe::AnchoredX, 30, W, 1, E::InQuad}}},
     {"Spin", {{Probe::TurnZ, 0, 360, 1, E::Linear}}},
-    {"Flash", {{Probe::Alpha, 0.5f, 0, 0.25f, E::OutQuad}}},
+    {"Flash", {{Probe::Alpha, 0.5f, 0, 0.25f, E::OutQuad}, {Probe::Alpha, 0, 1, 0.25f, E::OutQuad, 0.25f}}},
     {"BounceOut", {{Probe::ScaleX, 0.8f, 0, 1, E::InBounce}}},
-    {"RubberBand", {{Probe::ScaleX, 0.8f, 1.25f, 0.25f, E::OutQuad}, {Probe::ScaleY, 0.9f, 0.75f, 0.25f, E::OutQuad}}},
+    {"RubberBand",
+     {{Probe::ScaleX, 0.8f, 1.25f, 0.25f, E::OutQuad}, {Probe::ScaleY, 0.9f, 0.75f, 0.25f, E::OutQuad},
+      {Probe::ScaleX, 1.25f, 0.75f, 0.25f, E::OutQuad, 0.25f}, {Probe::ScaleY, 1.25f, 1, 0.5f, E::OutQuad, 0.5f}}},
     {"SwingRight", {{Probe::TurnZ, 0, -AnimationScript::kSideSwingAngle, 0.5f, E::InOutSine}}},
     {"SwingLeft", {{Probe::TurnZ, 0, AnimationScript::kSideSwingAngle, 0.5f, E::InOutSine}}},
     {"ZoomIn", {{Probe::ScaleX, 0.8f, 1.5f, 1, E::OutQuad}}},
@@ -313,7 +318,7 @@ const EaseRow kEaseRows[] = {
     {"SlideDown", {{Probe::AnchoredY, 40, -10, 1, E::OutQuad}}},
     {"ColorPulse", {{Probe::Green, 0.4f, 0.92156863f, 0.5f, E::OutQuad}}},
     {"FadeToBlack", {{Probe::Alpha, 0.5f, 0, 1, E::InOutQuad}}},
-    {"Ripple", {{Probe::ScaleX, 0.8f, 0.5f, 0.5f, E::OutQuad}}},
+    {"Ripple", {{Probe::ScaleX, 0.8f, 0.5f, 0.5f, E::OutQuad}, {Probe::ScaleX, 0.5f, 1, 0.5f, E::InQuad, 0.5f}}},
     {"Stretch", {{Probe::ScaleX, 0.8f, 1.2f, 1, E::OutQuad}, {Probe::ScaleY, 0.9f, 1, 1, E::OutQuad}}},
     {"RotateBounce", {{Probe::TurnZ, 0, 360, 1, E::OutBounce}}},
     {"ElasticMove", {{Probe::AnchoredX, 30, 31.2f, 1, E::OutElastic}}},
@@ -332,8 +337,8 @@ const EaseRow kEaseRows[] = {
     {"FadeOutRight", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredX, 30, 130, 1, E::InQuad}}},
     {"FadeOutUp", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredY, 40, 140, 1, E::InQuad}}},
     {"FadeOutDown", {{Probe::Alpha, 0.5f, 0, 1, E::OutQuad}, {Probe::AnchoredY, 40, -60, 1, E::InQuad}}},
-    {"Tada", {{Probe::ScaleX, 0.8f, 1.1f, 0.2f, E::OutQuad}}},
-    {"HeartBeat", {{Probe::ScaleX, 0.8f, 1.3f, 0.5f, E::InQuad}}},
+    {"Tada", {{Probe::ScaleX, 0.8f, 1.1f, 0.2f, E::OutQuad}, {Probe::ScaleX, 1.1f, 1, 0.2f, E::InQuad, 0.2f}}},
+    {"HeartBeat", {{Probe::ScaleX, 0.8f, 1.3f, 0.5f, E::InQuad}, {Probe::ScaleX, 1.3f, 1, 0.5f, E::OutQuad, 0.5f}}},
     {"RollIn",
      {{Probe::TurnZ, -120, 0, 1, E::OutQuad}, {Probe::AnchoredX, -W, 0, 1, E::OutQuad}, {Probe::Alpha, 0, 1, 1, E::OutQuad}}},
     {"RollOut",
@@ -356,8 +361,9 @@ TEST_P(ElementEase, EachTweenFollowsItsEaseOverItsLength) {
   for (const Curve& c : row.curves) {
     Element e(fieldsFor(base, false));
     const int n = framesOf(c.part * kD);
+    const int begin = framesOf(c.at * kD);
     for (int k : {n / 4, n / 2, 3 * n / 4}) {
-      const State s = e.at(k);
+      const State s = e.at(begin + k);
       const float v = c.from + (c.to - c.from) * vorn::tween::evaluate(c.ease, float(k) / float(n));
       if (c.probe == Probe::TurnX || c.probe == Probe::TurnY || c.probe == Probe::TurnZ) {
         const glm::quat want = glm::angleAxis(glm::radians(v), turnAxis(c.probe));
@@ -394,7 +400,13 @@ TEST(ElementAnimator, JumpsHopOverTheirEasedProgress) {
 TEST(ElementAnimator, TableCoversEveryEffectInOrder) {
   ASSERT_EQ(std::size(kRows), 69u);
   const auto names = ImagsEffects::enumNames(AnimationScript::AnimationType{});
-  for (size_t i = 0; i < names.size(); ++i) EXPECT_STREQ(kRows[i].member, names[i].name) << "value " << i;
+  ASSERT_EQ(names.size(), 69u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_STREQ(kRows[i].member, names[i].name) << "value " << i;
+    EXPECT_EQ(names[i].value, static_cast<int>(i)) << names[i].name;  // scene files may give the number
+  }
+  EXPECT_EQ(static_cast<int32_t>(AnimationScript::AnimationType::SlideRight), 68);
+  static_assert(sizeof(AnimationScript::AnimationType) == 4);
 }
 
 // --- rules of play ---------------------------------------------------------------------------
