@@ -450,7 +450,8 @@ void TextAnimation::SineWaveFrame::operator()() {
   vorn::Transform* t = &o->label()->transform();
   m->to(tt::localPositionAxis(t, 1), o->sineWaveAmplitude * std::sin(elapsed * o->sineWaveFrequency), 0.1f)
       .setUpdateType(tw::UpdateType::Unscaled);
-  elapsed += o->runtime().time().deltaTime;
+  // Real time, as the text effects' tweens: a wave on a paused game's panel keeps waving.
+  elapsed += o->runtime().time().unscaledDeltaTime;
 }
 
 void TextAnimation::StartSineWaveEffect() {

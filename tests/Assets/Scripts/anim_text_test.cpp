@@ -364,27 +364,33 @@ TEST(TextAnimator, SlideInJumpsRightAndGlidesBack) {
 
 // --- SineWave --------------------------------------------------------------------------------
 
-TEST(TextAnimator, SineWaveRunsForeverWithoutRepeatAndFollowsTheSine) {
-  TextLabel t("ab", "{\"selectedTextAnimation\": \"SineWave\"}");
-  auto& tweens = TweenDriver::of(t.g.rt())->manager();
-  float highest = -1e9f, lowest = 1e9f;
-  for (int f = 1; f <= 480; ++f) {
-    const State s = t.at(f);
-    if (f > 60) {  // it first settles from where it was placed
-      highest = std::max(highest, s.local.y);
-      lowest = std::min(lowest, s.local.y);
+// Alone or repeated, it runs once per frame for ever; like every text effect it keeps its
+// pace on a paused game's panels.
+TEST(TextAnimator, SineWaveRunsForeverRepeatedOrNotAndFollowsTheSine) {
+  for (const bool paused : {false, true}) {
+    TextLabel t("ab", std::string("{\"selectedTextAnimation\": \"SineWave\", \"shouldRepeat\": ") +
+                          (paused ? "true" : "false") + "}");
+    if (paused) t.g.rt().setTimeScale(0.f);
+    auto& tweens = TweenDriver::of(t.g.rt())->manager();
+    float highest = -1e9f, lowest = 1e9f;
+    for (int f = 1; f <= 480; ++f) {
+      const State s = t.at(f);
+      if (f > 60) {  // it first settles from where it was placed
+        highest = std::max(highest, s.local.y);
+        lowest = std::min(lowest, s.local.y);
+      }
+      EXPECT_LE(tweens.activeCount(), 10u) << "frame " << f;  // one short tween per frame, none piling up
     }
-    EXPECT_LE(tweens.activeCount(), 10u) << "frame " << f;  // one short tween per frame, none piling up
+    EXPECT_TRUE(t.running());
+    EXPECT_NEAR(highest, 10.f, 0.5f) << paused;  // about local y 0, not about the placed height
+    EXPECT_NEAR(lowest, -10.f, 0.5f) << paused;
+    // Another effect stops it: no new tweens, the last ones finish within 0.1 s.
+    t.anim->selectedTextAnimation = TextAnimationType::Spin;
+    t.g.script("call TextAnimation.PlaySelectedTextAnimation");
+    t.at(480 + 7);
+    const float y = t.snap().local.y;
+    EXPECT_EQ(t.at(480 + 60).local.y, y);
   }
-  EXPECT_TRUE(t.running());
-  EXPECT_NEAR(highest, 10.f, 0.5f);  // about local y 0, not about the placed height
-  EXPECT_NEAR(lowest, -10.f, 0.5f);
-  // Another effect stops it: no new tweens, the last ones finish within 0.1 s.
-  t.anim->selectedTextAnimation = TextAnimationType::Spin;
-  t.g.script("call TextAnimation.PlaySelectedTextAnimation");
-  t.at(480 + 7);
-  const float y = t.snap().local.y;
-  EXPECT_EQ(t.at(480 + 60).local.y, y);
 }
 
 // --- enabling --------------------------------------------------------------------------------
