@@ -397,6 +397,28 @@ TEST(ElementAnimator, JumpsHopOverTheirEasedProgress) {
   }
 }
 
+// Durations of 0 or below (a slip in a scene file): each loop takes one frame, so a single
+// play ends within Wave's four frames and an endless one steps on instead of spinning.
+TEST(ElementAnimator, ZeroAndNegativeDurationsEndAtOnceOrLoopOncePerFrame) {
+  for (const Row& row : kRows) {
+    for (const char* d : {"0", "-1"}) {
+      for (bool repeat : {false, true}) {
+        GameHarness g;
+        g.script(std::string("new /C canvas\nnew /C/E image\nadd /C/E AnimationScript {\"selectedAnimation\": \"") +
+                 row.member + "\", \"" + durationField(row.member) + "\": " + d +
+                 ", \"shouldRepeat\": " + (repeat ? "true" : "false") + "}");
+        g.frames(4);
+        auto* a = g.at("/C/E").getComponent<AnimationScript>();
+        ASSERT_EQ(a->tweens().size(), 1u) << row.member;
+        EXPECT_EQ(a->tweens()[0].isActive(), repeat) << row.member << " " << d;
+        const glm::vec3 sc = g.at("/C/E").transform().localScale();
+        const glm::vec2 p = g.at("/C/E").rectTransform()->anchoredPosition;
+        EXPECT_TRUE(std::isfinite(sc.x) && std::isfinite(sc.y) && std::isfinite(p.x) && std::isfinite(p.y)) << row.member;
+      }
+    }
+  }
+}
+
 TEST(ElementAnimator, TableCoversEveryEffectInOrder) {
   ASSERT_EQ(std::size(kRows), 69u);
   const auto names = ImagsEffects::enumNames(AnimationScript::AnimationType{});
