@@ -350,6 +350,19 @@ TEST(TextAnimator, ColorGradientWithoutKeysGoesRedThenHalfwayToBlue) {
   EXPECT_NEAR(glm::length(second - vorn::Color(0.5f, 0, 0.5f, 1)), 0.f, 1e-4f);
 }
 
+// Only ColorGradient with no colour keys falls back on red to blue: a gradient set in the
+// editor is sampled as it is, and Rainbow without keys samples the plain new gradient.
+TEST(TextAnimator, OnlyAnEmptyColorGradientFallsBack) {
+  TextLabel set("ab", "{\"selectedTextAnimation\": \"ColorGradient\", \"colorGradient\": {\"colorKeys\": "
+                      "[{\"color\": [0, 1, 0, 1], \"time\": 0}, {\"color\": [0, 0, 1, 1], \"time\": 1}], "
+                      "\"alphaKeys\": []}}");
+  EXPECT_NEAR(glm::length(set.at(60).color - vorn::Color(0, 0.5f, 0.5f, 1)), 0.f, 1e-4f);
+  EXPECT_EQ(set.anim->colorGradient.colorKeys[0].color, vorn::Color(0, 1, 0, 1));
+  TextLabel rainbow("ab", "{\"selectedTextAnimation\": \"Rainbow\"}");
+  EXPECT_NEAR(glm::length(rainbow.at(60).color - vorn::Color(1, 1, 1, 1)), 0.f, 1e-4f);
+  EXPECT_TRUE(rainbow.anim->rainbowGradient.colorKeys.empty());
+}
+
 TEST(TextAnimator, FadeToColorRepeatedSnapsBackToTheStartColourEachPass) {
   TextLabel t("ab", "{\"selectedTextAnimation\": \"FadeToColor\", \"shouldRepeat\": true}");
   EXPECT_NEAR(t.at(59).color.a, 0.f, 0.01f);
