@@ -120,6 +120,9 @@ TEST(BallonsUpanddownani, RisesItsDistanceAndFallsBackForeverEvenWhilePaused) {
       g.frames(1);
       const glm::vec3 p = g.at("/P/B").transform().position();
       EXPECT_FLOAT_EQ(p.x, 3.f);
+      if (f == 10) {  // a third of the first rise, on the tweens' default ease
+        EXPECT_NEAR(p.y, 5.f + 40.f * vorn::tween::evaluate(vorn::tween::kDefaultEase, 1.f / 3.f), 1e-3f);
+      }
       top = std::max(top, p.y);
       bottom = std::min(bottom, p.y);
       if (rising && p.y < last) ++tops;
