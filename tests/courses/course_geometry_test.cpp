@@ -14,29 +14,11 @@
 
 #include "Assets/Scripts/CourseGeometry.h"
 #include "engine/physics/physics_world.h"
+#include "tests/courses/course_files.h"
 
 namespace {
 
-constexpr int kCourseCount = 20;
 const glm::vec3 kUp{0.f, 1.f, 0.f};
-
-std::string coursePath(int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, "/Assets/Levels/course_%02d.json", n);
-  return std::string(VORN_SOURCE_DIR) + name;
-}
-
-std::optional<CourseGeometry> loadCourse(int n) {
-  std::string error;
-  auto plan = CourseFile::load(coursePath(n), error);
-  if (!plan) {
-    ADD_FAILURE() << error;
-    return std::nullopt;
-  }
-  auto course = CourseGeometry::build(*plan, error);
-  if (!course) ADD_FAILURE() << error;
-  return course;
-}
 
 std::optional<CoursePlan> planOf(const std::string& pieces, std::string& error) {
   const std::string text = "{\"name\": \"Probe\", \"timeLimit\": 60, \"pieces\": [" + pieces + "]}";
@@ -48,13 +30,7 @@ std::optional<CoursePlan> planOf(const std::string& pieces, std::string& error) 
 std::optional<CourseGeometry> buildCourse(const std::string& pieces) {
   std::string error;
   auto plan = planOf(pieces, error);
-  if (!plan) {
-    ADD_FAILURE() << error;
-    return std::nullopt;
-  }
-  auto course = CourseGeometry::build(*plan, error);
-  if (!course) ADD_FAILURE() << error;
-  return course;
+  return buildOrFail(plan, error);
 }
 
 // Rays against a triangle mesh, through the physics engine the cars drive on.

@@ -9,30 +9,12 @@
 
 #include "Assets/Scripts/CourseGeometry.h"
 #include "tests/courses/course_drive.h"
+#include "tests/courses/course_files.h"
 #include "vehicle/vehicle_input.h"
 
 namespace {
 
-constexpr int kCourseCount = 20;
 constexpr float kLandingMargin = 4.f;  // metres past a landing's edge the car must come down
-
-std::string coursePath(int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, "/Assets/Levels/course_%02d.json", n);
-  return std::string(VORN_SOURCE_DIR) + name;
-}
-
-std::optional<CourseGeometry> loadCourse(int n) {
-  std::string error;
-  auto plan = CourseFile::load(coursePath(n), error);
-  if (!plan) {
-    ADD_FAILURE() << error;
-    return std::nullopt;
-  }
-  auto course = CourseGeometry::build(*plan, error);
-  if (!course) ADD_FAILURE() << error;
-  return course;
-}
 
 class Courses : public ::testing::TestWithParam<int> {};
 
