@@ -85,9 +85,11 @@ class ScenarioRunnerTest : public ::testing::Test {
     return ok;
   }
 
-  vorn::Runtime rt;
+  // The store and the system outlive the runtime, which still tells its systems about the
+  // objects it clears when it goes.
   vorn::MemoryPrefs prefs;
   vorn::UiSystem ui;
+  vorn::Runtime rt;
   std::unique_ptr<vorn::ScenarioRunner> runner;
   Holder* holder = nullptr;
   std::string err;
