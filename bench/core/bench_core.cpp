@@ -1,5 +1,5 @@
 // Frame cost of the runtime: an empty world and worlds of objects with one per-frame
-// component each. Counters report nanoseconds per object per frame.
+// component each. Counters report nanoseconds per object per frame (target: under 50).
 #include <benchmark/benchmark.h>
 
 #include "engine/core/log.h"

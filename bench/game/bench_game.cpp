@@ -1,6 +1,7 @@
 // The driving scene as a player sees it: the cost of loading it, of one game frame with and
 // without drawing at 1280x720, the draw calls and triangles of that frame and the process's
-// peak memory (the target is under 150 MB).
+// peak memory (targets: under 60 draw calls, under 150 MB). The memory figure is the
+// process's high-water mark: run one benchmark per process (--benchmark_filter) to read it.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>

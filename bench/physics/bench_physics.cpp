@@ -1,6 +1,6 @@
 // Fixed-step cost of one car (and of eight) on the 20,000-triangle demo course at 120 Hz:
 // our layers (world + car, and the full runtime with the physics system and the vehicle
-// controller) next to a bare Bullet world with the same car and mesh.
+// controller) next to a bare Bullet world with the same car and mesh (target: at most 1.3x).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -1,4 +1,5 @@
-// Preferences store costs: a write from game code (memory only) and the end-of-frame commit.
+// Preferences store costs: a write from game code (memory only; target under 1 us) and the
+// end-of-frame commit of 1 and of 100 writes (one transaction either way).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Drawing costs: a representative driving frame offscreen at 1280x720 (with its draw calls
 // and triangles), and the time from process start to the first presented frame next to a
-// program that only clears the screen.
+// program that only clears the screen (target: at most 1.5x it).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>

@@ -1,5 +1,7 @@
 // Update and creation cost of our tweens against tweeny's, plus heap allocations per
 // update and per creation, counted by replacing the global operator new in this program.
+// Targets at 64,000 tweens: at most half of tweeny's update cost, no allocation per update,
+// and a creation no dearer than tweeny's.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
