@@ -470,6 +470,14 @@ bool TweenManager::begin(uint32_t i) {
   return true;
 }
 
+namespace {
+// The angle `perLoop` degrees a loop adds, after `loops` loops, within one turn: endless
+// incremental loops would otherwise lose the angle to float rounding.
+glm::vec3 pastTurns(const glm::vec3& perLoop, int loops) {
+  return glm::vec3(glm::mod(glm::dvec3(perLoop) * double(loops), 360.0));
+}
+}  // namespace
+
 bool TweenManager::renderSimple(Slot& s, int loop, double pos, int baseIncrement) {
   const double d = s.duration;
   double lin = d > kEps ? std::clamp(pos / d, 0.0, 1.0) : 1.0;
@@ -488,14 +496,12 @@ bool TweenManager::renderSimple(Slot& s, int loop, double pos, int baseIncrement
     }
     case Kind::RotateFull: {
       const glm::vec3 a = v3(s.p.rotate.start), b = v3(s.p.rotate.end);
-      // Past loops count modulo a whole turn: endless loops would otherwise lose the angle.
-      const glm::vec3 past(glm::mod(glm::dvec3(b - a) * double(loops), 360.0));
-      put(eulerToQuat(a * (1.f - e) + b * e + past), out);
+      put(eulerToQuat(a * (1.f - e) + b * e + pastTurns(b - a, loops)), out);
       break;
     }
     case Kind::RotateShortest: {
       const auto& r = s.p.rotate;
-      const double past = std::fmod(double(r.angle) * loops, 2.0 * std::numbers::pi);
+      const double past = std::fmod(double(r.angle) * loops, 2.0 * std::numbers::pi);  // radians, as pastTurns
       put(q4(r.start) * glm::angleAxis(float(past) + r.angle * e, v3(r.axis)), out);
       break;
     }
@@ -503,7 +509,7 @@ bool TweenManager::renderSimple(Slot& s, int loop, double pos, int baseIncrement
       auto& r = s.p.rotateBy;
       float cur[4];
       if (!s.target.ops->get(s.target.bytes, cur)) return false;
-      const glm::vec3 now = v3(r.by) * e + glm::vec3(glm::mod(glm::dvec3(v3(r.by)) * double(loops), 360.0));
+      const glm::vec3 now = v3(r.by) * e + pastTurns(v3(r.by), loops);
       // Undo what this tween added last time, add the new amount: other turns stay.
       put(q4(cur) * glm::inverse(eulerToQuat(v3(r.last))) * eulerToQuat(now), out);
       put(now, r.last);

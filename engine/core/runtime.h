@@ -92,10 +92,9 @@ class Runtime {
     T* fallback = nullptr;
     for (Component* c : componentsOf<T>()) {
       if (c->destroyed()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) {
-        if (c->isActiveAndEnabled()) return t;
-        if (includeInactive && !fallback) fallback = t;
-      }
+      auto* t = static_cast<T*>(c);  // the list holds only Ts
+      if (c->isActiveAndEnabled()) return t;
+      if (includeInactive && !fallback) fallback = t;
     }
     return fallback;
   }

@@ -493,7 +493,8 @@ void Renderer::endFrame() {
 
   const glm::ivec2 size = target_.size();
   const float aspect = float(size.x) / float(std::max(size.y, 1));
-  buildGroups(camera_, aspect);
+  // With no scene camera shown (a menu) only the interface's scene views draw geometry.
+  if (sceneVisible_) buildGroups(camera_, aspect);
   const glm::mat4 viewProj = projection(camera_, aspect) * camera_.view;
   const glm::vec3 eye = camera_.position();
   const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
