@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
-#include "Assets/Scripts/CarRoster.h"
+#include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "Assets/Scripts/CarRoster.h"
+#include "courses/CarRoster.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/runtime.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Assets/Scripts/Airdragscript.h"
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"

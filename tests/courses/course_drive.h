@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 #include "vehicle/car_physics.h"
 
 struct CourseRun {

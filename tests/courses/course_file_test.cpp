@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Assets/Scripts/CourseFile.h"
+#include "courses/CourseFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "Assets/Scripts/CourseFile.h"
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseFile.h"
+#include "courses/CourseGeometry.h"
 
 inline constexpr int kCourseCount = 20;
 

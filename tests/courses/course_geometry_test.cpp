@@ -11,7 +11,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 #include "engine/physics/physics_world.h"
 #include "tests/courses/course_files.h"
 

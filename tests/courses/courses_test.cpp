@@ -7,7 +7,7 @@
 #include <deque>
 #include <set>
 
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 #include "tests/courses/course_drive.h"
 #include "tests/courses/course_files.h"
 #include "vehicle/vehicle_input.h"

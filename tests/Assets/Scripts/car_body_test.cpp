@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Assets/Scripts/CarRoster.h"
+#include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCarBody.h"
 #include "Assets/Scripts/StuntModels.h"
 #include "engine/physics/collider.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Assets/Scripts/Airdragscript.h"
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
 #include "engine/physics/rigidbody.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"

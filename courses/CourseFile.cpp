@@ -1,4 +1,4 @@
-#include "Assets/Scripts/CourseFile.h"
+#include "courses/CourseFile.h"
 
 #include <cmath>
 #include <cstring>

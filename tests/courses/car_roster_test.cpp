@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Assets/Scripts/CarRoster.h"
+#include "courses/CarRoster.h"
 #include "engine/scene/json_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "Assets/Scripts/CourseFile.h"
+#include "courses/CourseFile.h"
 #include "engine/physics/physics_world.h"
 #include "vehicle/autopilot.h"
 

@@ -1,4 +1,4 @@
-#include "Assets/Scripts/CarRoster.h"
+#include "courses/CarRoster.h"
 
 #include <functional>
 #include <set>

@@ -1,4 +1,4 @@
-#include "Assets/Scripts/CourseGeometry.h"
+#include "courses/CourseGeometry.h"
 
 #include <algorithm>
 #include <cmath>
