@@ -1,5 +1,6 @@
 #include "game/game_setup.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
@@ -21,6 +22,8 @@
 #include "vehicle/vehicle_manager.h"
 #include "vehicle/vehicle_script.h"
 #include "engine/ui/widgets.h"
+#include "game/game_icon.h"
+#include "vorn_version.h"
 
 namespace vornstunt {
 
@@ -68,6 +71,8 @@ void configureSession(vorn::GameSession& session) {
 
 namespace {
 
+bool screenshot(vorn::GameSession& session, const std::string& path, int width, int height);
+
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
   vorn::addVehicleScriptCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
@@ -80,6 +85,20 @@ void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSes
                       if (!n) return vorn::Outcome::bad("no ad network");
                       auto err = vorn::ads::runAdsCommand(*n, a);
                       return err ? vorn::Outcome::bad(*err) : vorn::Outcome::pass();
+                    });
+  runner.addCommand("screenshot", "screenshot FILE [WxH]           draw the current frame offscreen into a PNG (default 1280x720)",
+                    [session](vorn::ScenarioRunner&, const vorn::Args& a) {
+                      if (a.empty() || a.size() > 2) return vorn::Outcome::bad("screenshot FILE [WxH]");
+                      int w = 1280, h = 720;
+                      if (a.size() == 2) {
+                        char tail = 0;
+                        if (std::sscanf(a[1].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 ||
+                            h > 8192)
+                          return vorn::Outcome::bad("screenshot: the size is WIDTHxHEIGHT, got \"" + a[1] + "\"");
+                      }
+                      if (!screenshot(session(), a[0], w, h))
+                        return vorn::Outcome::bad("screenshot: could not write " + a[0]);
+                      return vorn::Outcome::pass();
                     });
   runner.addExpectation("ad", "ad banner visible|hidden, ad showing KIND|none, ad loaded KIND, ad shown KIND count OP N, ad consent KEY == true",
                         [network](vorn::ScenarioRunner&, const vorn::Args& a) {
@@ -131,6 +150,7 @@ int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
     return drawing->system && vorn::writePng(path, drawing->system->screenshot());
   };
   hooks.detach = [drawing] { drawing->detach(); };
+  hooks.icon = [] { return drawGameIcon(64); };
   return vorn::runWindowLoop(session, options, hooks);
 }
 
@@ -157,6 +177,13 @@ bool screenshot(vorn::GameSession& session, const std::string& path, int width, 
 vorn::GameDescription describeGame() {
   vorn::GameDescription g;
   g.name = "Vorn Stunt";
+  g.version = VORN_VERSION;
+  g.requiredFiles = {"Assets/Cars/roster.json", "Assets/Demo/demo.scn"};
+  for (int level = 1; level <= 20; ++level) {
+    char name[40];
+    std::snprintf(name, sizeof name, "Assets/Levels/course_%02d.json", level);
+    g.requiredFiles.emplace_back(name);
+  }
   g.scenes = sceneFiles();
   g.configure = configureSession;
   g.scriptCommands = addScriptCommands;

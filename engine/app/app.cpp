@@ -18,6 +18,7 @@ otherwise.
 
 Options:
   --help                 show this text
+  --version              show the version
   --headless             run without a window (fixed 1/60 s frames)
   --seconds N            headless: run N game seconds, then quit
   --demo                 headless: play through the menus and a course, printing what happens
@@ -25,7 +26,8 @@ Options:
   --help-script          list the scenario script commands
   --screenshot FILE      draw offscreen after --seconds N (default 1) and write a PNG
   --data-dir DIR         keep saved data in DIR (default $XDG_DATA_HOME/vornstunt)
-  --asset-root DIR       folder holding Assets/ (default: found next to the program)
+  --asset-root DIR       folder holding Assets/ (default: ../share/vornstunt beside the
+                         program when installed, else the source tree it was built from)
   --ads SETTINGS         simulated ad network, e.g. "interstitial.fill=0.8,rewarded.latency=1.5"
   --fullscreen           start in fullscreen (F11 toggles)
   --size WxH             window size (default 1280x720)
@@ -46,6 +48,7 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
     };
     std::string v;
     if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--help-script") o.helpScript = true;
     else if (a == "--headless") o.headless = true;
     else if (a == "--demo") o.demo = true;
@@ -167,6 +170,10 @@ int runApp(int argc, char** argv, const GameDescription& game) {
     std::cout << commandLineHelp(program);
     return 0;
   }
+  if (o.version) {
+    std::cout << game.name << " " << game.version << "\n";
+    return 0;
+  }
   SessionOptions s;
   s.assetRoot = findAssetRoot(o.assetRoot, argc > 0 ? argv[0] : nullptr);
   s.scenes = game.scenes;
@@ -178,6 +185,13 @@ int runApp(int argc, char** argv, const GameDescription& game) {
     if (game.scriptCommands) game.scriptCommands(runner, nullptr);
     std::cout << runner.help();
     return 0;
+  }
+  std::vector<std::string> required = game.scenes;
+  required.insert(required.end(), game.requiredFiles.begin(), game.requiredFiles.end());
+  if (auto missing = missingGameData(s.assetRoot, required)) {
+    std::cerr << program << ": the game's data is incomplete: " << *missing
+              << " (reinstall the game, or point --asset-root at the folder holding Assets/)\n";
+    return 1;
   }
   if (!o.script.empty()) {
     s.dataDir = o.dataDir.empty() ? makeTempDataDir() : o.dataDir;

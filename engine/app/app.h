@@ -13,6 +13,7 @@ namespace vorn {
 
 struct AppOptions {
   bool help = false;
+  bool version = false;
   bool helpScript = false;
   bool headless = false;
   bool demo = false;
@@ -35,6 +36,9 @@ std::string commandLineHelp(const std::string& program);
 /// What the game plugs into the program.
 struct GameDescription {
   std::string name;                   ///< "Vorn Stunt"
+  std::string version;                ///< printed by --version
+  /// Files under the asset root the game cannot start without (the scenes are checked too).
+  std::vector<std::string> requiredFiles;
   std::vector<std::string> scenes;    ///< scene file per build index
   GameSession::Configure configure;   ///< adds the game's systems to a session
   /// Adds the game's own scenario commands (driving, ads) to a runner.

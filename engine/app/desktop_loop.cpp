@@ -55,6 +55,17 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
     return 1;
   }
+  if (hooks.icon) {
+    Picture icon = hooks.icon();
+    if (!icon.empty()) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                                icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+      if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+      }
+    }
+  }
   std::string error;
   auto context = GlContext::forWindow(window, &error);
   if (!context) {

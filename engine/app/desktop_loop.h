@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/app/app.h"
+#include "engine/render/picture.h"
 
 namespace vorn {
 
@@ -21,6 +22,8 @@ struct WindowHooks {
   std::function<bool(const std::string&)> screenshot;
   /// Called before the context goes away.
   std::function<void()> detach;
+  /// The window's icon (RGBA); none keeps the system's default.
+  std::function<Picture()> icon;
 };
 
 /// Opens the window and runs frames until the game quits. Returns the exit code.

@@ -1,5 +1,6 @@
 #include "engine/app/game_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/audio/mixer_audio.h"
@@ -93,14 +94,33 @@ std::filesystem::path findAssetRoot(const std::filesystem::path& override, const
   auto has = [](const fs::path& p) { return !p.empty() && fs::exists(p / "Assets" / "Scenes"); };
   if (!override.empty()) return override;
   if (const char* env = std::getenv("VORN_ASSETS"); env && *env) return env;
+  // Where the program itself lives: /proc's link first, as argv[0] may be a bare name
+  // found on PATH.
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::canonical(fs::path(argv0), ec);
+  const fs::path bin = ec ? fs::path() : exe.parent_path();
+  // An installed program finds its data beside its prefix, wherever that prefix is.
+  if (!bin.empty() && has(bin.parent_path() / "share" / "vornstunt")) return bin.parent_path() / "share" / "vornstunt";
   if (has(VORN_DEFAULT_ASSET_ROOT)) return VORN_DEFAULT_ASSET_ROOT;
-  if (argv0) {
-    std::error_code ec;
-    fs::path exe = fs::canonical(fs::path(argv0), ec).parent_path();
-    for (int i = 0; i < 3 && !exe.empty(); ++i, exe = exe.parent_path())
-      if (has(exe)) return exe;
-  }
+  fs::path dir = bin;
+  for (int i = 0; i < 3 && !dir.empty(); ++i, dir = dir.parent_path())
+    if (has(dir)) return dir;
+  // Nothing found: the installed place, so the message names where the data belongs.
+  if (!bin.empty()) return bin.parent_path() / "share" / "vornstunt";
   return fs::current_path();
+}
+
+std::optional<std::string> missingGameData(const std::filesystem::path& root, const std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  for (const std::string& f : files) {
+    const fs::path p = root / f;
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return p.string() + ": missing";
+    if (FILE* in = std::fopen(p.c_str(), "rb")) std::fclose(in);
+    else return p.string() + ": cannot be read";
+  }
+  return std::nullopt;
 }
 
 }  // namespace vorn

@@ -91,8 +91,12 @@ class GameSession {
   std::vector<std::function<void()>> marks_;
 };
 
-/// The folder holding Assets/: `override` when set, else $VORN_ASSETS, else the source
-/// tree the program was built from, else the program's own folder.
+/// The folder holding Assets/: `override` when set, else $VORN_ASSETS, else an installed
+/// program's ../share/vornstunt, else the source tree the program was built from, else the
+/// program's own folder (or one above it).
 std::filesystem::path findAssetRoot(const std::filesystem::path& override, const char* argv0);
+/// The first of `files` (relative to `root`) that is missing or not a readable file, as a
+/// message naming it; nothing when all are there.
+std::optional<std::string> missingGameData(const std::filesystem::path& root, const std::vector<std::string>& files);
 
 }  // namespace vorn
