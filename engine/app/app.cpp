@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/prefs/data_dir.h"
@@ -125,6 +126,11 @@ int runScript(const std::string& path, const SessionOptions& base, const GameDes
   h.frame = [&] { session->frame(1.f / 60.f); };
   h.mark = [&] { session->mark(); };
   h.soundCount = [&](const std::string& name) { return session->audio().oneShotCount(name); };
+  h.soundClips = [&] {
+    std::vector<std::string> names;
+    for (const AudioClip* c : session->audio().clips()) names.push_back(c->name);
+    return names;
+  };
   h.listenerVolume = [&] { return session->audio().listenerVolume(); };
   h.sourceVolume = [&](SceneObject& o) -> std::optional<float> {
     if (auto* s = o.getComponent<AudioSource>()) return s->volume();

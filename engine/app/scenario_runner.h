@@ -45,7 +45,8 @@ class ScenarioRunner {
     std::function<void()> restart;               ///< quits and starts the game again on the same data
     std::function<void()> frame;                 ///< one 1/60 s frame
     std::function<void()> mark;                  ///< resets every counter
-    std::function<int(const std::string&)> soundCount;  ///< one-shots by clip name or table index
+    std::function<int(const std::string&)> soundCount;  ///< one-shots by clip name
+    std::function<std::vector<std::string>()> soundClips;  ///< the clip names a script may count
     std::function<float()> listenerVolume;
     std::function<std::optional<float>(SceneObject&)> sourceVolume;
     std::function<int()> vibrations;
@@ -60,10 +61,12 @@ class ScenarioRunner {
 
   explicit ScenarioRunner(Hooks hooks);
 
-  /// Adds a command ("drive ...") or an expectation kind ("expect car ...").
+  /// Adds a command ("drive ...") or an expectation kind ("expect car ..."); the built-in
+  /// ones sit in the same tables. A handler gets the words after the name and must refuse
+  /// words it does not use. `help` is the line --help-script shows.
   void addCommand(const std::string& name, const std::string& help, Handler h);
   void addExpectation(const std::string& name, const std::string& help, Handler h);
-  /// The list printed by --help-script.
+  /// The list printed by --help-script, made from the tables.
   std::string help() const;
 
   /// Runs a script file; prints failures to stderr and `print` output to stdout.
@@ -82,9 +85,12 @@ class ScenarioRunner {
   std::optional<nlohmann::json> value(const std::string& address, std::string& error);
   /// The first component of a registered type, active ones first.
   Component* component(const std::string& typeName);
-  /// Compares with OP (== != < <= > >=); numbers numerically (== within `tol`).
+  /// Compares with OP (== != < <= > >=); numbers numerically (== within `tol`). Empty when
+  /// the operator does not apply or the types differ (null compares with anything by ==/!=).
   static std::optional<bool> compare(const nlohmann::json& a, const std::string& op, const nlohmann::json& b,
                                      double tol = 1e-4);
+  /// A script word as a value: "quoted" a string, a finite number, true/false/null, JSON,
+  /// else the bare word as a string.
   static std::optional<nlohmann::json> parseValue(const std::string& text);
   /// Presses and releases the pointer over `object` through the interface's event path;
   /// fails when another element covers it or it takes no click.
@@ -93,17 +99,30 @@ class ScenarioRunner {
   Outcome pointerOn(SceneObject& object, bool down);
 
  private:
-  Outcome runLine(const Args& words);
-  Outcome expect(const Args& words);
-  Outcome press(const std::string& address);
-
-  Hooks hooks_;
   struct Entry {
     std::string help;
     Handler handler;
   };
-  std::map<std::string, Entry> commands_;
-  std::map<std::string, Entry> expectations_;
+  /// Commands or expectations by name, kept in the order they were added for the help.
+  struct Table {
+    std::map<std::string, Entry> entries;
+    std::vector<std::string> order;
+    void add(const std::string& name, std::string help, Handler h);
+    const Entry* find(const std::string& name) const;
+    std::string help() const;
+  };
+
+  Outcome runLine(const Args& words);
+  Outcome expect(const Args& words);
+  Outcome press(const std::string& address);
+  Outcome until(const Args& words);
+  void addBuiltinCommands();
+  void addBuiltinExpectations();
+  void addShapeExpectations();
+
+  Hooks hooks_;
+  Table commands_;
+  Table expectations_;
   std::map<std::string, int> heldPointers_;
   int nextPointer_ = 10;
 };

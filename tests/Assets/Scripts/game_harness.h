@@ -10,6 +10,7 @@
 #include "ads/ads_system.h"
 #include "engine/app/game_session.h"
 #include "engine/app/scenario_runner.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/platform/recording_platform.h"
 #include "engine/prefs/prefs.h"
@@ -85,6 +86,11 @@ class GameHarness {
       h.restart = [this] { restart(); };
       h.mark = [this] { session_->mark(); };
       h.soundCount = [this](const std::string& n) { return session_->audio().oneShotCount(n); };
+      h.soundClips = [this] {
+        std::vector<std::string> names;
+        for (const vorn::AudioClip* c : session_->audio().clips()) names.push_back(c->name);
+        return names;
+      };
       h.listenerVolume = [this] { return session_->audio().listenerVolume(); };
       h.sourceVolume = [](vorn::SceneObject&) { return std::optional<float>(); };
       h.vibrations = [this] { return platform().vibrations(); };

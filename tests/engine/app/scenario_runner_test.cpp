@@ -1,6 +1,8 @@
 // The scenario runner: words, addresses, comparisons, and the failure line it prints.
 #include "engine/app/scenario_runner.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/prefs/prefs.h"
@@ -56,6 +58,12 @@ class ScenarioRunnerTest : public ::testing::Test {
       return isInt ? json(prefs.getInt(k)) : json(prefs.getFloat(k));
     };
     h.setPrefInt = [this](const std::string& k, int v) { prefs.setInt(k, v); };
+    h.setPrefFloat = [this](const std::string& k, float v) { prefs.setFloat(k, v); };
+    h.soundClips = [] { return std::vector<std::string>{"click", "crowd"}; };
+    h.soundCount = [](const std::string&) { return 0; };
+    h.sourceVolume = [](vorn::SceneObject&) { return std::optional<float>(); };
+    h.lastUrl = [] { return std::string(); };
+    h.quitRequested = [] { return false; };
     runner = std::make_unique<vorn::ScenarioRunner>(h);
 
     auto& canvas = rt.createObject("Canvas", nullptr, true);
@@ -208,3 +216,152 @@ TEST_F(ScenarioRunnerTest, PrintShowsALabelsTextAndOtherwiseTheValue) {
   EXPECT_FALSE(run("print pref coins"));
   EXPECT_NE(err.find("usage: print pref int|float KEY"), std::string::npos) << err;
 }
+
+// Every built-in refuses what it cannot do with one located line, before anything runs.
+TEST_F(ScenarioRunnerTest, BuiltinsRefuseBadLinesClearly) {
+  struct Row {
+    const char* line;
+    const char* message;  // a part of the one line printed after "t.scn:1: "
+  };
+  const Row rows[] = {
+      // names
+      {"frobnicate", "unknown command \"frobnicate\""},
+      {"expect", "usage: expect KIND"},
+      {"expect bogus 1", "unknown expectation \"bogus\""},
+      {"expect sound bogus count == 0", "unknown sound \"bogus\" (known: click, crowd)"},
+      {"expect sound 3 count == 0", "unknown sound \"3\""},  // table indexes are no clip names
+      {"call Nope.Tap", "unknown type \"Nope\""},
+      {"call ScenarioHolder.Nope", "ScenarioHolder has no handler Nope"},
+      {"add /Canvas/A Nope", "unknown component type \"Nope\""},
+      {"set /Canvas/A size 1 2", "set: unknown property \"size\""},
+      {"key NoSuchKey", "unknown key \"NoSuchKey\""},
+      {"expect timescale =! 1", "unknown operator \"=!\""},
+      {"expect missing NoSuchType", "unknown type or address \"NoSuchType\""},
+      // missing objects
+      {"expect inactive /No/Such/Object", "no object at /No/Such/Object"},
+      {"expect active /No/Such", "no object at /No/Such"},
+      {"expect visible /No/Such", "no object at /No/Such"},
+      {"expect missing /Canvas/A", "expected no object at /Canvas/A, got /Canvas/A"},
+      {"press /No/Such", "no object at /No/Such"},
+      {"enable /No/Such", "no object at /No/Such"},
+      {"hold /No/Such", "no object at /No/Such"},
+      {"new /No/Parent/X image", "no parent object /No/Parent"},
+      {"release /Canvas/A", "release without hold on /Canvas/A"},
+      {"expect text /Canvas/A == \"x\"", "/Canvas/A has no label"},
+      {"set /Canvas/A text \"x\"", "/Canvas/A has no label"},
+      {"slide /Canvas/A 0.5", "/Canvas/A has no slider"},
+      {"expect volume /Canvas/A == 1", "/Canvas/A has no audio source"},
+      {"expect alpha /Holder == 1", "/Holder has no image or label"},
+      {"expect color /Holder == 1 1 1 1", "/Holder has no image or label"},
+      {"expect anchored /Holder == 0 0", "/Holder has no rect transform"},
+      {"set /Holder anchored 1 2", "/Holder has no rect transform"},
+      // word counts and trailing words
+      {"boot now", "unexpected word \"now\""},
+      {"mark all", "unexpected word \"all\""},
+      {"start 1 2", "unexpected word \"2\" (usage: start N)"},
+      {"press /Canvas/A twice", "unexpected word \"twice\""},
+      {"disable /Canvas/A now", "unexpected word \"now\""},
+      {"print /Canvas/A x", "unexpected word \"x\""},
+      {"set /Canvas/A text \"x\" \"y\"", "unexpected word \"y\""},
+      {"expect timescale == 1 extra", "unexpected word \"extra\""},
+      {"expect timescale == 1 ~0.1 extra", "unexpected word \"extra\""},
+      {"expect scene == 0 ~1", "unexpected word \"~1\""},
+      {"expect quit now", "unexpected word \"now\""},
+      {"expect pref has coins extra", "unexpected word \"extra\""},
+      {"expect active /Canvas/A /Canvas/B", "unexpected word \"/Canvas/B\""},
+      {"expect scale /Canvas/A == 1 1 1 1 1", "unexpected word"},
+      {"until timescale == 1 within 1 extra", "usage: until EXPECTATION within SECONDS"},
+      {"until timescale == 1 within", "usage: until EXPECTATION within SECONDS"},
+      {"prefs int K", "usage: prefs int|float KEY VALUE"},
+      {"prefs long K 1", "usage: prefs int|float KEY VALUE"},
+      {"print pref int", "usage: print pref int|float KEY"},
+      {"expect timescale ==", "usage: expect timescale OP V [~TOL]"},
+      {"expect pref int coins", "usage: expect pref int|float KEY OP VALUE [~TOL]"},
+      {"expect pref long coins == 1", "usage: expect pref"},
+      {"expect text /Canvas/A != \"x\"", "usage: expect text ADDRESS == \"...\""},
+      {"expect scale /Canvas/A == 1 1", "usage: expect scale ADDRESS == X Y Z [~TOL]"},
+      {"expect log begins \"x\"", "usage: expect log [starts]"},
+      {"expect url is \"x\"", "usage: expect url ==|starts|ends"},
+      {"new /X sphere", "usage: new PATH empty|image|canvas|label"},
+      {"new Orphan image", "PATH must start with /"},
+      {"call ScenarioHolder", "usage: call Type.handler[(N)]"},
+      {"set /Canvas/A scale 1 2", "set scale takes 3 numbers"},
+      {"key", "usage: key NAME [down|up]"},
+      // wrong types and numbers out of range
+      {"start nan", "start: \"nan\" is not a number"},
+      {"start 4294967296", "start: 4294967296 is outside 0 to 2147483647"},
+      {"start -1", "start: -1 is outside 0 to"},
+      {"start 1.5", "start: 1.5 is not a whole number"},
+      {"frames 3e9", "frames: 3e9 is outside 0 to 2147483647"},
+      {"frames inf", "frames: \"inf\" is not a number"},
+      {"wait nan", "wait: \"nan\" is not a number"},
+      {"wait -1", "wait: -1 s is outside 0 to"},
+      {"wait 1e300", "wait: 1e300 s is outside 0 to"},
+      {"until timescale == 1 within nan", "until: \"nan\" is not a number"},
+      {"prefs int K 1e10", "prefs int K: 1e10 is outside -2147483648 to 2147483647"},
+      {"prefs int K 1.5", "prefs int K: 1.5 is not a whole number"},
+      {"prefs float K 1e39", "prefs float K: 1e39 is too large for a float"},
+      {"prefs float K nan", "prefs float K: \"nan\" is not a number"},
+      {"slide /Canvas/A nan", "slide: \"nan\" is not a number"},
+      {"set /Canvas/A scale 1 2 nan", "set scale: \"nan\" is not a number"},
+      {"expect scale /Canvas/A == 1 1 x", "scale: \"x\" is not a number"},
+      {"press ScenarioHolder.Pick(x)", "argument of ScenarioHolder.Pick(x): \"x\" is not a number"},
+      {"press ScenarioHolder.Pick(4294967296)", "is outside -2147483648 to 2147483647"},
+      {"call ScenarioHolder.Tap(1)", "ScenarioHolder.Tap takes no argument"},
+      {"call ScenarioHolder.Pick", "ScenarioHolder.Pick needs an argument"},
+      {"add /Canvas/A Label {bad", "bad field JSON"},
+      {"expect field ScenarioHolder.clicks != abc", "cannot compare ScenarioHolder.clicks 0 != \"abc\""},
+      {"expect timescale != nan", "cannot compare"},
+      {"expect field ScenarioHolder.cars[0].name == rookie ~1", "~TOL compares numbers only"},
+      {"expect field ScenarioHolder.clicks == 0 ~-1", "bad tolerance \"~-1\""},
+      {"expect timescale == 1 0.1", "a tolerance is written ~TOL"},
+      {"expect scale /Canvas/A == 1 1 1 ~x", "bad tolerance \"~x\""},
+  };
+  const double before = rt.time().time;
+  for (const Row& r : rows) {
+    EXPECT_FALSE(run(r.line)) << r.line;
+    EXPECT_EQ(err.rfind("t.scn:1: ", 0), 0u) << r.line << " -> " << err;
+    EXPECT_NE(err.find(r.message), std::string::npos) << r.line << " -> " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.line << " -> " << err;
+  }
+  EXPECT_EQ(rt.time().time, before);  // no refused line ran a frame
+  EXPECT_EQ(holder->clicks, 0);
+  EXPECT_EQ(holder->lastArg, -1);
+  EXPECT_FALSE(prefs.hasKey("K"));
+}
+
+TEST_F(ScenarioRunnerTest, ToleranceAppliesWhereverNumbersCompare) {
+  holder->clicks = 2;
+  EXPECT_TRUE(run("expect field ScenarioHolder.clicks == 2.4 ~0.5\nexpect timescale == 1.2 ~0.25\n"
+                  "expect scale /Canvas/A == 1.1 1 1 ~0.2\nexpect alpha /Canvas/A == 0.9 ~0.1"))
+      << err;
+  EXPECT_FALSE(run("expect field ScenarioHolder.clicks == 2.4 ~0.3"));
+  EXPECT_EQ(err, "t.scn:1: expected ScenarioHolder.clicks == 2.4, got 2\n");
+  EXPECT_FALSE(run("expect timescale == 1.2 ~0.1"));
+  EXPECT_EQ(err, "t.scn:1: expected time scale == 1.2, got 1.0\n");
+}
+
+TEST_F(ScenarioRunnerTest, MissingPassesOnlyForAbsentObjects) {
+  EXPECT_TRUE(run("expect missing /Canvas/C\nexpect missing /No/Such/Object")) << err;
+  EXPECT_TRUE(run("expect missing /Canvas/C\nnew /Canvas/C image\nexpect active /Canvas/C")) << err;
+  EXPECT_FALSE(run("expect missing /Canvas/C"));
+  EXPECT_EQ(err, "t.scn:1: expected no object at /Canvas/C, got /Canvas/C\n");
+}
+
+TEST_F(ScenarioRunnerTest, HelpListsBuiltinsAndAddedCommandsFromOneTable) {
+  runner->addCommand("zap", "zap N                          zaps", [](vorn::ScenarioRunner&, const Args& a) {
+    return a.size() == 1 ? vorn::Outcome::pass() : vorn::Outcome::bad("usage: zap N");
+  });
+  runner->addExpectation("zapped", "zapped OP N", [](vorn::ScenarioRunner&, const Args&) {
+    return vorn::Outcome::fail("zapped", "no zap");
+  });
+  const std::string help = runner->help();
+  for (const char* line : {"\n  start N ", "\n  until EXPECTATION within S ", "\n  zap N ", "\n  field Type.field OP VALUE [~TOL] ",
+                           "\n  missing ADDRESS ", "\n  zapped OP N\n", "\n  sound NAME count OP N "})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  EXPECT_EQ(help.find("INDEX"), std::string::npos);  // no sound table index: nothing reads it
+  EXPECT_TRUE(run("zap 1")) << err;
+  EXPECT_FALSE(run("expect zapped == 1"));
+  EXPECT_EQ(err, "t.scn:1: expected zapped, got no zap\n");
+}
+
