@@ -165,6 +165,9 @@ void StuntChaseCamera::onEnable() {
       blendRot_ = from->transform().rotation();
       const auto* cam = from->getComponent<vorn::Camera>();
       blendFov_ = cam ? cam->fieldOfView : fieldOfView;
+      // Drawn this frame already, before this component's first late update.
+      transform().setPositionAndRotation(blendPos_, blendRot_);
+      if (auto* own = object().getComponent<vorn::Camera>()) own->fieldOfView = blendFov_;
     }
 }
 

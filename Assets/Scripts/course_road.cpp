@@ -57,12 +57,15 @@ size_t nearestStation(const CourseGeometry& g, const glm::vec3& p, size_t hint) 
   hint = std::min(hint, st.size() - 1);
   size_t best = hint;
   float bestD = distance2(st[hint], p);
-  for (size_t i = hint > kBack ? hint - kBack : 0; i < std::min(st.size(), hint + kAhead); ++i) {
+  const size_t from = hint > kBack ? hint - kBack : 0, to = std::min(st.size(), hint + kAhead);
+  for (size_t i = from; i < to; ++i) {
     const float d = distance2(st[i], p);
     if (d < bestD) bestD = d, best = i;
   }
+  // Best at the window's edge: the car may be further along (or back) than the window reaches.
+  const bool edge = (best == from && from > 0) || (best + 1 == to && to < st.size());
   const float reach = 0.5f * st[best].width + 15.f;
-  if (bestD <= reach * reach) return best;
+  if (!edge && bestD <= reach * reach) return best;
   for (size_t i = 0; i < st.size(); ++i) {
     const float d = distance2(st[i], p);
     if (d < bestD) bestD = d, best = i;
