@@ -300,6 +300,15 @@ TEST_F(FairRunCase, SlowMotionViewBlendsInAndOutInsteadOfCutting) {
   EXPECT_LT(glm::distance(back, g.at("/ColliderCamera").transform().position()), 2.f);
 }
 
+TEST_F(FairRunCase, TheCourseNameShowsThroughTheCountdownAndGoesAtTheRelease) {
+  g.prefs().setInt("stuntLevel", 7);
+  g.start(2);
+  g.simulate(2.0);
+  g.script("expect active /GameplayCanvas/CourseName\nexpect text /GameplayCanvas/CourseName == \"Mega Drop\"");
+  g.simulate(2.6);
+  g.script("expect inactive /GameplayCanvas/CourseName\nexpect constraints none");
+}
+
 // --- a beginner at the keyboard -----------------------------------------------------------------
 
 struct BeginnerCase {
