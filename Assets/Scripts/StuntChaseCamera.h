@@ -32,6 +32,8 @@ class StuntChaseCamera : public vorn::Component {
 
   /// Has been placed at least once since its object was last switched on.
   bool placed() const { return placed_; }
+  /// How hard the view shakes now (metres; 0 when still).
+  float shake() const { return shake_; }
   /// Places the camera at its resting spot behind the car now.
   void snap();
 

@@ -115,16 +115,15 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
     g.frames(24);  // the trailing respawn point settles on the road here
     body().setVelocity(body().velocity() + st.lateral() * (side * 9.f));
     // Off it goes; the fall is caught within half a second of dropping below the road.
-    int below = -1, frame = 0;
-    for (; frame < 240 && run().respawnCount == 0; ++frame) {
-      g.frames(1);
+    float since = -1.f;
+    for (int frame = 0; frame < 240 && run().respawnCount == 0; ++frame) {
       const course_road::RoadPoint r = road();
-      if (run().respawnCount == 0 && below < 0 && car().transform().position().y < r.surface(r.across).y) below = frame;
+      if (since < 0.f && car().transform().position().y < r.surface(r.across).y) since = 0.f;
+      g.frames(1);
+      if (since >= 0.f) since += g.rt().time().deltaTime;
     }
     ASSERT_EQ(run().respawnCount, 1) << "never fell off";
-    if (below >= 0) {
-      EXPECT_LE((frame - 1 - below) / 60.f, 0.5f) << "the fall was caught late";
-    }
+    EXPECT_LE(since, 0.5f) << "the fall was caught late";
     // Put back upright on the road, still, facing along it.
     const course_road::RoadPoint r = road();
     EXPECT_TRUE(course_road::insideEdges(r, course_road::kEdgeMargin - 0.25f)) << "across " << r.across;
@@ -177,6 +176,40 @@ TEST_P(FairRun, DISABLED_StoppedDeadOverEachGapThenFullThrottleStillFinishes) {
     for (int f = 0; f < 60 * 150 && !finished() && !exitShown(); ++f) g.frames(1);
     EXPECT_TRUE(finished()) << "not finished after the trap at jump " << k + 1;
     EXPECT_FALSE(exitShown());
+  }
+}
+
+// A missed landing is a fall at once, not once the car reaches the fall-off volume far below:
+// stopped dead over each gap, the car is back within half a second of dropping below the road.
+TEST_P(FairRun, StoppedDeadOverAGapTheFallIsCaughtWithinHalfASecond) {
+  begin(GetParam());
+  g.script("drive autopilot");
+  for (size_t k = 0; k < course()->jumps().size(); ++k) {
+    SCOPED_TRACE("jump " + std::to_string(k + 1));
+    const CourseJump j = course()->jumps()[k];
+    const float lipS = course()->stations()[j.lip].s;
+    bool over = false;
+    for (int f = 0; f < 60 * 150 && !over && !finished(); ++f) {
+      g.frames(1);
+      station_ = road().station;
+      over = road().s > lipS + 1.f && road().s < lipS + 20.f && !controller().grounded();
+    }
+    if (!over) continue;  // this run's line took the jump from further on
+    const int before = run().respawnCount;
+    body().setVelocity(glm::vec3(0.f));
+    // Game time: over a slow-motion gap the fall itself runs slower too.
+    float since = -1.f;
+    for (int frame = 0; frame < 600 && run().respawnCount == before; ++frame) {
+      const course_road::RoadPoint r = road();
+      if (since < 0.f && car().transform().position().y < r.surface(r.across).y) since = 0.f;
+      g.frames(1);
+      if (since >= 0.f) since += g.rt().time().deltaTime;
+    }
+    ASSERT_EQ(run().respawnCount, before + 1) << "the fall was never counted";
+    ASSERT_GE(since, 0.f);
+    EXPECT_LE(since, 0.5f) << "caught late after dropping below the road";
+    if (run().respawnCount >= 3) break;  // a fourth fall would end the run
+    // Put back behind the lip, where the reference driver takes the jump again.
   }
 }
 
@@ -307,6 +340,61 @@ TEST_F(FairRunCase, TheCourseNameShowsThroughTheCountdownAndGoesAtTheRelease) {
   g.script("expect active /GameplayCanvas/CourseName\nexpect text /GameplayCanvas/CourseName == \"Mega Drop\"");
   g.simulate(2.6);
   g.script("expect inactive /GameplayCanvas/CourseName\nexpect constraints none");
+}
+
+TEST_F(FairRunCase, TheViewWidensWithSpeedAndMoreWithNitrous) {
+  begin(0);
+  auto& cam = *g.at("/MainCamera").getComponent<vorn::Camera>();
+  EXPECT_NEAR(cam.fieldOfView, 60.f, 0.5f);
+  g.script("drive throttle 1");
+  g.simulate(5.0);
+  g.script("expect car speed > 100");
+  const float fast = cam.fieldOfView;
+  EXPECT_GT(fast, 66.f);
+  g.script("drive throttle 1 nitro 1");
+  g.simulate(1.5);
+  EXPECT_GT(cam.fieldOfView, fast + 5.f);
+}
+
+TEST_F(FairRunCase, AHardLandingShakesTheViewBrieflyAndASoftOneDoesNot) {
+  begin(0);
+  StuntChaseCamera* chase = nullptr;
+  for (auto* c : g.at("/MainCamera").getComponents<StuntChaseCamera>())
+    if (c->target.get() == &car()) chase = c;
+  ASSERT_NE(chase, nullptr);
+  controller().setScriptedInput(vorn::CarInput{});
+  g.simulate(1.0);
+  EXPECT_EQ(chase->shake(), 0.f);  // the drop from the start spot onto the road is soft
+  // From 9 m up the car hits the road at about 13 m/s.
+  car().transform().setPosition(car().transform().position() + kUp * 9.f);
+  float most = 0.f;
+  for (int f = 0; f < 150; ++f) {  // about 1.4 s of fall, then the landing
+    g.frames(1);
+    most = std::max(most, chase->shake());
+  }
+  EXPECT_GT(most, 0.2f);
+  EXPECT_EQ(chase->shake(), 0.f);  // over after a moment
+}
+
+TEST_F(FairRunCase, TheViewLooksDownIntoAMegaRampBeforeTheCarTipsOver) {
+  begin(7);  // level 8: a straight to the mega ramp's top, then the drop (along -z)
+  const CourseGeometry& c = *course();
+  size_t top = 0;
+  while (c.plan().pieces[c.stations()[top].piece].type != CoursePieceType::MegaRamp) ++top;
+  g.script("drive autopilot");
+  const float topZ = c.stations()[top].center.z;
+  float flat = 0.f, edge = 0.f;
+  for (int f = 0; f < 60 * 60; ++f) {
+    g.frames(1);
+    const float z = car().transform().position().z;
+    const float pitch = g.at("/MainCamera").transform().forward().y;
+    if (z > topZ + 60.f) flat = pitch;  // still on the run-up
+    if (z <= topZ + 2.f) {
+      edge = pitch;
+      break;
+    }
+  }
+  EXPECT_LT(edge, flat - 0.05f) << "the view did not tip down towards the drop";
 }
 
 // --- a beginner at the keyboard -----------------------------------------------------------------
