@@ -34,14 +34,15 @@ RoadPoint at(const CourseGeometry& g, size_t i) {
   return r;
 }
 
-// Whether the road is solid from `before` metres behind station i to `after` ahead.
+// Whether the road is solid from `before` metres behind station i to `after` ahead: no
+// stretch between two stations there has a gap's station at either end.
 bool solidAround(const CourseGeometry& g, size_t i, float before, float after) {
   const auto& st = g.stations();
-  if (st[i].s < before || st[i].s + after > st.back().s) return false;
-  for (size_t k = i; k > 0 && st[i].s - st[k - 1].s <= before; --k)
+  if (st[i].air || st[i].s < before || st[i].s + after > st.back().s) return false;
+  for (size_t k = i; k > 0 && st[k].s > st[i].s - before; --k)
     if (st[k - 1].air) return false;
-  for (size_t k = i; k < st.size() && st[k].s - st[i].s <= after; ++k)
-    if (st[k].air) return false;
+  for (size_t k = i; k + 1 < st.size() && st[k].s < st[i].s + after; ++k)
+    if (st[k + 1].air) return false;
   return true;
 }
 
@@ -117,14 +118,9 @@ Placement safePlacement(const CourseGeometry& g, const glm::vec3& wanted, size_t
   RoadPoint road = locate(g, wanted, hint);
   size_t i = road.station;
   bool moved = false;
-  // A standing car on a mega ramp's descent rolls down it and off the lip: back to the top.
-  if (pieces[st[i].piece].type == CoursePieceType::MegaRamp) {
-    const int piece = st[i].piece;
-    while (i > 0 && st[i].piece == piece) --i;
-    moved = true;
-  }
-  // The whole car on solid road: back from a lip or a gap, forward off a landing's front edge.
-  if (!solidAround(g, i, kHalfCar, kHalfCar)) {
+  auto toSolid = [&] {
+    // The whole car on solid road: back from a lip or a gap, forward off a landing's front edge.
+    if (solidAround(g, i, kHalfCar, kHalfCar)) return;
     size_t k = i;
     while (k > 0 && !solidAround(g, k, kHalfCar, kHalfCar)) --k;
     size_t f = i;
@@ -135,6 +131,15 @@ Placement safePlacement(const CourseGeometry& g, const glm::vec3& wanted, size_t
     const bool landed = !st[i].air && i > 0 && st[i - 1].air;
     i = (landed && aheadOk) || !backOk ? f : k;
     moved = true;
+  };
+  toSolid();
+  // A standing car anywhere on a mega ramp rolls down into its dip, and no car climbs from
+  // there to the lip fast enough: back to the top, where the descent gives it the speed.
+  if (pieces[st[i].piece].type == CoursePieceType::MegaRamp) {
+    const int piece = st[i].piece;
+    while (i > 0 && st[i].piece == piece) --i;
+    moved = true;
+    toSolid();
   }
   if (moved) {
     const float across = road.across;

@@ -39,9 +39,9 @@ inline constexpr float kEdgeMargin = 2.5f;
 
 /// A pose a car may be put back at with no speed: on the road surface a little way up, inside
 /// the edges by kEdgeMargin, upright on the surface, facing along the road. It keeps where
-/// along the course `wanted` lies, except over a gap (back onto the road before it) and on a
-/// mega ramp's descent, where a standing car would roll off into the gap: there it goes
-/// back to the top.
+/// along the course `wanted` lies, except near a gap (back onto the road before it, or on
+/// along a landing it had reached) and on a mega ramp, where a standing car would roll into
+/// its dip with no way up to the lip: there it goes back to the top.
 struct Placement {
   glm::vec3 position{0.f};
   glm::quat rotation{1.f, 0.f, 0.f, 0.f};
