@@ -229,6 +229,7 @@ TEST_P(FairRun, CameraSeesTheCarClearAtEveryFrameOfTheReferenceRun) {
     }
   }
   EXPECT_TRUE(finished()) << "the reference driver did not finish";
+  EXPECT_EQ(run().putBacks(), 0) << "the reference driver was put back on the road (a fall or a stall)";
   EXPECT_EQ(bad, 0) << bad << " of " << frames << " frames failed:" << first;
 }
 
@@ -422,8 +423,9 @@ std::string beginnerName(const ::testing::TestParamInfo<BeginnerCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Teaching, FairRunBeginner,
                          ::testing::Values(BeginnerCase{0, 10}, BeginnerCase{0, 12}, BeginnerCase{0, 15}), beginnerName);
 
-// Courses 2 and 3 are being reworked to teach (and their ramps get boosters); until then a
-// beginner who falls at a jump comes back on the ramp too slow to make it, four times over.
+// Courses 2 and 3 are being reworked to teach: rails on their curves, boosters on their ramps.
+// Until then the beginner flies off a curve at 140-185 km/h, and put back on the ramp before
+// the next gap cannot reach the jump's speed from a standstill, so the fourth fall ends it.
 INSTANTIATE_TEST_SUITE_P(DISABLED_TeachingAfterTheCourseRework, FairRunBeginner,
                          ::testing::Values(BeginnerCase{1, 10}, BeginnerCase{1, 12}, BeginnerCase{1, 15},
                                            BeginnerCase{2, 10}, BeginnerCase{2, 12}, BeginnerCase{2, 15}),
