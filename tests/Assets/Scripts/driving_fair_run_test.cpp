@@ -143,8 +143,11 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
 // The reference driver over each jump in turn, stopped dead above the gap: the car falls in,
 // comes back behind the lip at rest, and full throttle must carry it over and on to the
 // finish. Boosters on the ramps make this possible; without them a car at rest on a ramp
-// cannot reach the jump's speed, so the test waits, disabled, for the courses' boosters.
-TEST_P(FairRun, DISABLED_StoppedDeadOverEachGapThenFullThrottleStillFinishes) {
+// cannot reach the jump's speed. Only courses whose jumps are all mega ramps (put back at the
+// top, the descent gives the speed) pass before the boosters come.
+class FairRunTrap : public FairRun {};
+
+TEST_P(FairRunTrap, StoppedDeadOverEachGapThenFullThrottleStillFinishes) {
   begin(GetParam());
   const size_t jumps = course()->jumps().size();
   ASSERT_GT(jumps, 0u);
@@ -234,6 +237,11 @@ TEST_P(FairRun, CameraSeesTheCarClearAtEveryFrameOfTheReferenceRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FairRun, ::testing::Range(0, kLevels), levelName);
+
+INSTANTIATE_TEST_SUITE_P(MegaRampLevels, FairRunTrap, ::testing::Values(7, 16), levelName);
+// Waiting for the boosters on the ramps that lead into a gap (the course rework).
+INSTANTIATE_TEST_SUITE_P(DISABLED_LevelsAfterTheBoosters, FairRunTrap,
+                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19), levelName);
 
 // --- single cases -------------------------------------------------------------------------------
 
