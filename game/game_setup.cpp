@@ -6,6 +6,7 @@
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
+#include "game/fair_run_script.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
@@ -75,6 +76,7 @@ bool screenshot(vorn::GameSession& session, const std::string& path, int width, 
 
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
   vorn::addVehicleScriptCommands(runner);
+  fair_run_script::addCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
     auto* s = vorn::ads::AdsSystem::of(session().runtime());
     return s ? &s->network() : nullptr;

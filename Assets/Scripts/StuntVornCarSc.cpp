@@ -1,11 +1,14 @@
 #include "Assets/Scripts/StuntVornCarSc.h"
 
+#include <cmath>
 #include <string>
 
 #include "Assets/Scripts/AdsMediationDemo.h"
 #include "Assets/Scripts/GameManagerSc.h"
 #include "Assets/Scripts/SoundVorn_System.h"
+#include "Assets/Scripts/StuntCourse.h"
 #include "Assets/Scripts/StuntModels.h"
+#include "Assets/Scripts/course_road.h"
 #include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/driving_links.h"
 #include "Assets/Scripts/scene_links.h"
@@ -44,6 +47,54 @@ void StuntVornCarSc::update() {
   } else {
     grounded = false;
   }
+  watchFallsAndStalls();
+}
+
+const CourseGeometry* StuntVornCarSc::course() {
+  StuntCourse* c = course_.get();
+  if (!c || !c->isActiveAndEnabled() || !c->geometry()) {
+    course_ = nullptr;
+    if (StuntCourse* sc = runtime().findFirst<StuntCourse>(); sc && sc->geometry()) {
+      course_ = sc;
+      station_ = course_road::nearestStation(*sc->geometry(), transform().position(), 0);
+    }
+    c = course_.get();
+  }
+  return c ? c->geometry() : nullptr;
+}
+
+bool StuntVornCarSc::runLive() const {
+  const vorn::Rigidbody* rb = body();
+  return rb && !rb->isKinematic() && rb->constraints() == vorn::kFreezeNone && runtime().time().deltaTime > 0.f;
+}
+
+// The course's fall-off zones lie some way below the road; a car that drops off it is caught
+// here as soon as it is clearly below the road it left, and a car that cannot move on is put
+// back without counting a fall.
+void StuntVornCarSc::watchFallsAndStalls() {
+  const CourseGeometry* g = course();
+  if (!g || !runLive()) {
+    stuckGrounded_ = stuckHanging_ = 0.f;
+    return;
+  }
+  const glm::vec3 p = transform().position();
+  const course_road::RoadPoint road = course_road::locate(*g, p, station_);
+  station_ = road.station;
+  if (p.y < road.surface(road.across).y - kFallBelow) {
+    stuckGrounded_ = stuckHanging_ = 0.f;
+    fellOff();
+    return;
+  }
+  auto* vc = vehicleController.get();
+  const vorn::Rigidbody* rb = body();
+  if (!vc || !rb) return;
+  const float kmh = glm::length(rb->velocity()) * 3.6f;
+  const float dt = runtime().time().deltaTime;
+  const vorn::CarInput& in = vc->appliedInput();
+  const bool pedal = in.throttle > 0.1f || in.brake > 0.1f;
+  stuckGrounded_ = grounded && kmh < kStuckKmh && pedal ? stuckGrounded_ + dt : 0.f;
+  stuckHanging_ = !grounded && kmh < kStuckKmh ? stuckHanging_ + dt : 0.f;
+  if (stuckGrounded_ >= kStuckGrounded || stuckHanging_ >= kStuckHanging) putBack();
 }
 
 vorn::Routine StuntVornCarSc::abc(int counter) {
@@ -90,11 +141,13 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
     if (auto* rb = body()) rb->setConstraints(vorn::kFreezeNone);
     vorn::logInfo("cube");
   }
-  if (other.compareTag("exit")) {
-    Respawncar();
-    if (auto* vc = vehicleController.get()) vc->setSpeed(0.f);
-    if (prefs.getInt("off") == 1) rt.platform().vibrate();
-  }
+  if (other.compareTag("exit")) fellOff();
+}
+
+void StuntVornCarSc::fellOff() {
+  Respawncar();
+  if (auto* vc = vehicleController.get()) vc->setSpeed(0.f);
+  if (runtime().prefs().getInt("off") == 1) runtime().platform().vibrate();
 }
 
 void StuntVornCarSc::onTriggerExit(vorn::Collider& other) {
@@ -116,15 +169,35 @@ void StuntVornCarSc::Respawncar() {
     showInterstitial();
     return;
   }
+  putBack();
+  ++respawnCount;
+}
+
+// Back at the trailing respawn point's place along the course, but where a car at rest stays:
+// on the road inside its edges, upright and facing along it, with no speed and no spin.
+void StuntVornCarSc::putBack() {
   auto* vc = vehicleController.get();
   if (vc) vc->setSpeed(0.f);
   if (vc)
-    if (auto* rb = vc->rigidbody()) rb->setVelocity(glm::vec3(0.f));
+    if (auto* rb = vc->rigidbody()) {
+      rb->setVelocity(glm::vec3(0.f));
+      rb->setAngularVelocity(glm::vec3(0.f));
+    }
   if (auto* p = spwanPoint.get()) {
-    transform().setPosition(p->position());
-    transform().setRotation(p->rotation());
+    if (const CourseGeometry* g = course()) {
+      const course_road::Placement at = course_road::safePlacement(*g, p->position(), station_);
+      transform().setPositionAndRotation(at.position, at.rotation);
+      station_ = at.station;
+    } else {
+      // No course to read: upright at the point, keeping only its heading.
+      glm::vec3 f = p->rotation() * glm::vec3(0.f, 0.f, -1.f);
+      f.y = 0.f;
+      const float yaw = glm::length(f) > 1e-3f ? std::atan2(-f.x, -f.z) : 0.f;
+      transform().setPositionAndRotation(p->position(), glm::angleAxis(yaw, glm::vec3(0.f, 1.f, 0.f)));
+    }
   }
-  ++respawnCount;
+  stuckGrounded_ = stuckHanging_ = 0.f;
+  ++putBacks_;
 }
 
 void StuntVornCarSc::levelcompleteF() {

@@ -7,12 +7,22 @@
 #include "engine/ui/widgets.h"
 #include "vehicle/vehicle_controller.h"
 
+class CourseGeometry;
+class StuntCourse;
+
 class StuntVornCarSc : public vorn::Component {
  public:
   static constexpr int kFinishCoins = 1000;
   static constexpr float kSlowMotion = 0.3f;
   static constexpr float kPanelDelay = 2.f;
   static constexpr int kTrailFrames = 16;
+  /// Below the road it was on by this much (car origin under the surface), the car has fallen.
+  static constexpr float kFallBelow = 0.8f;
+  /// Stuck: grounded, slower than kStuckKmh with a pedal held for kStuckGrounded seconds, or
+  /// in the air and not moving (hung on something) for kStuckHanging seconds.
+  static constexpr float kStuckKmh = 2.f;
+  static constexpr float kStuckGrounded = 3.f;
+  static constexpr float kStuckHanging = 2.f;
 
   vorn::Ref<vorn::Transform> spwanPoint;
   vorn::Ref<vorn::SceneObject> levelcopmlete;
@@ -35,8 +45,22 @@ class StuntVornCarSc : public vorn::Component {
 
   static void describe(vorn::TypeBuilder<StuntVornCarSc>& t);
 
+  /// Times the car was put back on the road (falls and being stuck alike), for the camera.
+  int putBacks() const { return putBacks_; }
+  /// The shown level's course, or nullptr (a scene without one).
+  const CourseGeometry* course();
+
  private:
+  void fellOff();
+  void putBack();
+  bool runLive() const;
+  void watchFallsAndStalls();
   vorn::Routine abc(int counter);
   vorn::Routine WaitForRPMReset();
   vorn::Rigidbody* body() const;
+
+  vorn::Ref<StuntCourse> course_;
+  size_t station_ = 0;  // nearest course station, followed frame to frame
+  float stuckGrounded_ = 0.f, stuckHanging_ = 0.f;
+  int putBacks_ = 0;
 };

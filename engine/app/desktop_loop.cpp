@@ -32,14 +32,18 @@ struct Pads {
   }
 };
 
-std::string screenshotName(const std::filesystem::path& dir) {
-  std::time_t t = std::time(nullptr);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "vornstunt-%Y%m%d-%H%M%S.png", std::localtime(&t));
-  return (dir / buf).string();
-}
-
 }  // namespace
+
+std::string screenshotPath(const std::filesystem::path& dir, std::time_t when) {
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "vornstunt-%Y%m%d-%H%M%S", std::localtime(&when));
+  // Several shots within a second get -2, -3, ... so none overwrites an earlier one.
+  std::filesystem::path path = dir / (std::string(stamp) + ".png");
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path, ec) && n < 10000; ++n)
+    path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  return path.string();
+}
 
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -104,7 +108,7 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
             fullscreen = !fullscreen;
             SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
           } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12) {
-            const std::string path = screenshotName(session.options().dataDir);
+            const std::string path = screenshotPath(session.options().dataDir, std::time(nullptr));
             if (hooks.screenshot && hooks.screenshot(path)) logInfo("Screenshot saved to " + path);
             else logError("could not save a screenshot to " + path);
           }

@@ -1,6 +1,8 @@
 #pragma once
 /// The window: SDL events into the runtime's input, the frame clock, fullscreen and
 /// screenshots.
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,5 +30,9 @@ struct WindowHooks {
 
 /// Opens the window and runs frames until the game quits. Returns the exit code.
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks);
+
+/// Where F12 saves a shot taken at `when`: "vornstunt-YYYYmmdd-HHMMSS.png" in `dir`, with
+/// "-2", "-3", ... added when that name is taken.
+std::string screenshotPath(const std::filesystem::path& dir, std::time_t when);
 
 }  // namespace vorn

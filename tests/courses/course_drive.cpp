@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Assets/Scripts/StuntVornCarSc.h"
+#include "Assets/Scripts/course_road.h"
 #include "vehicle/autopilot.h"
 #include "vehicle/car_physics.h"
 
@@ -90,11 +91,13 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
           break;
         case CourseZoneKind::Exit:
           if (e.enter && run.falls < respawns) {
-            // Back at rest where it last drove; the game leaves the spin as it was.
+            // Back at rest where it last drove, on the road inside its edges and upright.
             ++run.falls;
-            body.setPose(respawnAt.position, respawnAt.rotation);
+            const course_road::Placement back = course_road::safePlacement(g, respawnAt.position, 0);
+            body.setPose(back.position, back.rotation);
             body.setVelocity(glm::vec3(0.f));
-            pilot.relocate(respawnAt.position);
+            body.setAngularVelocity(glm::vec3(0.f));
+            pilot.relocate(back.position);
             flying = false;
             nextJump = 0;
             while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;

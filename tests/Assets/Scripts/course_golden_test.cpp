@@ -3,6 +3,7 @@
 // looks like itself. The interface is hidden so the picture shows the course alone.
 #include <cstdio>
 
+#include "Assets/Scripts/StuntChaseCamera.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "engine/render/render_components.h"
 #include "tests/Assets/Scripts/game_pictures.h"
@@ -22,7 +23,7 @@ TEST_P(CoursePictures, AtTheStart) {
   ASSERT_NE(course->geometry(), nullptr) << root << " was not built";
   g.script("disable /GameplayCanvas\ndisable /DrivingCanvas");
   vorn::SceneObject& camera = g.at("/MainCamera");
-  for (auto* chase : camera.getComponents<vorn::ChaseCamera>()) chase->setEnabled(false);
+  for (auto* chase : camera.getComponents<StuntChaseCamera>()) chase->setEnabled(false);
   camera.transform().setPositionAndRotation({0.f, 80.f, 50.f}, vorn::quatFromEuler({-30.f, 0.f, 0.f}));
   char name[32];
   std::snprintf(name, sizeof name, "course_%02d", level + 1);

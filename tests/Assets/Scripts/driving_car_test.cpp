@@ -119,8 +119,12 @@ TEST_F(DrivingCar, TrailingRespawnPointIsThePoseOfSixteenFramesBefore) {
   const glm::vec3 expected = poses[poses.size() - 17];
   ASSERT_GT(glm::length(body().velocity()), 3.f);
   run().Respawncar();
-  EXPECT_LT(glm::length(car().transform().position() - expected), 1e-4f);
+  // Back at that place along and across the straight, standing on the road a little up.
+  const glm::vec3 at = car().transform().position();
+  EXPECT_LT(glm::length(glm::vec2(at.x - expected.x, at.z - expected.z)), 0.05f);
+  EXPECT_NEAR(at.y, CourseGeometry::kRideHeight + 0.25f, 0.05f);
   EXPECT_EQ(body().velocity(), glm::vec3(0.f));
+  EXPECT_EQ(body().angularVelocity(), glm::vec3(0.f));
   EXPECT_EQ(run().respawnCount, 1);
   EXPECT_EQ(controller().speed(), 0.f);
 }

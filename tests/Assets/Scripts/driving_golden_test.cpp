@@ -1,4 +1,5 @@
-// The driving scene as a player sees it: the countdown, the HUD mid-run, and the pause,
+// The driving scene as a player sees it: the countdown, the HUD mid-run, the chase view down
+// a mega ramp, the slow-motion view mid-gap, the view just after a respawn, and the pause,
 // level-complete and exit panels, each once its pop-in has settled.
 #include "tests/Assets/Scripts/game_pictures.h"
 
@@ -36,6 +37,34 @@ TEST_F(DrivingScene, MidRunHudWithNitrousHeld) {
   g.simulate(0.5);
   g.script("expect nitro on\nexpect car speed > 20");
   check("driving_hud");
+}
+
+TEST_F(DrivingScene, ChaseViewDownAMegaRamp) {
+  begin(7);  // level 8: a long climb, then the first mega ramp straight ahead (-z)
+  g.simulate(4.6);
+  g.script("drive autopilot");
+  // Well down the descent: the road ahead and the landing beyond the lip in view.
+  for (int f = 0; f < 60 * 60 && g.at("/Cars/Car0").transform().position().z > -490.f; ++f) g.frames(1);
+  g.script("expect car grounded\nexpect camera clear\nexpect active /MainCamera");
+  check("driving_mega_ramp");
+}
+
+TEST_F(DrivingScene, SlowMotionViewMidGap) {
+  begin();
+  g.simulate(4.6);
+  g.script("drive autopilot\nuntil timescale == 0.3 within 20");
+  g.simulate(1.2);  // past the blend, the car over the middle of the gap
+  g.script("expect timescale == 0.3\nexpect car grounded false\nexpect active /ColliderCamera\nexpect camera clear");
+  check("driving_slow_motion");
+}
+
+TEST_F(DrivingScene, JustAfterARespawn) {
+  begin();
+  driveFor(2.0);
+  g.script("drive off\nteleport exit");
+  g.simulate(0.5);  // the fade has cleared
+  g.script("expect field StuntVornCarSc.respawnCount == 1\nexpect car on road\nexpect camera clear");
+  check("driving_respawn");
 }
 
 TEST_F(DrivingScene, PausePanel) {

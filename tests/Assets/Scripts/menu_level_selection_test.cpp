@@ -85,3 +85,20 @@ TEST(MenuLevelSelectionFlow, WritesTheProgressToTheLog) {
 }
 
 }  // namespace
+
+TEST(MenuLevelSelectionFlow, EachButtonShowsItsCourseNameSmallerWhenLong) {
+  GameHarness g;
+  g.prefs().setInt("stuntlevelcomplete", 19);
+  g.start(1);
+  g.frames(2);
+  g.at("/MenuCanvas/LevelSelectionPanel").setActive(true);
+  g.frames(2);
+  const std::string slot = "/MenuCanvas/LevelSelectionPanel/Levels/Slot";
+  g.script("expect text " + slot + "1/Level/Open/Caption == \"First Flight\"");
+  g.script("expect text " + slot + "15/Level/Open/Caption == \"Downforce Spiral\"");
+  const auto* shortName = g.at(slot + "1/Level/Open/Caption").getComponent<vorn::Label>();
+  const auto* longName = g.at(slot + "15/Level/Open/Caption").getComponent<vorn::Label>();
+  ASSERT_TRUE(shortName && longName);
+  EXPECT_LT(longName->fontSize, shortName->fontSize);
+  EXPECT_LE(longName->fontSize * 0.56f * 16.f, 100.5f);
+}

@@ -1,0 +1,86 @@
+// Where a car is on a course's road and where it may be put back: over every station of
+// every course, and at the spots where putting it back naively would trap it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "courses/CourseGeometry.h"
+#include "Assets/Scripts/course_road.h"
+#include "tests/courses/course_files.h"
+
+namespace {
+
+const glm::vec3 kUp{0.f, 1.f, 0.f};
+
+// Stations within `reach` metres of station i are all road (no gap between).
+bool solidWithin(const CourseGeometry& g, size_t i, float reach) {
+  const auto& st = g.stations();
+  for (size_t k = 0; k < st.size(); ++k)
+    if (std::abs(st[k].s - st[i].s) <= reach && st[k].air) return false;
+  return true;
+}
+
+TEST(CourseRoad, EveryPlacementOnEveryCourseIsOnSolidRoadInsideTheEdgesAndUpright) {
+  for (int n = 1; n <= kCourseCount; ++n) {
+    SCOPED_TRACE("course " + std::to_string(n));
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    const auto& st = course->stations();
+    int bad = 0;
+    for (size_t i = 0; i < st.size() && bad < 5; i += 3) {
+      // Wanted spots from far off one edge to far off the other, a little above the road.
+      for (float across : {-1.5f, -0.45f, 0.f, 0.4f, 1.2f}) {
+        const glm::vec3 wanted = st[i].center + st[i].lateral() * (across * st[i].width) + kUp * 0.8f;
+        const course_road::Placement p = course_road::safePlacement(*course, wanted, i);
+        const course_road::RoadPoint at = course_road::locate(*course, p.position, p.station);
+        const CoursePieceType type = course->plan().pieces[st[p.station].piece].type;
+        const float above = glm::dot(p.position - at.surface(at.across), at.up());
+        const bool ok = !at.air && solidWithin(*course, p.station, 2.9f) && type != CoursePieceType::MegaRamp &&
+                        course_road::insideEdges(at, std::min(course_road::kEdgeMargin, 0.5f * at.width) - 0.2f) && above > 0.8f && above < 1.3f &&
+                        glm::dot(p.rotation * kUp, at.up()) > 0.995f &&
+                        glm::dot(p.rotation * glm::vec3(0, 0, -1), at.forward) > 0.995f;
+        if (!ok && bad++ < 5)
+          ADD_FAILURE() << "wanted at s " << st[i].s << " across " << across << ": put at s " << at.s << " across "
+                        << at.across << " (" << CourseFile::typeName(type) << "), " << above << " m above; air " << at.air << " solid "
+                        << solidWithin(*course, p.station, 2.9f) << " up " << glm::dot(p.rotation * kUp, at.up()) << " fwd "
+                        << glm::dot(p.rotation * glm::vec3(0, 0, -1), at.forward) << " width " << at.width;
+      }
+    }
+  }
+}
+
+TEST(CourseRoad, APlacementKeepsItsPlaceAlongOrdinaryRoad) {
+  auto course = loadCourse(1);
+  ASSERT_TRUE(course);
+  const CourseStation& st = course->stationAt(60.f);  // the first straight
+  const glm::vec3 wanted = st.center + st.right() * 1.5f + kUp * 0.8f;
+  const course_road::Placement p = course_road::safePlacement(*course, wanted, 0);
+  EXPECT_LT(glm::length(glm::vec2(p.position.x - wanted.x, p.position.z - wanted.z)), 0.01f);
+}
+
+TEST(CourseRoad, FromALipBackOntoTheRampFromALandingsEdgeOnToTheLanding) {
+  auto course = loadCourse(2);
+  ASSERT_TRUE(course);
+  ASSERT_FALSE(course->jumps().empty());
+  const CourseJump& j = course->jumps().front();
+  const auto& st = course->stations();
+  const course_road::Placement lip = course_road::safePlacement(*course, st[j.lip].center + kUp, j.lip);
+  EXPECT_LE(st[lip.station].s, st[j.lip].s - 2.9f);
+  const course_road::Placement edge = course_road::safePlacement(*course, st[j.landing].center + kUp, j.landing);
+  EXPECT_GE(st[edge.station].s, st[j.landing].s + 2.9f);
+}
+
+// The car far along from where it was last seen (a respawn, a script moving it): the search
+// must not stop at the nearest station of the window it looked in.
+TEST(CourseRoad, NearestStationIsFoundFarFromTheHint) {
+  auto course = loadCourse(8);
+  ASSERT_TRUE(course);
+  const auto& st = course->stations();
+  for (size_t target : {size_t{10}, st.size() / 3, st.size() / 2, st.size() - 5})
+    for (size_t hint : {size_t{0}, st.size() / 4, st.size() - 1})
+      EXPECT_EQ(course_road::nearestStation(*course, st[target].center + kUp * 0.8f, hint), target)
+          << "target " << target << " hint " << hint;
+}
+
+}  // namespace
