@@ -81,6 +81,8 @@ std::string number(float v) {
   return s;
 }
 
+constexpr const char* kStyleNames[] = {"coupe", "hatchback", "muscle", "pickup", "buggy", "sports", "monster"};
+
 bool validName(const std::string& s) {
   if (s.empty() || s.size() > 40) return false;
   for (char c : s)
@@ -119,7 +121,17 @@ class CarReader {
       } else if (key == "handling") {
         if (!numbers(value, ptr, key, handlingFields(), car)) return false;
       } else if (key == "shape") {
-        if (!numbers(value, ptr, key, shapeFields(), car)) return false;
+        vorn::Json numeric = value;
+        if (value.is_object() && value.contains("style")) {
+          const vorn::Json& style = value["style"];
+          const auto parsed = style.is_string() ? carStyleFromName(style.get<std::string>()) : std::nullopt;
+          if (!parsed)
+            return fail(ptr + "/style", "shape.style",
+                        "must be one of coupe, hatchback, muscle, pickup, buggy, sports, monster, got " + style.dump());
+          car.shape.style = *parsed;
+          numeric.erase("style");
+        }
+        if (!numbers(numeric, ptr, key, shapeFields(), car)) return false;
       } else if (key == "colors") {
         if (!colors(value, ptr, car)) return false;
       } else if (key != "comment") {
@@ -272,10 +284,20 @@ const RosterCar* CarRoster::car(int index) const {
   return &cars_[static_cast<size_t>(index)];
 }
 
+namespace {
+int& rosterGeneration() {
+  static int g = 0;
+  return g;
+}
+}  // namespace
+
 void CarRoster::setAssetRoot(std::string root) {
   assetRoot() = std::move(root);
   gameRoster() = {};
+  ++rosterGeneration();
 }
+
+int CarRoster::generation() { return rosterGeneration(); }
 
 const CarRoster* CarRoster::game() {
   GameRoster& g = gameRoster();
@@ -286,4 +308,12 @@ const CarRoster* CarRoster::game() {
     if (!g.roster) vorn::logError("car roster: " + error);
   }
   return g.roster ? &*g.roster : nullptr;
+}
+
+const char* carStyleName(CarStyle s) { return kStyleNames[static_cast<size_t>(s)]; }
+
+std::optional<CarStyle> carStyleFromName(const std::string& name) {
+  for (size_t i = 0; i < std::size(kStyleNames); ++i)
+    if (name == kStyleNames[i]) return static_cast<CarStyle>(i);
+  return std::nullopt;
 }

@@ -19,6 +19,12 @@
 #include "engine/scene/json_file.h"
 #include "vehicle/car_physics.h"
 
+/// What kind of car a body is; each has parts of its own (a pickup's bed, a buggy's cage).
+enum class CarStyle { Coupe, Hatchback, Muscle, Pickup, Buggy, Sports, Monster };
+/// The style's name in roster files ("pickup"), and back; nothing for an unknown name.
+const char* carStyleName(CarStyle s);
+std::optional<CarStyle> carStyleFromName(const std::string& name);
+
 /// The body a car is built with; metres, the car's forward is -z, its origin the middle of
 /// the lower body (which is also its collision box).
 struct CarShape {
@@ -33,6 +39,7 @@ struct CarShape {
   float spoiler = 0.f;       ///< wing height above the body's tail; 0: no wing
   float wheelRadius = 0.38f;
   float wheelBase = 2.7f;    ///< front axle to rear axle
+  CarStyle style = CarStyle::Coupe;
 };
 
 struct CarColors {
@@ -66,6 +73,8 @@ class CarRoster {
   static const CarRoster* game();
   /// Where game() looks; set by the program before the first scene (resets the cache).
   static void setAssetRoot(std::string root);
+  /// Counts the game roster's reloads, so what was worked out from it can tell it is stale.
+  static int generation();
 
   const std::vector<RosterCar>& cars() const { return cars_; }
   /// The car at `index`, or null outside the roster.

@@ -15,6 +15,25 @@
 namespace {
 
 constexpr float kTyreWidth = 0.3f;
+
+// Knobbly off-road tyres are wider than road ones.
+float tyreWidth(CarStyle s) {
+  switch (s) {
+    case CarStyle::Buggy: return 0.42f;
+    case CarStyle::Monster: return 0.56f;
+    default: return kTyreWidth;
+  }
+}
+
+// How far back the bonnet's top runs: long on a muscle car, short on a hatchback.
+float hoodLength(const CarShape& s) {
+  switch (s.style) {
+    case CarStyle::Muscle: return std::min(1.4f, s.length * 0.3f);
+    case CarStyle::Sports: return std::min(1.2f, s.length * 0.26f);
+    case CarStyle::Hatchback: return std::min(0.6f, s.length * 0.14f);
+    default: return std::min(0.9f, s.length * 0.2f);
+  }
+}
 constexpr float kWheelInset = 0.1f;  // wheel centre inside the body's side, like the simulation's track
 
 // A prism across the car (along x, from -halfWidth to +halfWidth) of a convex side profile
@@ -101,12 +120,94 @@ vorn::MeshRenderer& box(vorn::SceneObject& parent, const std::string& name, cons
   return m;
 }
 
+// The parts that make each kind of car read at a glance from the chase camera.
+void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
+  const CarShape& s = entry.shape;
+  const CarColors& col = entry.colors;
+  const float l2 = s.length * 0.5f, h2 = s.height * 0.5f, w2 = s.width * 0.5f;
+  const glm::vec3 trim(0.09f, 0.09f, 0.1f);
+  const CabinLines c = cabinLines(s);
+  switch (s.style) {
+    case CarStyle::Coupe: break;
+    case CarStyle::Hatchback: {
+      // Roof rails and a lip over the hatch.
+      for (const float side : {-1.f, 1.f})
+        box(root, side < 0.f ? "RoofRailLeft" : "RoofRailRight", {side * s.width * 0.34f, c.y1 + 0.06f, (c.front1 + c.rear1) * 0.5f},
+            {0.05f, 0.05f, (c.rear1 - c.front1) * 0.9f}, trim, 0.3f);
+      box(root, "HatchLip", {0.f, c.y1 + 0.02f, c.rear1 + 0.08f}, {s.width * 0.8f, 0.05f, 0.22f}, col.accent, 0.3f);
+      break;
+    }
+    case CarStyle::Muscle: {
+      // A bonnet scoop and twin racing stripes over the whole car.
+      const float hood = hoodLength(s);
+      box(root, "Scoop", {0.f, h2 + 0.07f, -l2 + hood + 0.45f}, {s.width * 0.34f, 0.14f, 0.6f}, trim, 0.3f);
+      for (const float side : {-1.f, 1.f}) {
+        box(root, side < 0.f ? "StripeRoofLeft" : "StripeRoofRight", {side * 0.16f, c.y1 + 0.035f, (c.front1 + c.rear1) * 0.5f},
+            {0.16f, 0.01f, c.rear1 - c.front1}, col.accent, 0.3f);
+        box(root, side < 0.f ? "StripeTailLeft" : "StripeTailRight", {side * 0.16f, h2 + 0.006f, (c.rear0 + l2) * 0.5f},
+            {0.16f, 0.012f, l2 - c.rear0}, col.accent, 0.3f);
+      }
+      break;
+    }
+    case CarStyle::Pickup: {
+      // An open bed behind the cabin: floor, side walls and a tailgate.
+      const float bed0 = c.rear0 + 0.08f, bed1 = l2 - 0.02f, mid = (bed0 + bed1) * 0.5f, len = bed1 - bed0;
+      box(root, "BedFloor", {0.f, h2 + 0.01f, mid}, {s.width * 0.9f, 0.02f, len}, trim, 0.1f);
+      for (const float side : {-1.f, 1.f})
+        box(root, side < 0.f ? "BedWallLeft" : "BedWallRight", {side * (w2 - 0.05f), h2 + 0.15f, mid}, {0.1f, 0.3f, len},
+            col.body, 0.45f);
+      box(root, "Tailgate", {0.f, h2 + 0.15f, bed1 - 0.05f}, {s.width * 0.98f, 0.3f, 0.1f}, col.body, 0.45f);
+      box(root, "BedBar", {0.f, c.y1 - 0.05f, c.rear0 + 0.1f}, {s.width * 0.86f, 0.07f, 0.07f}, trim, 0.3f);
+      break;
+    }
+    case CarStyle::Buggy: {
+      // Two seats under an open roll cage of tubes, a bull bar in front.
+      const float y0 = h2, top = h2 + s.cabinHeight, f = c.front0, r = c.rear0;
+      for (const float side : {-1.f, 1.f}) {
+        const std::string n = side < 0.f ? "Left" : "Right";
+        box(root, "Seat" + n, {side * s.width * 0.2f, y0 + 0.15f, (f + r) * 0.5f + 0.1f}, {0.42f, 0.3f, 0.5f}, col.cabin, 0.2f);
+        box(root, "CageFront" + n, {side * s.width * 0.4f, (y0 + top) * 0.5f, f + 0.1f}, {0.06f, top - y0, 0.06f}, col.accent, 0.5f,
+            0.f, {-14.f, 0.f, 0.f});
+        box(root, "CageRear" + n, {side * s.width * 0.4f, (y0 + top) * 0.5f, r}, {0.06f, top - y0, 0.06f}, col.accent, 0.5f);
+        box(root, "CageTop" + n, {side * s.width * 0.4f, top, (f + r) * 0.5f + 0.05f}, {0.06f, 0.06f, r - f + 0.05f}, col.accent,
+            0.5f);
+      }
+      box(root, "CageCrossFront", {0.f, top, f + 0.2f}, {s.width * 0.8f, 0.06f, 0.06f}, col.accent, 0.5f);
+      box(root, "CageCrossRear", {0.f, top, r}, {s.width * 0.8f, 0.06f, 0.06f}, col.accent, 0.5f);
+      box(root, "BullBar", {0.f, -h2 + 0.3f, -l2 - 0.12f}, {s.width * 0.7f, 0.08f, 0.08f}, trim, 0.4f);
+      box(root, "Engine", {0.f, h2 + 0.12f, l2 - 0.35f}, {s.width * 0.5f, 0.24f, 0.5f}, trim, 0.5f);
+      break;
+    }
+    case CarStyle::Sports: {
+      // A front splitter and side intakes.
+      box(root, "Splitter", {0.f, -h2 + 0.02f, -l2 - 0.06f}, {s.width * 0.98f, 0.04f, 0.2f}, col.accent, 0.3f);
+      for (const float side : {-1.f, 1.f})
+        box(root, side < 0.f ? "IntakeLeft" : "IntakeRight", {side * (w2 + 0.005f), 0.02f, (c.rear0 + l2) * 0.5f - 0.2f},
+            {0.02f, s.height * 0.45f, 0.6f}, trim, 0.1f);
+      break;
+    }
+    case CarStyle::Monster: {
+      // Flared arches over the big wheels and a light bar on the roof.
+      for (int i = 0; i < 4; ++i) {
+        const float x = (i % 2 == 0 ? -1.f : 1.f) * (w2 + 0.02f);
+        const float z = (i < 2 ? -1.f : 1.f) * s.wheelBase * 0.5f;
+        box(root, std::string("Arch") + char('0' + i), {x, h2 - 0.05f, z}, {0.3f, 0.1f, s.wheelRadius * 2.3f}, trim, 0.2f);
+      }
+      box(root, "LightBar", {0.f, c.y1 + 0.08f, c.front1 + 0.1f}, {s.width * 0.7f, 0.1f, 0.12f}, trim, 0.3f);
+      for (int i = 0; i < 4; ++i)
+        box(root, std::string("Lamp") + char('0' + i), {(float(i) - 1.5f) * s.width * 0.16f, c.y1 + 0.08f, c.front1 + 0.03f},
+            {0.16f, 0.08f, 0.03f}, {1.f, 0.96f, 0.78f}, 0.6f, 0.9f);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 StuntCarBody::Meshes StuntCarBody::buildMeshes(const RosterCar& car) {
   const CarShape& s = car.shape;
   const float l2 = s.length * 0.5f, h2 = s.height * 0.5f;
-  const float hood = std::min(0.9f, s.length * 0.2f);
+  const float hood = hoodLength(s);
   Meshes m;
   // Side profile of the lower body, front (-z) to the left: bumper chamfers, a sloping bonnet.
   m.body = prism({{-l2 + 0.12f, -h2},
@@ -118,6 +219,8 @@ StuntCarBody::Meshes StuntCarBody::buildMeshes(const RosterCar& car) {
                   {-l2, h2 - s.nose},
                   {-l2, -h2 + 0.12f}},
                  s.width * 0.5f);
+  // A buggy has an open roll cage in place of a closed cabin (built with its parts).
+  if (s.style == CarStyle::Buggy) return m;
   const CabinLines c = cabinLines(s);
   const float cabinHalf = s.width * 0.42f;
   m.cabin = prism({{c.front0, c.y0}, {c.rear0, c.y0}, {c.rear1, c.y1}, {c.front1, c.y1}}, cabinHalf);
@@ -172,13 +275,16 @@ void StuntCarBody::build(const RosterCar& entry) {
 
   vorn::SceneObject& root = part(object(), "Body", glm::vec3(0.f));
   look(part(root, "Shell", glm::vec3(0.f)), col.body, 0.45f).setMesh(vorn::makeMesh(meshes.body));
-  look(part(root, "Cabin", glm::vec3(0.f)), col.body, 0.45f).setMesh(vorn::makeMesh(meshes.cabin));
-  look(part(root, "Windows", glm::vec3(0.f)), col.cabin, 0.9f).setMesh(vorn::makeMesh(meshes.glass));
-  look(part(root, "Roof", glm::vec3(0.f)), col.body, 0.45f).setMesh(vorn::makeMesh(meshes.roof));
+  if (!meshes.cabin.vertices.empty()) {
+    look(part(root, "Cabin", glm::vec3(0.f)), col.body, 0.45f).setMesh(vorn::makeMesh(meshes.cabin));
+    look(part(root, "Windows", glm::vec3(0.f)), col.cabin, 0.9f).setMesh(vorn::makeMesh(meshes.glass));
+    look(part(root, "Roof", glm::vec3(0.f)), col.body, 0.45f).setMesh(vorn::makeMesh(meshes.roof));
+  }
+  buildStyleParts(root, entry);
 
   // A stripe down the bonnet, bumpers, lights.
   const CabinLines c = cabinLines(s);
-  const float hood = std::min(0.9f, s.length * 0.2f);
+  const float hood = hoodLength(s);
   const float stripeStart = -l2 + hood, stripeEnd = c.front0;
   if (stripeEnd - stripeStart > 0.1f)
     box(root, "Stripe", {0.f, h2 + 0.006f, (stripeStart + stripeEnd) * 0.5f}, {s.width * 0.16f, 0.012f, stripeEnd - stripeStart},
@@ -213,14 +319,15 @@ void StuntCarBody::build(const RosterCar& entry) {
     vorn::SceneObject& pivot = part(object(), names[i], {x, wheelY, z});
     auto& tyre = look(part(pivot, "Tyre", glm::vec3(0.f), {0.f, 0.f, 90.f}), {0.07f, 0.07f, 0.08f}, 0.05f);
     tyre.shape = vorn::MeshShape::Cylinder;
-    tyre.size = {r, kTyreWidth, r};
-    tyre.segments = 14;
+    const float tw = tyreWidth(s.style);
+    tyre.size = {r, tw, r};
+    tyre.segments = s.style == CarStyle::Monster || s.style == CarStyle::Buggy ? 10 : 14;  // chunky, knobbly
     auto& rim = look(part(pivot, "Rim", glm::vec3(0.f), {0.f, 0.f, 90.f}), col.wheels, 0.7f);
     rim.shape = vorn::MeshShape::Cylinder;
-    rim.size = {r * 0.62f, kTyreWidth + 0.02f, r * 0.62f};
+    rim.size = {r * 0.62f, tw + 0.02f, r * 0.62f};
     rim.segments = 12;
-    box(pivot, "Spoke", glm::vec3(0.f), {kTyreWidth + 0.035f, r * 1.05f, 0.07f}, trim, 0.2f);
-    box(pivot, "Spoke2", glm::vec3(0.f), {kTyreWidth + 0.035f, 0.07f, r * 1.05f}, trim, 0.2f);
+    box(pivot, "Spoke", glm::vec3(0.f), {tw + 0.035f, r * 1.05f, 0.07f}, trim, 0.2f);
+    box(pivot, "Spoke2", glm::vec3(0.f), {tw + 0.035f, 0.07f, r * 1.05f}, trim, 0.2f);
     wheels_[static_cast<size_t>(i)] = &pivot;
   }
   built_ = true;

@@ -39,7 +39,8 @@ TEST(CarRosterFile, HandlingAndShapeReachTheSimulationsData) {
   const RosterCar& titan = roster->cars()[3];
   EXPECT_EQ(titan.name, "vorntitan");
   EXPECT_FLOAT_EQ(titan.handling.mass, 1450.f);
-  EXPECT_FLOAT_EQ(titan.handling.topSpeedKmh, 215.f);
+  EXPECT_FLOAT_EQ(titan.handling.topSpeedKmh, 225.f);
+  EXPECT_EQ(titan.shape.style, CarStyle::Monster);
   // Fields the file leaves out keep the simulation's defaults.
   EXPECT_FLOAT_EQ(titan.handling.suspensionRestLength, vorn::CarParams{}.suspensionRestLength);
   // The collision box, wheels and track follow the body.
@@ -123,9 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "car 3: colors.roof: unknown colour"},
         BadRoster{"MissingColour", "\"wheels\": [0.7, 0.72, 0.76]", "\"wheelz\": [0.7, 0.72, 0.76]", "car 3: colors.wheels: missing"},
         BadRoster{"WheelsOffTheBody", "\"wheelBase\": 2.75", "\"wheelBase\": 4.2", "car 3: shape.wheelBase: the wheels"},
-        BadRoster{"CabinOffTheBody", "\"cabinLength\": 2.3,", "\"cabinLength\": 4.3,", "car 3: shape.cabinLength: the cabin"},
+        BadRoster{"CabinOffTheBody", "\"cabinLength\": 2.0,", "\"cabinLength\": 4.3,", "car 3: shape.cabinLength: the cabin"},
         BadRoster{"NoseBelowTheBody", "\"nose\": 0.2,", "\"nose\": 0.9,", "car 3: shape.nose: must be below the body height 0.8"},
-        BadRoster{"UnknownShape", "\"spoiler\": 0.12,", "\"spoiler\": 0.12, \"fins\": 2,", "car 3: shape.fins: unknown field"},
+        BadRoster{"UnknownShape", "\"wheelRadius\": 0.58,", "\"wheelRadius\": 0.58, \"fins\": 2,", "car 3: shape.fins: unknown field"},
+        BadRoster{"UnknownStyle", "\"style\": \"monster\"", "\"style\": \"tank\"", "car 3: shape.style: must be one of coupe,"},
+        BadRoster{"StyleAsNumber", "\"style\": \"monster\"", "\"style\": 3", "car 3: shape.style: must be one of"},
         BadRoster{"UnknownCarField", "\"price\": 9000,", "\"price\": 9000, \"speed\": 3,", "car 3: speed: unknown field"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -3,6 +3,8 @@
 // same car, wheels steer and roll with the simulation, and the meshes face outwards.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <optional>
 #include <string>
 
@@ -161,8 +163,12 @@ TEST(CarBodies, BodyMeshesFaceOutwardsAndFitTheShape) {
   for (const RosterCar& car : roster().cars()) {
     SCOPED_TRACE(car.name);
     const StuntCarBody::Meshes m = StuntCarBody::buildMeshes(car);
+    const bool open = car.shape.style == CarStyle::Buggy;  // a roll cage, no closed cabin
+    EXPECT_FALSE(m.body.empty());
+    EXPECT_EQ(m.cabin.empty(), open);
+    EXPECT_EQ(m.roof.empty(), open);
     for (const vorn::MeshData* mesh : {&m.body, &m.cabin, &m.glass, &m.roof}) {
-      ASSERT_FALSE(mesh->empty());
+      if (mesh->empty()) continue;
       for (size_t t = 0; t < mesh->indices.size(); t += 3) {
         const vorn::Vertex& a = mesh->vertices[mesh->indices[t]];
         const vorn::Vertex& b = mesh->vertices[mesh->indices[t + 1]];
@@ -175,8 +181,39 @@ TEST(CarBodies, BodyMeshesFaceOutwardsAndFitTheShape) {
       EXPECT_LE(hi.x, car.shape.width * 0.5f + 1e-4f);
       EXPECT_LE(hi.z - lo.z, car.shape.length + 1e-4f);
     }
+    if (open) continue;
     glm::vec3 lo, hi;
     m.roof.bounds(lo, hi);
     EXPECT_NEAR(hi.y, car.shape.height * 0.5f + car.shape.cabinHeight + 0.03f, 1e-4f);
   }
+}
+
+// The six cars are six kinds of car, each with the parts that make it read as one.
+TEST(CarBodies, EachRosterCarIsItsOwnKindWithItsOwnParts) {
+  struct Kind {
+    CarStyle style;
+    const char* part;  // a part only that kind has
+  };
+  const Kind kinds[] = {{CarStyle::Hatchback, "HatchLip"}, {CarStyle::Pickup, "Tailgate"}, {CarStyle::Buggy, "CageTopLeft"},
+                        {CarStyle::Monster, "LightBar"},   {CarStyle::Muscle, "Scoop"},   {CarStyle::Sports, "Splitter"}};
+  GameHarness g;
+  g.start(2);
+  g.frames(1);
+  std::set<CarStyle> seen;
+  for (size_t i = 0; i < roster().cars().size(); ++i) {
+    const RosterCar& car = roster().cars()[i];
+    SCOPED_TRACE(car.name);
+    EXPECT_EQ(car.shape.style, kinds[i].style);
+    seen.insert(car.shape.style);
+    // Woken only once the field is set, as a scene file would.
+    vorn::SceneObject& o = g.rt().createObject("Look" + std::to_string(i));
+    o.setActive(false);
+    o.addComponent<StuntCarBody>().car = int(i);
+    o.setActive(true);
+    for (const Kind& k : kinds) {
+      const bool has = o.find(std::string("Body/") + k.part) != nullptr;
+      EXPECT_EQ(has, k.style == car.shape.style) << k.part;
+    }
+  }
+  EXPECT_EQ(seen.size(), roster().cars().size());
 }
