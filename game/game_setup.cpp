@@ -5,6 +5,7 @@
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "Assets/Scripts/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
+#include "game/run_script.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
@@ -70,6 +71,7 @@ namespace {
 
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
   vorn::addVehicleScriptCommands(runner);
+  run_script::addCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
     auto* s = vorn::ads::AdsSystem::of(session().runtime());
     return s ? &s->network() : nullptr;

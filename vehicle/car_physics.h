@@ -103,6 +103,8 @@ class CarPhysics final : public StepListener {
   void wheelPose(int wheel, glm::vec3& position, glm::quat& rotation) const;
   /// Current steering angle of the front wheels, radians (positive: left).
   float steerAngle() const { return steer_; }
+  /// Puts the front wheels at an angle at once (a replay starting from a recorded state).
+  void setSteerAngle(float radians) { steer_ = radians; }
 
   /// Runs after every step, once the read-outs are fresh.
   void setAfterStep(std::function<void()> fn) { afterStep_ = std::move(fn); }

@@ -1,0 +1,88 @@
+#include "Assets/Scripts/GhostCar.h"
+
+#include "Assets/Scripts/RunTimer.h"
+#include "Assets/Scripts/StuntCarBody.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics_system.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render_components.h"
+
+namespace {
+
+void seeThrough(vorn::SceneObject& o) {
+  for (auto* r : o.getComponents<vorn::MeshRenderer>()) {
+    r->color.a = GhostCar::kAlpha;
+    r->color2.a = GhostCar::kAlpha;
+    r->castShadows = false;
+  }
+  for (size_t i = 0; i < o.childCount(); ++i) seeThrough(*o.child(i));
+}
+
+}  // namespace
+
+void GhostCar::update() {
+  if (!tried_) prepare();
+}
+
+void GhostCar::prepare() {
+  RunTimer* timer = RunTimer::instance.get();
+  vorn::VehicleController* vc = timer ? timer->car() : nullptr;
+  vorn::CarPhysics* sim = vc ? vc->physics() : nullptr;
+  vorn::PhysicsSystem* physics = vorn::PhysicsSystem::of(runtime());
+  // Wait for the car's simulation and the course's road, which come with the first step.
+  if (!sim || !sim->body() || !physics) return;
+  auto& prefs = runtime().prefs();
+  // Switched off: nothing is driven until it is switched on (from the paused settings).
+  if (prefs.getInt(kSwitchKey, 1) == 0) return;
+  tried_ = true;
+  const int level = prefs.getInt("stuntLevel");
+  const std::string key = RunTimer::recordKey(level);
+  const std::string bytes = prefs.getBlob(key);
+  if (bytes.empty()) return;
+  std::string error;
+  auto record = RunRecord::decode(bytes, error);
+  if (record && record->level != level) error = "it was driven on level " + std::to_string(record->level + 1);
+  if (record && error.empty() && record->car != prefs.getInt("currentstuntcar")) return;  // another car: kept, not shown
+  if (record && error.empty()) run_ = GhostRun::simulate(*record, physics->world(), *sim->body(), sim->params(), error);
+  if (!run_) {
+    // The best time stays; only the run that no longer replays goes.
+    vorn::logError("ghost: level " + std::to_string(level + 1) + ": dropped the saved run: " + error);
+    prefs.setBlob(key, std::string());
+    return;
+  }
+  vorn::SceneObject& o = runtime().createObject("Ghost");
+  o.setActive(false);
+  o.addComponent<StuntCarBody>().car = record->car;
+  o.setActive(true);
+  seeThrough(o);
+  model_ = &o;
+  place();
+}
+
+void GhostCar::lateUpdate() { place(); }
+
+void GhostCar::place() {
+  vorn::SceneObject* o = model_.get();
+  if (!o || !run_) return;
+  RunTimer* timer = RunTimer::instance.get();
+  const double steps = timer ? timer->steps() + (timer->released() ? runtime().time().fixedAlpha : 0.f) : 0.0;
+  // Gone once it has crossed the line, and once the player has.
+  const bool switchedOn = runtime().prefs().getInt(kSwitchKey, 1) != 0;
+  const bool show = switchedOn && (!timer || !timer->finished()) && steps < static_cast<double>(run_->poses().size() - 1);
+  if (o->activeSelf() != show) o->setActive(show);
+  if (!show) return;
+  const GhostRun::Pose p = run_->at(steps);
+  o->transform().setPositionAndRotation(p.position, p.rotation);
+}
+
+bool GhostCar::visible() const {
+  const vorn::SceneObject* o = model_.get();
+  return o && o->activeInHierarchy();
+}
+
+void GhostCar::describe(vorn::TypeBuilder<GhostCar>&) {}
+
+// Registered next to the class: scene files, buttons and timed calls find it by name.
+static const vorn::TypeInfo& kRegistered = vorn::registerType<GhostCar>("GhostCar");
