@@ -57,6 +57,7 @@ struct CarInput {
   float brake = 0.f;      ///< 0..1; reverses once stopped
   float steer = 0.f;      ///< -1 (left)..1 (right)
   float handbrake = 0.f;  ///< 0..1
+  bool operator==(const CarInput&) const = default;
 };
 
 /// Downforce is this many newtons per unit of the downforce value per (m/s)² of speed:

@@ -67,7 +67,9 @@ void GhostCar::place() {
   vorn::SceneObject* o = model_.get();
   if (!o || !run_) return;
   RunTimer* timer = RunTimer::instance.get();
-  const double steps = timer ? timer->steps() + (timer->released() ? runtime().time().fixedAlpha : 0.f) : 0.0;
+  // Drawn like the player's car: between the last two steps, by the time left over.
+  const int done = timer ? timer->steps() : 0;
+  const double steps = done > 0 ? done - 1 + static_cast<double>(runtime().time().fixedAlpha) : 0.0;
   // Gone once it has crossed the line, and once the player has.
   const bool switchedOn = runtime().prefs().getInt(kSwitchKey, 1) != 0;
   const bool show = switchedOn && (!timer || !timer->finished()) && steps < static_cast<double>(run_->poses().size() - 1);

@@ -3,22 +3,21 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Assets/Scripts/RunRecord.h"
 
 Medal MedalRules::medalFor(int steps, const CourseMedals& t) {
   if (steps <= 0) return Medal::None;
   if (t.author <= 0.f) return Medal::Bronze;  // targets not worked out: a finish is a finish
-  const double seconds = steps * static_cast<double>(RunRecord::kStep);
-  // The author time is a whole number of steps; compare steps so rounding cannot tie.
-  const long authorSteps = std::lround(static_cast<double>(t.author) / RunRecord::kStep);
+  // Steps of exactly 1/120 s; the targets are written to 1/10000 s, well inside a step.
+  const double seconds = steps / 120.0;
+  const long authorSteps = std::lround(static_cast<double>(t.author) * 120.0);
   if (steps < authorSteps) return Medal::Author;
-  if (seconds <= static_cast<double>(t.gold) + 1e-6) return Medal::Gold;
-  if (seconds <= static_cast<double>(t.silver) + 1e-6) return Medal::Silver;
+  if (seconds <= static_cast<double>(t.gold) + 1e-4) return Medal::Gold;
+  if (seconds <= static_cast<double>(t.silver) + 1e-4) return Medal::Silver;
   return Medal::Bronze;
 }
 
 CourseMedals MedalRules::targetsFor(int steps) {
-  const double author = steps * static_cast<double>(RunRecord::kStep);
+  const double author = steps / 120.0;
   CourseMedals m;
   m.author = static_cast<float>(std::round(author * 10000.0) / 10000.0);
   m.gold = static_cast<float>(std::round(author * kGoldShare * 100.0) / 100.0);

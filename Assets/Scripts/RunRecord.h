@@ -49,7 +49,7 @@ struct RunRecord {
   uint64_t finish = 0;  ///< finishChecksum() of the finishing step
 
   /// Seconds from the release to the finish.
-  double seconds() const { return static_cast<double>(steps.size()) * kStep; }
+  double seconds() const { return static_cast<double>(steps.size()) / 120.0; }
 
   /// The stored form: a small header, the deflated steps and events, a CRC of it all.
   std::string encode() const;
