@@ -1,5 +1,7 @@
 #include "Assets/Scripts/GhostCar.h"
 
+#include <algorithm>
+
 #include "Assets/Scripts/RunTimer.h"
 #include "Assets/Scripts/StuntCarBody.h"
 #include "engine/core/log.h"
@@ -12,9 +14,12 @@
 namespace {
 
 void seeThrough(vorn::SceneObject& o) {
+  // A pale blue glass car: told apart from any roster colour at a glance.
+  const glm::vec3 tint(0.6f, 0.85f, 1.f);
   for (auto* r : o.getComponents<vorn::MeshRenderer>()) {
-    r->color.a = GhostCar::kAlpha;
-    r->color2.a = GhostCar::kAlpha;
+    r->color = glm::vec4(glm::mix(glm::vec3(r->color), tint, 0.65f), GhostCar::kAlpha);
+    r->color2 = glm::vec4(glm::mix(glm::vec3(r->color2), tint, 0.65f), GhostCar::kAlpha);
+    r->emissive = std::max(r->emissive, 0.35f);
     r->castShadows = false;
   }
   for (size_t i = 0; i < o.childCount(); ++i) seeThrough(*o.child(i));

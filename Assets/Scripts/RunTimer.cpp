@@ -114,9 +114,13 @@ void RunTimer::showResult(int, int best, bool improved) {
   if (auto* i = medalImage.get()) i->color = medalColor(medal);
   if (auto* l = nextLabel.get()) {
     const auto next = MedalRules::next(medal, t);
-    l->setText(next ? std::string("next: ") + MedalRules::name(next->first) + " " +
-                          format(static_cast<int>(std::lround(next->second / RunRecord::kStep)))
-                    : std::string("top medal!"));
+    std::string text = "top medal!";
+    if (next) {
+      const std::string at = format(static_cast<int>(std::lround(next->second * 120.0)));
+      // The author medal takes beating the time; the others take reaching it.
+      text = next->first == Medal::Author ? "author: beat " + at : std::string(MedalRules::name(next->first)) + " in " + at;
+    }
+    l->setText(text);
   }
 }
 

@@ -1,0 +1,51 @@
+// Pictures of what the run timer adds: the level-complete panel with the medal earned, the
+// level selection with medals and best times, and the ghost car on the road ahead.
+#include "Assets/Scripts/RunTimer.h"
+#include "game/reference_run.h"
+#include "tests/Assets/Scripts/game_pictures.h"
+
+namespace {
+
+using RunPictures = GamePictures<>;
+
+TEST_F(RunPictures, LevelCompleteWithTheMedalEarned) {
+  g.start(2);
+  g.frames(1);
+  g.script("drive autopilot");
+  g.script("until active /FinishCamera within 60");
+  g.simulate(2.2);
+  g.script("expect medal 1 == gold\nuntil ad showing interstitial0 within 1\nads close");
+  g.simulate(1.0);
+  check("run_level_complete_gold");
+}
+
+TEST_F(RunPictures, LevelSelectionWithMedalsAndBestTimes) {
+  g.prefs().setInt("stuntlevelcomplete", 6);
+  g.prefs().setInt(RunTimer::bestKey(0), 2500);  // author: under the reference driver's 21.08 s
+  g.prefs().setInt(RunTimer::bestKey(1), 3800);  // gold
+  g.prefs().setInt(RunTimer::bestKey(2), 4600);  // silver
+  g.prefs().setInt(RunTimer::bestKey(3), 6000);  // bronze
+  g.prefs().setInt(RunTimer::bestKey(5), 3560);  // gold, on the newest level but one
+  g.start(1);
+  g.frames(2);
+  g.script("call VornStunt_MainMenu.loadingF");
+  g.script("expect medal 1 == author\nexpect medal 2 == gold\nexpect medal 3 == silver\nexpect medal 4 == bronze\nexpect medal 6 == gold\nexpect medal 5 == none");
+  check("run_level_selection_medals");
+}
+
+TEST_F(RunPictures, GhostAheadOnTheRoad) {
+  std::string error;
+  auto best = vornstunt::referenceRun(VORN_SOURCE_DIR, 0, error);
+  ASSERT_TRUE(best) << error;
+  g.prefs().setInt(RunTimer::bestKey(0), static_cast<int>(best->steps.size()));
+  g.prefs().setBlob(RunTimer::recordKey(0), best->encode());
+  g.start(2);
+  g.frames(1);
+  g.simulate(4.6);
+  g.script("drive throttle 0.6");
+  g.simulate(2.5);
+  g.script("expect ghost visible");
+  check("run_ghost");
+}
+
+}  // namespace
