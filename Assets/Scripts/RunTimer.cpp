@@ -19,7 +19,7 @@ vorn::Ref<RunTimer> RunTimer::instance;
 // it keeps is exactly what the step is given.
 struct RunTimer::Listener final : vorn::StepListener {
   explicit Listener(RunTimer& t) : timer(&t) {}
-  void preStep(float) override { timer->stepTaken(); }
+  void preStep(float) override { timer->recordStep(); }
   RunTimer* timer;
 };
 
@@ -42,7 +42,7 @@ void RunTimer::onDestroy() {
   world_ = nullptr;
 }
 
-void RunTimer::stepTaken() {
+void RunTimer::recordStep() {
   if (finished_) return;
   vorn::VehicleController* vc = car_.get();
   if (!vc) {

@@ -45,6 +45,8 @@ class RunTimer : public vorn::Component {
   const RunRecord& record() const { return record_; }
   /// The car being recorded, once the run has a car.
   vorn::VehicleController* car() const { return car_.get(); }
+  /// Keeps what the car is given for the step about to run (inside every physics step).
+  void recordStep();
 
   /// "m:ss.cc" for a number of steps (hundredths cut, as a stopwatch does).
   static std::string format(int steps);
@@ -59,7 +61,6 @@ class RunTimer : public vorn::Component {
 
  private:
   struct Listener;
-  void stepTaken();
   void showResult(int level, int best, bool improved);
 
   std::unique_ptr<Listener> listener_;
