@@ -50,7 +50,7 @@ void GhostCar::prepare() {
   auto record = RunRecord::decode(bytes, error);
   if (record && record->level != level) error = "it was driven on level " + std::to_string(record->level + 1);
   if (record && error.empty() && record->car != prefs.getInt("currentstuntcar")) return;  // another car: kept, not shown
-  if (record && error.empty()) run_ = GhostRun::simulate(*record, physics->world(), *sim->body(), sim->params(), error);
+  if (record && error.empty()) run_ = GhostRun::simulate(*record, physics->world(), GhostCarBody::of(*sim->body(), sim->params()), error);
   if (!run_) {
     // The best time stays; only the run that no longer replays goes.
     vorn::logError("ghost: level " + std::to_string(level + 1) + ": dropped the saved run: " + error);

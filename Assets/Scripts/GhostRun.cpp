@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+GhostCarBody GhostCarBody::of(const vorn::PhysicsBody& b, const vorn::CarParams& params) {
+  GhostCarBody c;
+  c.parts = b.parts();
+  c.mass = b.mass();
+  c.centerOfMass = b.centerOfMass();
+  c.drag = b.drag();
+  c.angularDrag = b.angularDrag();
+  c.friction = b.friction();
+  c.useGravity = b.useGravity();
+  c.params = params;
+  return c;
+}
+
 std::optional<GhostRun> GhostRun::simulate(const RunRecord& record, const vorn::PhysicsWorld& game,
-                                           const vorn::PhysicsBody& car, const vorn::CarParams& params,
-                                           std::string& error) {
+                                           const GhostCarBody& car, std::string& error) {
   vorn::PhysicsWorld world;
   world.setGravity(game.gravity());
   // Zones only report overlaps (the record holds what they did to the car), so the solid
@@ -23,22 +35,21 @@ std::optional<GhostRun> GhostRun::simulate(const RunRecord& record, const vorn::
   }
   vorn::BodyDesc d;
   d.kind = vorn::BodyKind::Dynamic;
-  d.parts = car.parts();
-  d.position = car.position();
-  d.rotation = car.rotation();
-  d.mass = car.mass();
-  d.centerOfMass = car.centerOfMass();
+  d.parts = car.parts;
+  d.mass = car.mass;
+  d.centerOfMass = car.centerOfMass;
   vorn::PhysicsBody& body = world.createBody(d);
-  body.setDrag(car.drag());
-  body.setAngularDrag(car.angularDrag());
-  body.setFriction(car.friction());
-  body.setUseGravity(car.useGravity());
-  vorn::CarPhysics sim(world, body, params);
+  body.setDrag(car.drag);
+  body.setAngularDrag(car.angularDrag);
+  body.setFriction(car.friction);
+  body.setUseGravity(car.useGravity);
+  vorn::CarPhysics sim(world, body, car.params);
   body.restore(record.start);
   sim.setSteerAngle(record.startSteer);
 
   GhostRun run;
   run.poses_.reserve(record.steps.size() + 1);
+  run.slow_.reserve(record.steps.size());
   run.poses_.push_back({body.position(), body.rotation()});
   size_t e = 0;
   uint8_t constraints = vorn::kFreezeNone;
@@ -67,6 +78,7 @@ std::optional<GhostRun> GhostRun::simulate(const RunRecord& record, const vorn::
     sim.setDownforce(s.downforce);
     world.step(RunRecord::kStep);
     run.poses_.push_back({body.position(), body.rotation()});
+    run.slow_.push_back(s.slowMotion);
   }
   const Pose& end = run.poses_.back();
   if (RunRecord::finishChecksum(record.steps.size(), end.position, end.rotation) != record.finish) {

@@ -9,6 +9,18 @@
 
 #include "Assets/Scripts/RunRecord.h"
 
+/// What a replay needs of the player's car body: its shapes, mass and drag, and its handling.
+struct GhostCarBody {
+  std::vector<vorn::ShapePart> parts;
+  float mass = 1.f;
+  glm::vec3 centerOfMass{0.f};
+  float drag = 0.f, angularDrag = 0.f, friction = 0.6f;
+  bool useGravity = true;
+  vorn::CarParams params;
+
+  static GhostCarBody of(const vorn::PhysicsBody& body, const vorn::CarParams& params);
+};
+
 class GhostRun {
  public:
   struct Pose {
@@ -16,12 +28,12 @@ class GhostRun {
     glm::quat rotation{1.f, 0.f, 0.f, 0.f};
   };
 
-  /// Drives `record` with `car` (a body of the game's world, for its shapes, mass and drag)
-  /// among the solid bodies of `world`. Nothing when it no longer finishes as recorded;
-  /// `error` then says how it differs.
+  /// Drives `record` with a copy of `car` among the solid bodies of `world` (the game's).
+  /// Nothing when it no longer finishes as recorded; `error` then says how it differs.
   static std::optional<GhostRun> simulate(const RunRecord& record, const vorn::PhysicsWorld& world,
-                                          const vorn::PhysicsBody& car, const vorn::CarParams& params,
-                                          std::string& error);
+                                          const GhostCarBody& car, std::string& error);
+  /// Whether the game showed its slow-motion camera at each step (poses()[k + 1]).
+  const std::vector<bool>& slowMotion() const { return slow_; }
 
   /// poses()[0] is the release, poses()[k] the pose after step k.
   const std::vector<Pose>& poses() const { return poses_; }
@@ -30,4 +42,5 @@ class GhostRun {
 
  private:
   std::vector<Pose> poses_;
+  std::vector<bool> slow_;
 };

@@ -11,7 +11,7 @@ constexpr char kMagic[4] = {'V', 'R', 'U', 'N'};
 constexpr uint8_t kVersion = 1;
 // Steps are stored as a mask of the channels that changed since the step before, then the
 // changed values: a held pedal costs one byte a step, and deflate takes the rest.
-enum Channel : uint8_t { kThrottle, kBrake, kSteer, kHandbrake, kDownforce, kDrag, kFlags, kChannelCount };
+enum Channel : uint8_t { kThrottle, kBrake, kSteer, kHandbrake, kDownforce, kDrag, kFlags, kView, kChannelCount };
 
 struct Writer {
   std::string out;
@@ -104,10 +104,12 @@ std::string RunRecord::encode() const {
     for (int c = 0; c < kFlags; ++c)
       if (!same(channel(s, c), channel(prev, c))) mask |= static_cast<uint8_t>(1u << c);
     if (flagsOf(s) != flagsOf(prev)) mask |= 1u << kFlags;
+    if (s.slowMotion != prev.slowMotion) mask |= 1u << kView;
     body.u8(mask);
     for (int c = 0; c < kFlags; ++c)
       if (mask & (1u << c)) body.f32(channel(s, c));
     if (mask & (1u << kFlags)) body.u8(flagsOf(s));
+    if (mask & (1u << kView)) body.u8(s.slowMotion ? 1 : 0);
     prev = s;
   }
   for (const RunEvent& e : events) {
@@ -184,7 +186,6 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   for (uint32_t i = 0; i < stepCount && b.ok; ++i) {
     RunStep s = prev;
     const uint8_t mask = b.u8();
-    if (mask >> kChannelCount) return fail("step " + std::to_string(i) + ": unknown channels");
     for (int c = 0; c < kFlags; ++c)
       if (mask & (1u << c)) setChannel(s, c, b.f32());
     if (mask & (1u << kFlags)) {
@@ -192,6 +193,11 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
       s.nitrous = f & 1;
       s.engineRunning = f & 2;
       s.constraints = static_cast<uint8_t>(f >> 2);
+    }
+    if (mask & (1u << kView)) {
+      const uint8_t v = b.u8();
+      if (v > 1) return fail("step " + std::to_string(i) + ": unknown view");
+      s.slowMotion = v == 1;
     }
     rec.steps.push_back(s);
     prev = s;

@@ -20,6 +20,7 @@ struct RunStep {
   bool nitrous = false;
   bool engineRunning = true;
   uint8_t constraints = 0;
+  bool slowMotion = false;  ///< the game was in a slow-motion zone (for the replay's camera)
   bool operator==(const RunStep&) const = default;
 };
 

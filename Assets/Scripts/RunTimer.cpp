@@ -61,6 +61,7 @@ void RunTimer::recordStep() {
     record_.car = runtime().prefs().getInt("currentstuntcar");
     record_.start = body->snapshot();
     record_.startSteer = sim->steerAngle();
+    carBody_ = GhostCarBody::of(*body, sim->params());
     record_.steps.reserve(120 * 120);
   }
   RunStep s;
@@ -70,6 +71,7 @@ void RunTimer::recordStep() {
   s.nitrous = sim->nitrous();
   s.engineRunning = sim->engineRunning();
   s.constraints = body->constraints();
+  s.slowMotion = runtime().timeScale() > 0.f && runtime().timeScale() < 1.f;
   record_.steps.push_back(s);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Assets/Scripts/GhostRun.h"
 #include "Assets/Scripts/MedalRules.h"
 #include "Assets/Scripts/RunRecord.h"
 #include "engine/reflect/type_builder.h"
@@ -45,6 +46,8 @@ class RunTimer : public vorn::Component {
   const RunRecord& record() const { return record_; }
   /// The car being recorded, once the run has a car.
   vorn::VehicleController* car() const { return car_.get(); }
+  /// The recorded car's body as it was at the release (for replays once the car is gone).
+  const GhostCarBody& carBody() const { return carBody_; }
   /// Keeps what the car is given for the step about to run (inside every physics step).
   void recordStep();
 
@@ -67,6 +70,7 @@ class RunTimer : public vorn::Component {
   vorn::PhysicsWorld* world_ = nullptr;
   vorn::Ref<vorn::VehicleController> car_;
   RunRecord record_;
+  GhostCarBody carBody_;
   bool recording_ = false;
   bool finished_ = false;
   std::string shown_;

@@ -89,7 +89,7 @@ void BM_GhostDriveOnce(benchmark::State& state) {
   vorn::PhysicsSystem* physics = vorn::PhysicsSystem::of(s->runtime());
   for (auto _ : state) {
     std::string error;
-    auto run = GhostRun::simulate(r, physics->world(), *vc->physics()->body(), vc->physics()->params(), error);
+    auto run = GhostRun::simulate(r, physics->world(), GhostCarBody::of(*vc->physics()->body(), vc->physics()->params()), error);
     if (!run) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(run);
   }

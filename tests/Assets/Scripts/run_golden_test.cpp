@@ -49,3 +49,21 @@ TEST_F(RunPictures, GhostAheadOnTheRoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunPictures, ReplayBehindTheChaseCamera) {
+  g.start(2);
+  g.frames(1);
+  g.script("drive autopilot");
+  g.script("until active /FinishCamera within 60");
+  g.simulate(2.2);
+  g.script("until ad showing interstitial0 within 1\nads close");
+  g.simulate(0.5);
+  g.press("/PanelCanvas/LevelCompletePanel/Card/RunResult/WatchReplay");
+  g.simulate(3.0);
+  g.script("expect active /ReplayCar\nexpect active /MainCamera");
+  check("run_replay");
+}
+
+}  // namespace

@@ -24,6 +24,7 @@ RunRecord sampleRecord() {
     s.nitrous = i % 200 < 50;
     s.engineRunning = i != 450;
     s.constraints = i < 3 ? vorn::kFreezeAll : vorn::kFreezeNone;
+    s.slowMotion = i > 200 && i < 260;
     r.steps.push_back(s);
   }
   r.events.push_back({120, RunEvent::Kind::Respawn, {1.f, 2.f, 3.f}, glm::quat(0.9f, 0.1f, 0.3f, 0.f)});
