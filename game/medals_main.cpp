@@ -1,7 +1,7 @@
 // Works out each course's medal targets from the reference driver's run in the driving
 // scene and writes them into the course files (--write), or checks that the files hold
 // the targets their courses give now (--check, for CI). Only the "medals" line of a course
-// file is ever touched.
+// file is ever touched; the run itself goes beside it (course_NN.author) for the author ghost.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,11 +10,19 @@
 #include <string>
 
 #include "Assets/Scripts/CourseFile.h"
+#include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/MedalRules.h"
 #include "engine/app/game_session.h"
 #include "game/reference_run.h"
 
 namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
 
 std::string medalsLine(const CourseMedals& m) {
   char out[160];
@@ -82,6 +90,22 @@ int main(int argc, char** argv) {
       std::cerr << path << ": " << error << "\n";
       ++failed;
       continue;
+    }
+    // The reference driver's own run, for its ghost: the record, shipped beside the course.
+    const std::string authorPath = (root / GhostCar::authorFile(level)).string();
+    const std::string authorRun = run->encode();
+    if (readAll(authorPath) != authorRun) {
+      if (mode == "--check") {
+        std::cerr << authorPath << ": the reference driver's run is stale or missing (run tools/medals.sh)\n";
+        ++stale;
+      } else {
+        std::ofstream out(authorPath, std::ios::binary | std::ios::trunc);
+        out << authorRun;
+        if (!out) {
+          std::cerr << authorPath << ": cannot be written\n";
+          ++failed;
+        }
+      }
     }
     const CourseMedals want = MedalRules::targetsFor(static_cast<int>(run->steps.size()));
     if (plan->medals == want) {

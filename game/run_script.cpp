@@ -82,11 +82,16 @@ Outcome expectMedal(vorn::ScenarioRunner& runner, const Args& a) {
 }
 
 Outcome expectGhost(vorn::ScenarioRunner& runner, const Args& a) {
-  if (a.size() != 1 || (a[0] != "visible" && a[0] != "hidden")) return Outcome::bad("usage: expect ghost visible|hidden");
-  const GhostCar* g = runner.runtime().findFirst<GhostCar>();
-  const bool visible = g && g->visible();
-  if (visible == (a[0] == "visible")) return Outcome::pass();
-  return Outcome::fail("ghost " + a[0], visible ? "visible" : "hidden");
+  const bool author = !a.empty() && a[0] == "author";
+  const Args w(a.begin() + (author ? 1 : 0), a.end());
+  if (w.size() != 1 || (w[0] != "visible" && w[0] != "hidden"))
+    return Outcome::bad("usage: expect ghost [author] visible|hidden");
+  bool visible = false;
+  if (const GhostCar* any = runner.runtime().findFirst<GhostCar>())
+    for (const GhostCar* g : any->object().getComponents<GhostCar>())
+      if (g->author == author) visible = visible || g->visible();
+  if (visible == (w[0] == "visible")) return Outcome::pass();
+  return Outcome::fail(std::string("ghost ") + (author ? "author " : "") + w[0], visible ? "visible" : "hidden");
 }
 
 }  // namespace
@@ -106,7 +111,8 @@ void addCommands(vorn::ScenarioRunner& runner) {
   runner.addExpectation("run", "run time OP SECONDS  (the HUD timer: game time since the release)", expectRun);
   runner.addExpectation("best", "best LEVEL OP SECONDS | best LEVEL missing  (saved best time, LEVEL 1 to 20)", expectBest);
   runner.addExpectation("medal", "medal LEVEL ==|!= none|bronze|silver|gold|author  (the best time's medal)", expectMedal);
-  runner.addExpectation("ghost", "ghost visible|hidden  (the best run's ghost car on the road)", expectGhost);
+  runner.addExpectation("ghost", "ghost [author] visible|hidden  (the best run's, or the reference driver's, ghost car)",
+                        expectGhost);
 }
 
 }  // namespace run_script

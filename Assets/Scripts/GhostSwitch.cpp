@@ -1,25 +1,28 @@
 #include "Assets/Scripts/GhostSwitch.h"
 
-#include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
 
 void GhostSwitch::start() { show(); }
 
+bool GhostSwitch::on() { return runtime().prefs().getInt(key, onByDefault ? 1 : 0) != 0; }
+
 void GhostSwitch::GhostsBtn() {
   if (auto* s = SoundVorn_System::instaSound.get()) s->ButtonSound();
-  auto& prefs = runtime().prefs();
-  prefs.setInt(GhostCar::kSwitchKey, prefs.getInt(GhostCar::kSwitchKey, 1) == 0 ? 1 : 0);
+  runtime().prefs().setInt(key, on() ? 0 : 1);
   show();
 }
 
 void GhostSwitch::show() {
-  if (auto* l = label.get()) l->setText(runtime().prefs().getInt(GhostCar::kSwitchKey, 1) == 0 ? "GHOST OFF" : "GHOST ON");
+  if (auto* l = label.get()) l->setText(caption + (on() ? " ON" : " OFF"));
 }
 
 void GhostSwitch::describe(vorn::TypeBuilder<GhostSwitch>& t) {
   t.field("label", &GhostSwitch::label);
+  t.field("key", &GhostSwitch::key);
+  t.field("caption", &GhostSwitch::caption);
+  t.field("onByDefault", &GhostSwitch::onByDefault);
   t.handler("GhostsBtn", &GhostSwitch::GhostsBtn);
 }
 

@@ -1,6 +1,7 @@
 // Every course's reference run, recorded in the driving scene, is the same run each time it
 // is driven, and the saved record drives again to the same finish step and the same final
-// pose, bit for bit, when the level is next played (the ghost's replay).
+// pose, bit for bit, when the level is next played (the ghost's replay); so does the copy
+// shipped beside the course for the author ghost.
 #include <gtest/gtest.h>
 
 #include "Assets/Scripts/GhostCar.h"
@@ -23,6 +24,7 @@ TEST_P(ReferenceRecord, ReplaysToTheSameFinishBitForBit) {
 
   GameHarness g;
   g.prefs().setInt("stuntLevel", level);
+  g.prefs().setInt(GhostCar::kAuthorSwitchKey, 1);  // and the shipped run of the reference driver
   g.prefs().setInt(RunTimer::bestKey(level), static_cast<int>(first->steps.size()));
   g.prefs().setBlob(RunTimer::recordKey(level), first->encode());
   g.start(2);
@@ -35,6 +37,10 @@ TEST_P(ReferenceRecord, ReplaysToTheSameFinishBitForBit) {
   ASSERT_EQ(poses.size(), first->steps.size() + 1);
   EXPECT_EQ(RunRecord::finishChecksum(first->steps.size(), poses.back().position, poses.back().rotation), first->finish);
   EXPECT_TRUE(ghost->visible());
+  bool authorShown = false;
+  for (const GhostCar* c : ghost->object().getComponents<GhostCar>())
+    if (c->author) authorShown = c->visible() && c->run()->poses().size() == first->steps.size() + 1;
+  EXPECT_TRUE(authorShown) << "the shipped reference run (course_NN.author) did not replay";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCourse, ReferenceRecord, ::testing::Range(0, 20),

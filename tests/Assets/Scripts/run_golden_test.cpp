@@ -67,3 +67,33 @@ TEST_F(RunPictures, ReplayBehindTheChaseCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunPictures, SettingsWithTheGhostSwitches) {
+  g.prefs().setInt("authorghost", 1);
+  g.start(2);
+  g.frames(1);
+  g.simulate(5);
+  g.script("call GameManagerSc.settingBtn");
+  g.simulate(1);
+  g.script("expect text /PanelCanvas/SettingsPanel/Card/GhostSwitch/Text == \"GHOST ON\"\n"
+           "expect text /PanelCanvas/SettingsPanel/Card/AuthorGhostSwitch/Text == \"AUTHOR ON\"");
+  check("run_settings_ghosts");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunPictures, MenuSettingsWithTheGhostSwitch) {
+  g.prefs().setInt("ghosts", 0);
+  g.start(1);
+  g.frames(2);
+  g.script("call VornStunt_MainMenu.SettingMainMenuBtn");
+  g.simulate(1);
+  g.script("expect text /MenuCanvas/SettingsPanel/Panel/GhostSwitch/Text == \"GHOST OFF\"");
+  check("run_menu_settings_ghosts");
+}
+
+}  // namespace
