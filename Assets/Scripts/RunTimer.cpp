@@ -106,7 +106,8 @@ void RunTimer::noteFinish() {
 }
 
 void RunTimer::showResult(int, int best, bool improved) {
-  if (auto* l = bestLabel.get()) l->setText("best " + format(best));
+  // A slower run shows its own time beside the best it did not beat.
+  if (auto* l = bestLabel.get()) l->setText(improved ? "best " + format(best) : format(steps()) + "  best " + format(best));
   if (auto* o = newBestMark.get()) o->setActive(improved);
   const CourseMedals t = targets();
   const Medal medal = MedalRules::medalFor(best, t);

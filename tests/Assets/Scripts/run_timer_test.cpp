@@ -6,7 +6,9 @@
 
 #include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/RunTimer.h"
+#include "Assets/Scripts/StuntVornCarSc.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs.h"
 #include "game/reference_run.h"
@@ -86,7 +88,7 @@ TEST_F(RunTimerTest, BestTimeOnlyImprovesAndIsSavedWithTheReward) {
   finish();
   EXPECT_EQ(g.prefs().getInt(RunTimer::bestKey(0)), 100);
   EXPECT_EQ(g.prefs().getBlob(RunTimer::recordKey(0)), kept);
-  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/Best").getComponent<vorn::Label>()->text, "best 0:00.83");
+  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/Best").getComponent<vorn::Label>()->text, RunTimer::format(timer().steps()) + "  best 0:00.83");
   EXPECT_FALSE(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/NewBest").activeSelf());
 
   g.restart();
@@ -144,6 +146,48 @@ TEST_F(RunTimerTest, GhostDrivesTheBestRunAndNeverTouchesThePlayers) {
   begin();
   g.simulate(6);
   EXPECT_FALSE(g.rt().findFirst<GhostCar>()->visible());
+}
+
+// A run with a fall off the side (the respawn moves the car back) and a press of the reset
+// button (a push and a turn) drives again from its record to the same pose, bit for bit.
+TEST_F(RunTimerTest, AFallAndAResetAreKeptAndReplayed) {
+  g.start(2);
+  g.frames(1);
+  g.simulate(4.6);
+  g.script("drive throttle 1 steer 0.2");
+  auto& run = *g.at("/Cars/Car0").getComponent<StuntVornCarSc>();
+  for (int i = 0; i < 900 && run.respawnCount == 0; ++i) g.frames(1);
+  ASSERT_EQ(run.respawnCount, 1) << "the car did not fall off";
+  const int atFall = timer().steps();
+  g.script("drive throttle 1");
+  g.simulate(0.5);
+  g.press("/GameplayCanvas/ResetButton");
+  g.simulate(1.0);
+  EXPECT_GT(timer().steps(), atFall + 100) << "the timer runs on through the respawn";
+
+  // The run so far, closed where the car is now.
+  RunRecord rec = timer().record();
+  std::erase_if(rec.events, [&](const RunEvent& e) { return e.beforeStep >= rec.steps.size(); });
+  const vorn::PhysicsBody& body = *timer().car()->physics()->body();
+  rec.finish = RunRecord::finishChecksum(rec.steps.size(), body.position(), body.rotation());
+  int respawns = 0, pushes = 0;
+  for (const RunEvent& e : rec.events) {
+    respawns += e.kind == RunEvent::Kind::Respawn;
+    pushes += e.kind == RunEvent::Kind::Push;
+  }
+  EXPECT_GE(respawns, 1);
+  EXPECT_EQ(pushes, 1);
+  std::string error;
+  auto stored = RunRecord::decode(rec.encode(), error);
+  ASSERT_TRUE(stored) << error;
+  auto again = GhostRun::simulate(*stored, vorn::PhysicsSystem::of(g.rt())->world(), timer().carBody(), error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->poses().back().position, body.position());
+
+  // Without the events it is another run: they are what kept it the same.
+  RunRecord bare = *stored;
+  bare.events.clear();
+  EXPECT_FALSE(GhostRun::simulate(bare, vorn::PhysicsSystem::of(g.rt())->world(), timer().carBody(), error));
 }
 
 TEST_F(RunTimerTest, DamagedRecordIsDroppedWithOneLogLineAndTheBestTimeKept) {
