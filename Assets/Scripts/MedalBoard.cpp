@@ -51,7 +51,9 @@ void MedalBoard::start() {
     badge.color = RunTimer::medalColor(medal);
     badge.outline = 2.f;
     badge.raycastTarget = false;
-    auto& time = uiChild(rt, *slot, "Best", {0.f, -34.f}, {112.f, 24.f}).addComponent<vorn::Label>();
+    // The best time takes the place of the button's "LEVEL" caption.
+    if (vorn::SceneObject* caption = rt.find(button->path() + "/Open/Caption")) caption->setActive(false);
+    auto& time = uiChild(rt, *slot, "Best", {0.f, -30.f}, {112.f, 24.f}).addComponent<vorn::Label>();
     time.setText(RunTimer::format(best));
     time.fontSize = 17.f;
     time.bold = true;
