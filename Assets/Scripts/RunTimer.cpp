@@ -106,9 +106,13 @@ void RunTimer::noteFinish() {
 }
 
 void RunTimer::showResult(int, int best, bool improved) {
-  // A slower run shows its own time beside the best it did not beat.
-  if (auto* l = bestLabel.get()) l->setText(improved ? "best " + format(best) : format(steps()) + "  best " + format(best));
+  if (auto* l = bestLabel.get()) l->setText("best " + format(best));
   if (auto* o = newBestMark.get()) o->setActive(improved);
+  // A slower run shows its own time where a new best would say so.
+  if (auto* l = runLabel.get()) {
+    l->setText("this run " + format(steps()));
+    l->object().setActive(!improved);
+  }
   const CourseMedals t = targets();
   const Medal medal = MedalRules::medalFor(best, t);
   std::string name = MedalRules::name(medal);
@@ -169,6 +173,7 @@ void RunTimer::describe(vorn::TypeBuilder<RunTimer>& t) {
   t.field("timerLabel", &RunTimer::timerLabel);
   t.field("bestLabel", &RunTimer::bestLabel);
   t.field("newBestMark", &RunTimer::newBestMark);
+  t.field("runLabel", &RunTimer::runLabel);
   t.field("medalLabel", &RunTimer::medalLabel);
   t.field("medalImage", &RunTimer::medalImage);
   t.field("nextLabel", &RunTimer::nextLabel);

@@ -97,3 +97,20 @@ TEST_F(RunPictures, MenuSettingsWithTheGhostSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunPictures, LevelCompleteSlowerThanTheBest) {
+  g.prefs().setInt(RunTimer::bestKey(0), 2400);  // an author-medal best from an earlier day
+  g.start(2);
+  g.frames(1);
+  g.script("drive autopilot");
+  g.script("until active /FinishCamera within 60");
+  g.simulate(2.2);
+  g.script("until ad showing interstitial0 within 1\nads close");
+  g.simulate(1.0);
+  g.script("expect active /PanelCanvas/LevelCompletePanel/Card/RunResult/ThisRun");
+  check("run_level_complete_slower");
+}
+
+}  // namespace

@@ -88,7 +88,10 @@ TEST_F(RunTimerTest, BestTimeOnlyImprovesAndIsSavedWithTheReward) {
   finish();
   EXPECT_EQ(g.prefs().getInt(RunTimer::bestKey(0)), 100);
   EXPECT_EQ(g.prefs().getBlob(RunTimer::recordKey(0)), kept);
-  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/Best").getComponent<vorn::Label>()->text, RunTimer::format(timer().steps()) + "  best 0:00.83");
+  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/Best").getComponent<vorn::Label>()->text, "best 0:00.83");
+  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/ThisRun").getComponent<vorn::Label>()->text,
+            "this run " + RunTimer::format(timer().steps()));
+  EXPECT_TRUE(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/ThisRun").activeSelf());
   EXPECT_FALSE(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/NewBest").activeSelf());
 
   g.restart();
@@ -113,6 +116,7 @@ TEST_F(RunTimerTest, BestTimeOnlyImprovesAndIsSavedWithTheReward) {
   ASSERT_TRUE(saved) << error;
   EXPECT_EQ(saved->steps.size(), static_cast<size_t>(best));
   EXPECT_TRUE(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/NewBest").activeSelf());
+  EXPECT_FALSE(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/ThisRun").activeSelf());
 }
 
 TEST_F(RunTimerTest, GhostDrivesTheBestRunAndNeverTouchesThePlayers) {
