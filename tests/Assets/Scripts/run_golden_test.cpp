@@ -1,5 +1,8 @@
 // Pictures of what the run timer adds: the level-complete panel with the medal earned, the
 // level selection with medals and best times, and the ghost car on the road ahead.
+#include <cmath>
+
+#include "Assets/Scripts/MedalRules.h"
 #include "Assets/Scripts/RunTimer.h"
 #include "game/reference_run.h"
 #include "tests/Assets/Scripts/game_pictures.h"
@@ -20,16 +23,25 @@ TEST_F(RunPictures, LevelCompleteWithTheMedalEarned) {
 }
 
 TEST_F(RunPictures, LevelSelectionWithMedalsAndBestTimes) {
+  // Best times just inside each medal of the courses' own targets, so a reworked course keeps them.
+  auto targets = [](int level) {
+    std::string error;
+    auto plan = CourseFile::load(std::string(VORN_SOURCE_DIR) + "/" + MedalRules::courseFile(level), error);
+    EXPECT_TRUE(plan) << error;
+    return plan ? plan->medals : CourseMedals{};
+  };
+  auto steps = [](float seconds) { return static_cast<int>(std::floor(seconds * 120.0 + 1e-3)); };
   g.prefs().setInt("stuntlevelcomplete", 6);
-  g.prefs().setInt(RunTimer::bestKey(0), 2500);  // author: under the reference driver's 21.08 s
-  g.prefs().setInt(RunTimer::bestKey(1), 3800);  // gold
-  g.prefs().setInt(RunTimer::bestKey(2), 4600);  // silver
-  g.prefs().setInt(RunTimer::bestKey(3), 6000);  // bronze
-  g.prefs().setInt(RunTimer::bestKey(5), 3560);  // gold, on the newest level but one
+  g.prefs().setInt(RunTimer::bestKey(0), steps(targets(0).author) - 1);
+  g.prefs().setInt(RunTimer::bestKey(1), steps(targets(1).gold));
+  g.prefs().setInt(RunTimer::bestKey(2), steps(targets(2).silver));
+  g.prefs().setInt(RunTimer::bestKey(3), steps(targets(3).silver) + 600);
+  g.prefs().setInt(RunTimer::bestKey(5), steps(targets(5).gold) - 60);  // on the newest level but one
   g.start(1);
   g.frames(2);
   g.script("call VornStunt_MainMenu.loadingF");
-  g.script("expect medal 1 == author\nexpect medal 2 == gold\nexpect medal 3 == silver\nexpect medal 4 == bronze\nexpect medal 6 == gold\nexpect medal 5 == none");
+  g.script("expect medal 1 == author\nexpect medal 2 == gold\nexpect medal 3 == silver\nexpect medal 4 == bronze\n"
+           "expect medal 6 == gold\nexpect medal 5 == none");
   check("run_level_selection_medals");
 }
 
@@ -101,7 +113,7 @@ TEST_F(RunPictures, MenuSettingsWithTheGhostSwitch) {
 namespace {
 
 TEST_F(RunPictures, LevelCompleteSlowerThanTheBest) {
-  g.prefs().setInt(RunTimer::bestKey(0), 2400);  // an author-medal best from an earlier day
+  g.prefs().setInt(RunTimer::bestKey(0), 1200);  // a best no one drives again
   g.start(2);
   g.frames(1);
   g.script("drive autopilot");
