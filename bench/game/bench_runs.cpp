@@ -4,6 +4,7 @@
 // the ghost of its own run, over the same ten seconds of level 1.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -62,8 +63,26 @@ void BM_RecordFixedStep(benchmark::State& state) {
 // A fixed count: each call keeps a step, as many as 100 minutes of driving.
 BENCHMARK(BM_RecordFixedStep)->Iterations(720000)->Unit(benchmark::kNanosecond);
 
+// 60 s on a gamepad: stick and triggers moving every step, as the pad reports them (1/32767).
+RunRecord gamepadMinute() {
+  RunRecord r;
+  for (int i = 0; i < 7200; ++i) {
+    const double t = i / 120.0;
+    auto pad = [](double v) { return static_cast<float>(std::lround(v * 32767.0)) / 32767.f; };
+    RunStep s;
+    s.input.steer = pad(0.6 * std::sin(t * 1.3) + 0.25 * std::sin(t * 4.7));
+    s.input.throttle = pad(0.75 + 0.25 * std::sin(t * 0.9));
+    s.input.brake = t > 30 && t < 33 ? pad(0.5 + 0.5 * std::sin(t * 2.0)) : 0.f;
+    s.downforce = 80.f;
+    s.drag = 0.05f;
+    r.steps.push_back(s);
+  }
+  return r;
+}
+
 void BM_StoredRecord(benchmark::State& state) {
-  const RunRecord& r = reference(static_cast<int>(state.range(0)));
+  static const RunRecord pad = gamepadMinute();
+  const RunRecord& r = state.range(0) < 0 ? pad : reference(static_cast<int>(state.range(0)));
   if (r.steps.empty()) {
     state.SkipWithError("the reference driver did not finish");
     return;
@@ -78,8 +97,9 @@ void BM_StoredRecord(benchmark::State& state) {
   state.counters["stored_KB"] = static_cast<double>(bytes) / 1024.0;
   state.counters["KB_per_60s"] = static_cast<double>(bytes) / 1024.0 * 60.0 / r.seconds();
 }
-// The longest courses' reference runs (levels 17 and 20) and the densest (level 11).
-BENCHMARK(BM_StoredRecord)->Arg(10)->Arg(16)->Arg(19)->Unit(benchmark::kMillisecond);
+// The longest courses' reference runs (levels 17 and 20), the densest (level 11), and a
+// minute on a gamepad whose stick never rests (-1).
+BENCHMARK(BM_StoredRecord)->Arg(10)->Arg(16)->Arg(19)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void BM_GhostDriveOnce(benchmark::State& state) {
   const RunRecord& r = reference(16);
