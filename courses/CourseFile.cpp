@@ -228,8 +228,20 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
       }
     } else if (key == "pieces") {
       if (!value.is_array() || value.empty()) return bad("must be a non-empty list of pieces");
+    } else if (key == "medals") {
+      const char* usage = "must be {\"author\": S, \"gold\": S, \"silver\": S}, seconds with author <= gold <= silver";
+      if (!value.is_object() || value.size() != 3) return bad(usage);
+      float* slots[3] = {&plan.medals.author, &plan.medals.gold, &plan.medals.silver};
+      const char* names[3] = {"author", "gold", "silver"};
+      for (int i = 0; i < 3; ++i) {
+        auto v = value.find(names[i]);
+        if (v == value.end() || !v->is_number() || v->get<double>() <= 0.0) return bad(usage + std::string(", got ") + value.dump());
+        *slots[i] = v->get<float>();
+      }
+      if (plan.medals.author > plan.medals.gold || plan.medals.gold > plan.medals.silver)
+        return bad(usage + std::string(", got ") + value.dump());
     } else if (key != "comment") {
-      return bad("unknown field (known: name, width, timeLimit, accent, pieces, comment)");
+      return bad("unknown field (known: name, width, timeLimit, accent, pieces, medals, comment)");
     }
   }
   auto pieces = root.find("pieces");

@@ -47,6 +47,14 @@ struct CoursePiece {
 };
 
 /// A whole course as written.
+/// The medals' target times, seconds from the release; 0 while not worked out yet.
+struct CourseMedals {
+  float author = 0.f;  ///< the reference driver's own time: beating it earns the author medal
+  float gold = 0.f;
+  float silver = 0.f;
+  bool operator==(const CourseMedals&) const = default;
+};
+
 struct CoursePlan {
   std::string path;              ///< file it came from, for messages
   std::string name;
@@ -54,6 +62,7 @@ struct CoursePlan {
   float timeLimit = 0.f;         ///< seconds the reference driver may take from the start
   glm::vec3 accent{0.95f, 0.35f, 0.1f};  ///< colour of flags, gates and ramp stripes
   std::vector<CoursePiece> pieces;
+  CourseMedals medals;
 };
 
 /// Reads and checks course files.

@@ -7,6 +7,7 @@
 #include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "game/fair_run_script.h"
+#include "game/run_script.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
@@ -77,6 +78,7 @@ bool screenshot(vorn::GameSession& session, const std::string& path, int width, 
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
   vorn::addVehicleScriptCommands(runner);
   fair_run_script::addCommands(runner);
+  run_script::addCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
     auto* s = vorn::ads::AdsSystem::of(session().runtime());
     return s ? &s->network() : nullptr;

@@ -57,6 +57,7 @@ struct CarInput {
   float brake = 0.f;      ///< 0..1; reverses once stopped
   float steer = 0.f;      ///< -1 (left)..1 (right)
   float handbrake = 0.f;  ///< 0..1
+  bool operator==(const CarInput&) const = default;
 };
 
 /// Downforce is this many newtons per unit of the downforce value per (m/s)² of speed:
@@ -103,6 +104,8 @@ class CarPhysics final : public StepListener {
   void wheelPose(int wheel, glm::vec3& position, glm::quat& rotation) const;
   /// Current steering angle of the front wheels, radians (positive: left).
   float steerAngle() const { return steer_; }
+  /// Puts the front wheels at an angle at once (a replay starting from a recorded state).
+  void setSteerAngle(float radians) { steer_ = radians; }
 
   /// Runs after every step, once the read-outs are fresh.
   void setAfterStep(std::function<void()> fn) { afterStep_ = std::move(fn); }

@@ -5,6 +5,7 @@
 
 #include "Assets/Scripts/AdsMediationDemo.h"
 #include "Assets/Scripts/GameManagerSc.h"
+#include "Assets/Scripts/RunTimer.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "Assets/Scripts/StuntModels.h"
@@ -115,6 +116,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
   StuntModels* roster = StuntModels::instaSM.get();
   // Each tag is tested on its own, in this order, as the course may give a zone any of them.
   if (other.compareTag("complete")) {
+    if (auto* timer = RunTimer::instance.get()) timer->noteFinish();
     const int level = prefs.getInt("stuntLevel");
     const int open = prefs.getInt("stuntlevelcomplete");
     if (level == open) prefs.setInt("stuntlevelcomplete", open + 1);
@@ -198,6 +200,7 @@ void StuntVornCarSc::putBack() {
   }
   stuckGrounded_ = stuckHanging_ = 0.f;
   ++putBacks_;
+  if (auto* timer = RunTimer::instance.get()) timer->noteRespawn(transform().position(), transform().rotation());
 }
 
 void StuntVornCarSc::levelcompleteF() {
@@ -209,6 +212,7 @@ void StuntVornCarSc::levelcompleteF() {
 
 void StuntVornCarSc::ResetPosition() {
   transform().setPositionAndRotation(spawan, glm::quat(1.f, 0.f, 0.f, 0.f));
+  if (auto* timer = RunTimer::instance.get()) timer->notePlace(transform().position(), transform().rotation());
   if (auto* rb = body()) rb->setConstraints(vorn::kFreezeAll);
   startRoutine(WaitForRPMReset());
 }

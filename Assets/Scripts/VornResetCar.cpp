@@ -1,5 +1,6 @@
 #include "Assets/Scripts/VornResetCar.h"
 
+#include "Assets/Scripts/RunTimer.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
@@ -25,7 +26,9 @@ void VornResetCar::MyReset() {
     const glm::vec3 v = rb->velocity();
     const float length = glm::length(v);
     const glm::vec3 direction = length > 0.00001f ? v / length : glm::vec3(0.f);
-    rb->moveRotation(vorn::lookRotation(direction, vorn::kUp));
+    const glm::quat turn = vorn::lookRotation(direction, vorn::kUp);
+    rb->moveRotation(turn);
+    if (auto* timer = RunTimer::instance.get()) timer->notePush(kUpForce * vorn::kUp, turn);
   }
   restTime = kCoolDown;
 }

@@ -292,6 +292,29 @@ glm::vec3 PhysicsBody::position() const {
 
 glm::quat PhysicsBody::rotation() const { return toGlm(body_->getWorldTransform().getRotation()); }
 
+BodySnapshot PhysicsBody::snapshot() const {
+  BodySnapshot s;
+  const btTransform& t = body_->getWorldTransform();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) s.frame[static_cast<size_t>(r * 3 + c)] = t.getBasis()[r][c];
+  for (int i = 0; i < 3; ++i) s.frame[static_cast<size_t>(9 + i)] = t.getOrigin()[i];
+  s.linear = toGlm(body_->getLinearVelocity());
+  s.angular = toGlm(body_->getAngularVelocity());
+  return s;
+}
+
+void PhysicsBody::restore(const BodySnapshot& s) {
+  const auto& f = s.frame;
+  btTransform t(btMatrix3x3(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]), btVector3(f[9], f[10], f[11]));
+  body_->setLinearVelocity(toBt(s.linear));
+  body_->setAngularVelocity(toBt(s.angular));
+  body_->setCenterOfMassTransform(t);
+  rememberPose();
+  hasMovePosition_ = hasMoveRotation_ = false;
+  if (body_->getBroadphaseHandle()) world_->world_->updateSingleAabb(body_.get());
+  if (kind_ == BodyKind::Dynamic) body_->activate(true);
+}
+
 void PhysicsBody::setPose(const glm::vec3& p, const glm::quat& qIn) {
   const glm::quat q = glm::normalize(qIn);
   btTransform t;

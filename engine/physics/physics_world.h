@@ -1,6 +1,7 @@
 #pragma once
 /// The physics world over Bullet: bodies made of shapes, trigger zones, one fixed step at a
 /// time. Knows nothing of scene objects; the component layer (physics_system.h) maps them.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -102,6 +103,14 @@ struct BodyDesc {
 
 class PhysicsWorld;
 
+/// A body's motion state exactly as Bullet keeps it (centre-of-mass frame, velocities), so
+/// a replay can start a copy of the body from the very same bits.
+struct BodySnapshot {
+  std::array<float, 12> frame{};  ///< basis rows, then origin
+  glm::vec3 linear{0.f}, angular{0.f};
+  bool operator==(const BodySnapshot&) const = default;
+};
+
 /// One collision object. Poses are of the body's own frame (the object it stands for),
 /// whatever its centre of mass.
 class PhysicsBody {
@@ -164,6 +173,9 @@ class PhysicsBody {
   void movePosition(const glm::vec3& position);
 
   btRigidBody* bullet() const { return body_.get(); }
+  BodySnapshot snapshot() const;
+  /// Puts the body into a snapshot's state (a dynamic body of the same shape and mass).
+  void restore(const BodySnapshot& s);
 
  private:
   friend class PhysicsWorld;
@@ -241,6 +253,8 @@ class PhysicsWorld {
   /// Removes the body; its trigger pairs end silently.
   void destroyBody(PhysicsBody& body);
   size_t bodyCount() const { return bodies_.size(); }
+  /// The body at `index` in creation order (index < bodyCount()).
+  PhysicsBody& bodyAt(size_t index) const { return *bodies_[index]; }
 
   /// One step of `dt` seconds: drag and pending moves, listeners, Bullet, trigger pairs.
   void step(float dt);
@@ -256,7 +270,11 @@ class PhysicsWorld {
   /// Whether the pair is inside now.
   bool hasPair(const PhysicsBody& trigger, const PhysicsBody& other, int part) const;
 
-  void addListener(StepListener* l) { listeners_.push_back(l); }
+  /// `first`: ahead of those already there (a recorder that must see a step's inputs untouched).
+  void addListener(StepListener* l, bool first = false) {
+    if (first) listeners_.insert(listeners_.begin(), l);
+    else listeners_.push_back(l);
+  }
   void removeListener(StepListener* l);
 
   /// Closest solid (non-trigger) body along the segment, skipping `ignore`.

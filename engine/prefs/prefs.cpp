@@ -17,10 +17,18 @@ float CachedPrefs::getFloat(std::string_view key, float def) const {
   return it->second.f;
 }
 
+std::string CachedPrefs::getBlob(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || it->second.type != PrefValue::Type::Blob) return {};
+  return it->second.b;
+}
+
 bool CachedPrefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void CachedPrefs::setInt(std::string_view key, int32_t value) { set(key, PrefValue::ofInt(value)); }
 void CachedPrefs::setFloat(std::string_view key, float value) { set(key, PrefValue::ofFloat(value)); }
+
+void CachedPrefs::setBlob(std::string_view key, std::string bytes) { set(key, PrefValue::ofBlob(std::move(bytes))); }
 
 void CachedPrefs::set(std::string_view key, PrefValue value) {
   auto it = values_.find(key);
@@ -29,11 +37,12 @@ void CachedPrefs::set(std::string_view key, PrefValue value) {
   } else {
     it->second = value;
   }
+  // The dirty copy is what commit() saves; a blob is copied once per write, not per frame.
   auto d = dirty_.find(key);
   if (d == dirty_.end()) {
-    dirty_.emplace(std::string(key), value);
+    dirty_.emplace(std::string(key), std::move(value));
   } else {
-    d->second = value;
+    d->second = std::move(value);
   }
 }
 

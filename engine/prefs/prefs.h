@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace vorn {
 
@@ -22,8 +23,12 @@ class Prefs {
   virtual float getFloat(std::string_view key, float def = 0.f) const = 0;
   /// Stores a float; an int under the same key is replaced.
   virtual void setFloat(std::string_view key, float value) = 0;
-  /// True when the key holds a value of either type.
+  /// True when the key holds a value of any type.
   virtual bool hasKey(std::string_view key) const = 0;
+  /// The bytes under `key`, or empty when absent or stored as a number.
+  virtual std::string getBlob(std::string_view key) const = 0;
+  /// Stores bytes (a run's record); a number under the same key is replaced.
+  virtual void setBlob(std::string_view key, std::string bytes) = 0;
 
   /// Makes the writes since the last commit durable, all or none. The runtime calls it at
   /// the end of every frame and at quit. Returns false when they could not be saved (they
@@ -35,13 +40,15 @@ class Prefs {
 
 /// One stored value.
 struct PrefValue {
-  enum class Type : uint8_t { Int, Float };
+  enum class Type : uint8_t { Int, Float, Blob };
   Type type = Type::Int;
   int32_t i = 0;
   float f = 0.f;
+  std::string b;
 
-  static PrefValue ofInt(int32_t v) { return {Type::Int, v, 0.f}; }
-  static PrefValue ofFloat(float v) { return {Type::Float, 0, v}; }
+  static PrefValue ofInt(int32_t v) { return {Type::Int, v, 0.f, {}}; }
+  static PrefValue ofFloat(float v) { return {Type::Float, 0, v, {}}; }
+  static PrefValue ofBlob(std::string v) { return {Type::Blob, 0, 0.f, std::move(v)}; }
   bool operator==(const PrefValue&) const = default;
 };
 
@@ -63,6 +70,8 @@ class CachedPrefs : public Prefs {
   float getFloat(std::string_view key, float def = 0.f) const override;
   void setFloat(std::string_view key, float value) override;
   bool hasKey(std::string_view key) const override;
+  std::string getBlob(std::string_view key) const override;
+  void setBlob(std::string_view key, std::string bytes) override;
   bool commit() override;
   size_t pendingWrites() const override { return dirty_.size(); }
 

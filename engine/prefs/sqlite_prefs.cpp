@@ -66,6 +66,12 @@ bool readRow(sqlite3_stmt* st, PrefValue& out) {
     out = PrefValue::ofFloat(static_cast<float>(sqlite3_column_double(st, 2)));
     return true;
   }
+  if (type == "blob" && valueType == SQLITE_BLOB) {
+    const void* bytes = sqlite3_column_blob(st, 2);
+    const int n = sqlite3_column_bytes(st, 2);
+    out = PrefValue::ofBlob(std::string(static_cast<const char*>(bytes), static_cast<size_t>(n)));
+    return true;
+  }
   if (type == "float" && valueType == SQLITE_TEXT &&
       std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))) == kNaNText) {
     out = PrefValue::ofFloat(std::numeric_limits<float>::quiet_NaN());
@@ -225,6 +231,10 @@ bool SqlitePrefs::persist(const PrefMap& dirty) {
       if (v.type == PrefValue::Type::Int) {
         sqlite3_bind_text(upsert_, 2, "int", 3, SQLITE_STATIC);
         sqlite3_bind_int64(upsert_, 3, v.i);
+      } else if (v.type == PrefValue::Type::Blob) {
+        sqlite3_bind_text(upsert_, 2, "blob", 4, SQLITE_STATIC);
+        // A zero-length blob would be NULL with a null pointer; the schema wants a value.
+        sqlite3_bind_blob(upsert_, 3, v.b.empty() ? "" : v.b.data(), static_cast<int>(v.b.size()), SQLITE_STATIC);
       } else {
         sqlite3_bind_text(upsert_, 2, "float", 5, SQLITE_STATIC);
         if (std::isnan(v.f)) {

@@ -105,6 +105,10 @@ TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
        {p + "6: piece 2 (finish): the finish must be the last piece"}},
       {"no finish", courseText({kStraight, kStraight}), {p + "6: piece 2 (straight): the last piece must be the finish"}},
       {"ramp as the last piece", courseText({kStraight, kRamp}), {p + "6: piece 2 (ramp): a ramp must be followed by a gap"}},
+      {"medal targets out of order", courseText({kStraight, kFinish}, "  \"medals\": {\"author\": 40, \"gold\": 38, \"silver\": 50},\n"),
+       {p + "4: medals: must be {\"author\": S, \"gold\": S, \"silver\": S}", "got {\"author\":40,\"gold\":38,\"silver\":50}"}},
+      {"medal target missing", courseText({kStraight, kFinish}, "  \"medals\": {\"author\": 40, \"gold\": 42},\n"),
+       {p + "4: medals: must be"}},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);

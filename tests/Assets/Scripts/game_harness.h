@@ -74,6 +74,7 @@ class GameHarness {
     auto& p = static_cast<vorn::CachedPrefs&>(session_->prefs());
     for (auto& [k, v] : values) {
       if (v.type == vorn::PrefValue::Type::Int) p.setInt(k, v.i);
+      else if (v.type == vorn::PrefValue::Type::Blob) p.setBlob(k, v.b);
       else p.setFloat(k, v.f);
     }
   }

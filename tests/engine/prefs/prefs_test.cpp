@@ -38,6 +38,12 @@ TEST(Prefs, ValueOfTheOtherTypeReadsAsDefault) {
   p.setFloat("off", 0.5f);
   EXPECT_EQ(p.getInt("off", 9), 9);
   EXPECT_EQ(p.getFloat("off"), 0.5f);
+  EXPECT_EQ(p.getBlob("off"), "");
+
+  p.setBlob("off", std::string("\0\1", 2));
+  EXPECT_EQ(p.getInt("off", 9), 9);
+  EXPECT_EQ(p.getFloat("off", 0.25f), 0.25f);
+  EXPECT_EQ(p.getBlob("off"), std::string("\0\1", 2));
 }
 
 TEST(Prefs, WritesAreVisibleAtOnceAndCommittedTogether) {

@@ -103,6 +103,27 @@ TEST_F(SqlitePrefsTest, ValuesSurviveReopenBitForBit) {
   EXPECT_TRUE(errors().empty());
 }
 
+// A run's record: any bytes (zeros included), an empty one, and one far larger than a page.
+TEST_F(SqlitePrefsTest, BlobsSurviveReopenByteForByte) {
+  std::string big(200000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7919 % 251);
+  {
+    SqlitePrefs p(path_);
+    p.setBlob("stuntrecord0", big);
+    p.setBlob("stuntrecord1", "");
+    p.setBlob("stuntrecord2", std::string("a\0b", 3));
+    p.setInt("stuntbest0", 2530);
+    ASSERT_TRUE(p.commit());
+  }
+  SqlitePrefs p(path_);
+  EXPECT_EQ(p.getBlob("stuntrecord0"), big);
+  EXPECT_TRUE(p.hasKey("stuntrecord1"));
+  EXPECT_EQ(p.getBlob("stuntrecord1"), "");
+  EXPECT_EQ(p.getBlob("stuntrecord2"), std::string("a\0b", 3));
+  EXPECT_EQ(p.getInt("stuntbest0"), 2530);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(SqlitePrefsTest, MissingFileStartsEmptyInWalMode) {
   SqlitePrefs p(dir_ / "new" / "deeper" / "prefs.db");
   EXPECT_TRUE(p.persistent());
