@@ -19,6 +19,26 @@ constexpr float kFinishLine = 12.f;    // finish line, metres into the finish pi
 constexpr float kExitCell = 40.f;
 constexpr float kExitReach = 60.f;     // exit tops follow road within this distance
 constexpr float kExitBelow = 5.f;      // exit top below the lowest road near it
+constexpr float kExitGround = 12.f;    // ground below the lowest road (when the course sets none)
+constexpr float kExitDepth = 30.f;     // the exit volume reaches this far below the ground
+constexpr float kExitBorder = 400.f;   // the wide box under everything reaches this far out
+constexpr float kExitWideAboveGround = 4.f;  // top of that wide box
+// Zones along the road and gates across it.
+constexpr float kZoneBoxLength = 12.f;  // longest box of a zone along the road
+constexpr float kZoneAboveRoad = 4.f;
+constexpr float kZoneBelowRoad = 1.5f;
+constexpr float kZoneSideMargin = 1.5f;  // beyond the road's edges
+constexpr float kGateLift = 2.5f;        // gate centre above the road
+constexpr float kGateHalfHeight = 4.f;
+constexpr float kGateHalfDepth = 1.5f;
+// Flight zones over gaps.
+constexpr float kFlightSpeedMargin = 1.15f;  // apex planned for this share over the launch speed
+constexpr float kFlightBeforeLip = 2.f;
+constexpr float kFlightMinReach = 12.f;      // past the landing's start, at the least
+constexpr float kFlightReachMargin = 8.f;    // past the planned touchdown
+constexpr float kFlightBelow = 6.f;
+constexpr float kFlightAbove = 4.f;
+constexpr float kFlightSideMargin = 4.f;
 const glm::vec3 kUp{0.f, 1.f, 0.f};
 
 float smooth(float t) {
@@ -573,71 +593,81 @@ void CourseGeometry::buildMeshes() {
 // --- zones ---------------------------------------------------------------------------------------
 
 void CourseGeometry::buildZones() {
-  auto along = [&](size_t from, size_t to, CourseZone& z) {
-    // Boxes of at most about 12 m following the road, reaching 4 m above it.
-    size_t a = from;
-    while (a < to) {
-      size_t b = a;
-      while (b < to && stations_[b + 1].s - stations_[a].s <= 12.f) ++b;
-      if (b == a) ++b;
-      const CourseStation& s0 = stations_[a];
-      const CourseStation& s1 = stations_[b];
-      glm::vec3 chord = s1.center - s0.center;
-      chord.y = 0.f;
-      const float len = glm::length(chord);
-      const float yaw = len > 0.1f ? yawOf(chord) : s0.yaw;
-      float lo = 1e9f, hi = -1e9f, w = 0.f;
-      for (size_t i = a; i <= b; ++i) {
-        const CourseStation& st = stations_[i];
-        const float lean = 0.5f * st.width * std::abs(std::sin(st.roll));
-        lo = std::min(lo, st.center.y - lean - 1.5f);
-        hi = std::max(hi, st.center.y + lean + 4.f);
-        w = std::max(w, st.width);
-      }
-      CourseBox box;
-      box.center = 0.5f * (s0.center + s1.center);
-      box.center.y = 0.5f * (lo + hi);
-      box.halfExtents = {0.5f * w + 1.5f + 0.1f * len, 0.5f * (hi - lo), 0.5f * len + 0.5f};
-      box.yaw = yaw;
-      z.boxes.push_back(box);
-      a = b;
+  buildGateZones();
+  buildFlightZones();
+  buildStretchZones();
+  buildExitZone();
+}
+
+// Boxes of at most kZoneBoxLength following the road from station `from` to `to`.
+void CourseGeometry::zoneAlong(size_t from, size_t to, CourseZone& z) const {
+  size_t a = from;
+  while (a < to) {
+    size_t b = a;
+    while (b < to && stations_[b + 1].s - stations_[a].s <= kZoneBoxLength) ++b;
+    if (b == a) ++b;
+    const CourseStation& s0 = stations_[a];
+    const CourseStation& s1 = stations_[b];
+    glm::vec3 chord = s1.center - s0.center;
+    chord.y = 0.f;
+    const float len = glm::length(chord);
+    const float yaw = len > 0.1f ? yawOf(chord) : s0.yaw;
+    float lo = 1e9f, hi = -1e9f, w = 0.f;
+    for (size_t i = a; i <= b; ++i) {
+      const CourseStation& st = stations_[i];
+      const float lean = 0.5f * st.width * std::abs(std::sin(st.roll));
+      lo = std::min(lo, st.center.y - lean - kZoneBelowRoad);
+      hi = std::max(hi, st.center.y + lean + kZoneAboveRoad);
+      w = std::max(w, st.width);
     }
-  };
-  auto across = [&](const CourseStation& st, float halfDepth) {
     CourseBox box;
-    box.center = st.center + kUp * 2.5f;
-    box.halfExtents = {0.5f * st.width + 1.5f, 4.f, halfDepth};
+    box.center = 0.5f * (s0.center + s1.center);
+    box.center.y = 0.5f * (lo + hi);
+    box.halfExtents = {0.5f * w + kZoneSideMargin + 0.1f * len, 0.5f * (hi - lo), 0.5f * len + 0.5f};
+    box.yaw = yaw;
+    z.boxes.push_back(box);
+    a = b;
+  }
+}
+
+// The finish line and the checkpoints: thin gates across the road.
+void CourseGeometry::buildGateZones() {
+  auto across = [&](const CourseStation& st) {
+    CourseBox box;
+    box.center = st.center + kUp * kGateLift;
+    box.halfExtents = {0.5f * st.width + kZoneSideMargin, kGateHalfHeight, kGateHalfDepth};
     box.yaw = st.yaw;
     return box;
   };
-
   CourseZone finish;
   finish.kind = CourseZoneKind::Finish;
   finish.piece = static_cast<int>(plan_.pieces.size()) - 1;
-  finish.boxes.push_back(across(stationAt(finishS_), 1.5f));
+  finish.boxes.push_back(across(stationAt(finishS_)));
   zones_.push_back(finish);
   for (size_t c = 0; c < checkpointStations_.size(); ++c) {
     CourseZone z;
     z.kind = CourseZoneKind::Checkpoint;
     z.piece = stations_[checkpointStations_[c]].piece;
-    z.boxes.push_back(across(stations_[checkpointStations_[c]], 1.5f));
+    z.boxes.push_back(across(stations_[checkpointStations_[c]]));
     zones_.push_back(z);
   }
+}
 
-  // Flight boxes: from just before the lip to past the touchdown, up over the apex.
+// Over each gap: from just before the lip to past the touchdown, up over the apex.
+void CourseGeometry::buildFlightZones() {
   for (const CourseJump& j : jumps_) {
     const CourseStation& lip = stations_[j.lip];
     const CourseStation& land = stations_[j.landing];
-    const float v = j.launchSpeed * 1.15f;
+    const float v = j.launchSpeed * kFlightSpeedMargin;
     const float vy = v * lip.slope / std::sqrt(1.f + lip.slope * lip.slope);
     const float apex = lip.center.y + vy * vy / (2.f * kGravity);
-    const float reach = std::max(12.f, landingPoint(j, j.launchSpeed, {}) + 8.f);
-    const float s0 = lip.s - 2.f, s1 = land.s + reach;
-    const float lo = std::min(lip.center.y, land.center.y) - 6.f, hi = apex + 4.f;
+    const float reach = std::max(kFlightMinReach, landingPoint(j, j.launchSpeed, {}) + kFlightReachMargin);
+    const float s0 = lip.s - kFlightBeforeLip, s1 = land.s + reach;
+    const float lo = std::min(lip.center.y, land.center.y) - kFlightBelow, hi = apex + kFlightAbove;
     CourseBox box;
     box.center = lip.center + lip.forward() * (0.5f * (s0 + s1) - lip.s);
     box.center.y = 0.5f * (lo + hi);
-    box.halfExtents = {0.5f * std::max(lip.width, land.width) + 4.f, 0.5f * (hi - lo), 0.5f * (s1 - s0)};
+    box.halfExtents = {0.5f * std::max(lip.width, land.width) + kFlightSideMargin, 0.5f * (hi - lo), 0.5f * (s1 - s0)};
     box.yaw = lip.yaw;
     const CoursePiece& gap = plan_.pieces[land.piece];
     if (gap.slowMotion) {
@@ -656,15 +686,18 @@ void CourseGeometry::buildZones() {
       zones_.push_back(z);
     }
   }
+}
 
-  // Downforce and air-drag stretches; neighbouring pieces with the same setting make one zone.
+// Downforce and air-drag stretches of road; neighbouring pieces with the same setting make one zone.
+void CourseGeometry::buildStretchZones() {
   const auto& ps = plan_.pieces;
-  for (int kind = 0; kind < 2; ++kind) {
+  for (const CourseZoneKind kind : {CourseZoneKind::Downforce, CourseZoneKind::AirDrag}) {
+    const bool downforce = kind == CourseZoneKind::Downforce;
     size_t i = 0;
     while (i < ps.size()) {
       auto has = [&](size_t k) {
         if (ps[k].type == CoursePieceType::Gap) return false;
-        return kind == 0 ? ps[k].downforce : ps[k].airDrag >= 0.f;
+        return downforce ? ps[k].downforce : ps[k].airDrag >= 0.f;
       };
       if (!has(i)) {
         ++i;
@@ -672,7 +705,7 @@ void CourseGeometry::buildZones() {
       }
       size_t j = i;
       while (j + 1 < ps.size() && (ps[j + 1].type == CoursePieceType::Checkpoint ||
-                                   (has(j + 1) && (kind == 0 || ps[j + 1].airDrag == ps[i].airDrag))))
+                                   (has(j + 1) && (downforce || ps[j + 1].airDrag == ps[i].airDrag))))
         ++j;
       size_t from = stations_.size(), to = 0;
       for (size_t k = 0; k < stations_.size(); ++k)
@@ -682,25 +715,27 @@ void CourseGeometry::buildZones() {
         }
       if (from < to) {
         CourseZone z;
-        z.kind = kind == 0 ? CourseZoneKind::Downforce : CourseZoneKind::AirDrag;
-        z.airDrag = kind == 0 ? 0.f : ps[i].airDrag;
+        z.kind = kind;
+        z.airDrag = downforce ? 0.f : ps[i].airDrag;
         z.piece = static_cast<int>(i);
-        along(from, to, z);
+        zoneAlong(from, to, z);
         zones_.push_back(z);
       }
       i = j + 1;
     }
   }
+}
 
-  // The fall-off volume: under every bit of road a few metres below its lowest point near
-  // there, and one wide box below everything.
+// The fall-off volume: under every bit of road a few metres below its lowest point near
+// there, and one wide box below everything.
+void CourseGeometry::buildExitZone() {
   glm::vec3 lo(1e9f), hi(-1e9f);
   for (const CourseStation& st : stations_) {
     lo = glm::min(lo, st.center);
     hi = glm::max(hi, st.center);
   }
-  groundY_ = lo.y - 12.f;
-  const float bottom = groundY_ - 30.f;
+  groundY_ = lo.y - kExitGround;
+  const float bottom = groundY_ - kExitDepth;
   const int gx0 = static_cast<int>(std::floor((lo.x - kExitReach) / kExitCell));
   const int gz0 = static_cast<int>(std::floor((lo.z - kExitReach) / kExitCell));
   const int gx1 = static_cast<int>(std::floor((hi.x + kExitReach) / kExitCell));
@@ -747,9 +782,9 @@ void CourseGeometry::buildZones() {
     }
   }
   CourseBox below;
-  const float wideTop = groundY_ + 4.f;
+  const float wideTop = groundY_ + kExitWideAboveGround;
   below.center = {0.5f * (lo.x + hi.x), 0.5f * (wideTop + bottom), 0.5f * (lo.z + hi.z)};
-  below.halfExtents = {0.5f * (hi.x - lo.x) + 400.f, 0.5f * (wideTop - bottom), 0.5f * (hi.z - lo.z) + 400.f};
+  below.halfExtents = {0.5f * (hi.x - lo.x) + kExitBorder, 0.5f * (wideTop - bottom), 0.5f * (hi.z - lo.z) + kExitBorder};
   exit.boxes.push_back(below);
   zones_.push_back(exit);
 }

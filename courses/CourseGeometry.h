@@ -147,6 +147,11 @@ class CourseGeometry {
   void planJumps(const CourseFlight& flight, std::vector<CourseJump>& jumps) const;
   void buildMeshes();
   void buildZones();
+  void buildGateZones();
+  void buildFlightZones();
+  void buildStretchZones();
+  void buildExitZone();
+  void zoneAlong(size_t from, size_t to, CourseZone& z) const;
   void buildDecoration();
 
   CoursePlan plan_;
