@@ -40,6 +40,29 @@ constexpr float kFlightBelow = 6.f;
 constexpr float kFlightAbove = 4.f;
 constexpr float kFlightSideMargin = 4.f;
 const glm::vec3 kUp{0.f, 1.f, 0.f};
+// Supports and decoration.
+constexpr float kBracketIn = 1.f;       // a beam under the slab reaches this far in from the edge
+constexpr float kBracketDepth = 0.3f;
+constexpr float kPillarMinHeight = 1.f;
+constexpr float kPillarSize = 1.4f;
+constexpr float kSolidPillarSize = 2.4f;  // under ramps, landings and drops
+constexpr float kPillarSpacing = 24.f;
+constexpr float kStartTowerSize = 10.f;
+constexpr float kGantryMargin = 2.f;      // posts this far beyond the road's edge
+constexpr float kGantryPost = 1.2f;
+constexpr float kGantryBeam = 1.f;
+constexpr float kRingMargin = 1.5f;       // ring radius beyond the road's half width
+constexpr float kRingLift = 0.6f;         // ring centre above the road, share of its radius
+constexpr int kRingSegments = 16;
+// Design speeds.
+constexpr float kLoopSpeedFactor = 7.5f;        // entry speed² over g·radius (5 only just makes the top)
+constexpr float kCorkscrewTopMargin = 2.f;  // press at the top, in g, over what holds the car there
+constexpr float kWallRideMaxDesignSpeed = 45.f;  // m/s
+constexpr float kRunOutDesignSpeed = 20.f;       // m/s at the top of a drop that runs out level
+// Twisted pieces and half-pipes.
+constexpr float kTwistStep = 1.f;        // metres between stations of a loop or corkscrew
+constexpr float kLoopShiftMargin = 4.f;  // a loop's way out lies its width and this beside the way in
+constexpr float kPipeRamp = 10.f;        // metres over which a half-pipe's walls rise and fall
 
 float smooth(float t) {
   t = std::clamp(t, 0.f, 1.f);
@@ -97,6 +120,18 @@ bool isSolid(CoursePieceType t) {
 
 bool isLip(CoursePieceType t) { return t == CoursePieceType::Ramp || t == CoursePieceType::MegaRamp; }
 
+// Zero-length markers: they place something at the station where they stand.
+bool isMarker(CoursePieceType t) {
+  return t == CoursePieceType::Checkpoint || t == CoursePieceType::Ring || t == CoursePieceType::Arch;
+}
+
+// Loops and corkscrews: pieces whose road leaves the upright, with a frame of their own.
+bool isTwisted(CoursePieceType t) { return t == CoursePieceType::Loop || t == CoursePieceType::Corkscrew; }
+
+// Pieces laid along a turn.
+bool isTurn(CoursePieceType t) { return t == CoursePieceType::Curve || t == CoursePieceType::WallRide; }
+
+
 }  // namespace
 
 // --- small types ----------------------------------------------------------------------------
@@ -141,7 +176,8 @@ const char* CourseZone::tag() const {
     case CourseZoneKind::SlowMotion: return "camera";
     case CourseZoneKind::Downforce: return "downF";
     case CourseZoneKind::Exit: return "exit";
-    case CourseZoneKind::AirDrag: return "";
+    case CourseZoneKind::AirDrag:
+    case CourseZoneKind::Booster: return "";
   }
   return "";
 }
@@ -154,9 +190,74 @@ glm::quat CoursePose::rotation() const { return glm::angleAxis(yaw, kUp); }
 
 glm::vec3 CourseStation::forward() const { return forwardOf(yaw); }
 glm::vec3 CourseStation::right() const { return rightOf(yaw); }
-glm::vec3 CourseStation::lateral() const { return right() * std::cos(roll) + kUp * std::sin(roll); }
+glm::vec3 CourseStation::lateral() const {
+  if (twisted()) return side;
+  return right() * std::cos(roll) + kUp * std::sin(roll);
+}
+glm::vec3 CourseStation::up() const {
+  if (twisted()) return normal;
+  return kUp * std::cos(roll) - right() * std::sin(roll);
+}
+glm::vec3 CourseStation::surface(float x) const {
+  if (pipe <= 0.f) return center + lateral() * x;
+  // Past the flat floor the surface bends up a quarter circle of radius `pipe`.
+  const float flat = std::max(0.f, 0.5f * width - pipe * glm::half_pi<float>());
+  const float ax = std::abs(x);
+  if (ax <= flat) return center + lateral() * x;
+  const float a = std::min((ax - flat) / pipe, glm::half_pi<float>());
+  const float sign = x < 0.f ? -1.f : 1.f;
+  return center + lateral() * (sign * (flat + pipe * std::sin(a))) + up() * (pipe * (1.f - std::cos(a)));
+}
 
 // --- laying the pieces ------------------------------------------------------------------------
+
+// Loops and corkscrews: stations with their own surface frame, a metre or so apart.
+void CourseGeometry::layTwisted(size_t i, float width) {
+  const CoursePiece& p = plan_.pieces[i];
+  const CourseStation from = stations_.back();
+  const glm::vec3 start = from.center, F = forwardOf(from.yaw), R = rightOf(from.yaw);
+  const bool loop = p.type == CoursePieceType::Loop;
+  const float shift = p.shift > 0.f ? p.shift : width + kLoopShiftMargin;
+  const float roll = p.angle < 0.f ? -1.f : 1.f;
+  const float span = loop ? glm::two_pi<float>() * p.radius : p.length;
+  // Position and the surface's up (towards the loop's or the roll's axis) at share t.
+  auto at = [&](float t, glm::vec3& normal) {
+    if (loop) {
+      const float a = glm::two_pi<float>() * t;
+      normal = -std::sin(a) * F + std::cos(a) * kUp;
+      return start + F * (p.radius * std::sin(a)) + kUp * (p.radius * (1.f - std::cos(a))) + R * (shift * smooth(t));
+    }
+    const float a = roll * glm::two_pi<float>() * smooth(t);
+    normal = std::cos(a) * kUp - std::sin(a) * R;
+    return start + F * (p.length * t) + kUp * p.radius - normal * p.radius;
+  };
+  const int n = std::max(8, static_cast<int>(std::ceil(span / kTwistStep)));
+  glm::vec3 prev = start;
+  float s = from.s;
+  for (int k = 1; k <= n; ++k) {
+    const float t = static_cast<float>(k) / n;
+    glm::vec3 normal;
+    const glm::vec3 c = at(t, normal);
+    glm::vec3 n1, n0;
+    const glm::vec3 tangent = glm::normalize(at(std::min(t + 1e-3f, 1.f), n1) - at(std::max(t - 1e-3f, 0.f), n0));
+    normal = glm::normalize(normal - tangent * glm::dot(normal, tangent));
+    CourseStation st;
+    s += glm::length(c - prev);
+    prev = c;
+    st.s = s;
+    st.center = c;
+    st.yaw = from.yaw;
+    st.width = width;
+    st.piece = static_cast<int>(i);
+    st.base = kThin;
+    st.normal = normal;
+    st.side = glm::cross(tangent, normal);
+    stations_.push_back(st);
+  }
+  // The last station is back upright, so the road that follows joins it square.
+  stations_.back().normal = kUp;
+  stations_.back().side = glm::vec3(0.f);
+}
 
 CoursePose CourseGeometry::startPose() { return {{0.f, kRideHeight, -kStartDistance}, 0.f}; }
 
@@ -193,9 +294,20 @@ bool CourseGeometry::lay(std::string& error) {
       checkpointStations_.push_back(stations_.size() - 1);
       continue;
     }
+    if (isMarker(p.type)) {
+      decorStations_.push_back({stations_.size() - 1, p.type});
+      continue;
+    }
+    if (isTwisted(p.type)) {
+      layTwisted(i, width);
+      pos = stations_.back().center;
+      s = stations_.back().s;
+      prevWidth = width;
+      continue;
+    }
     CourseRails rails = p.rails;
     if (rails == CourseRails::Default)
-      rails = p.type == CoursePieceType::Curve      ? CourseRails::Outside
+      rails = isTurn(p.type)                        ? CourseRails::Outside
               : p.type == CoursePieceType::MegaRamp ? CourseRails::Both
                                                     : CourseRails::None;
     if (rails == CourseRails::Outside) rails = p.angle > 0.f ? CourseRails::Right : CourseRails::Left;
@@ -231,6 +343,11 @@ bool CourseGeometry::lay(std::string& error) {
     float length = p.length;
     float base = kThin;
     switch (p.type) {
+      case CoursePieceType::Booster:
+      case CoursePieceType::HalfPipe:
+      case CoursePieceType::WallRide:
+        prof.add(length, 0.f, 0.f);
+        break;
       case CoursePieceType::Straight:
       case CoursePieceType::Bridge:
       case CoursePieceType::Curve:
@@ -275,13 +392,14 @@ bool CourseGeometry::lay(std::string& error) {
       default:
         break;
     }
-    const bool curve = p.type == CoursePieceType::Curve;
+    const bool curve = isTurn(p.type);
     const float ds = isSolid(p.type) ? 1.f : curve ? std::min(2.f, p.radius * glm::radians(3.f)) : 2.f;
     const int n = std::max(1, static_cast<int>(std::ceil(length / ds)));
     const float turn = curve ? (p.angle > 0.f ? 1.f : -1.f) : 0.f;
     const glm::vec3 centre = start + (turn > 0.f ? -rightOf(yaw0) : rightOf(yaw0)) * p.radius;
     const float rollTarget = curve ? turn * glm::radians(p.bank) : 0.f;
-    const float rollRamp = std::min(25.f, length / 3.f);
+    // A wall ride leans in over a longer stretch: it banks much further.
+    const float rollRamp = p.type == CoursePieceType::WallRide ? length / 3.f : std::min(25.f, length / 3.f);
     const float taper = std::min(10.f, length * 0.5f);
     const float fromWidth = p.type == CoursePieceType::Landing ? width : prevWidth;
     for (int k = 1; k <= n; ++k) {
@@ -299,6 +417,8 @@ bool CourseGeometry::lay(std::string& error) {
       st.slope = prof.slope(u);
       st.roll = rollTarget * smooth(u / rollRamp) * smooth((length - u) / rollRamp);
       st.width = fromWidth + (width - fromWidth) * smooth(u / taper);
+      if (p.type == CoursePieceType::HalfPipe)
+        st.pipe = p.wall * smooth(u / kPipeRamp) * smooth((length - u) / kPipeRamp);
       st.piece = static_cast<int>(i);
       st.base = base;
       st.railLeft = railL;
@@ -354,6 +474,7 @@ bool CourseGeometry::checkCrossings(std::string& error) const {
           if (j <= i) continue;
           const CourseStation& b = stations_[j];
           if (b.s - a.s < std::max(a.width, b.width) * 2.f + 20.f) continue;
+          if (a.piece == b.piece && isTwisted(plan_.pieces[a.piece].type)) continue;  // a loop passes over itself
           const float d = std::hypot(a.center.x - b.center.x, a.center.z - b.center.z);
           if (d < (a.width + b.width) * 0.5f + 2.f && std::abs(a.center.y - b.center.y) < 8.f) {
             error = CourseFile::where(plan_, b.piece) + "runs into piece " + std::to_string(a.piece + 1) + " (" +
@@ -436,9 +557,18 @@ std::vector<vorn::DrivePoint> CourseGeometry::driveLine(const vorn::CarParams& c
     d.width = st.width;
     d.roll = st.roll;
     d.air = st.air;
+    d.twisted = st.twisted();
     const CoursePiece& p = plan_.pieces[st.piece];
     if (p.speedKmh > 0.f && !isLip(p.type)) d.speedLimit = p.speedKmh / 3.6f;
     line.push_back(d);
+  }
+  // Loops and corkscrews are driven at their design speed, and the booster before one too.
+  for (size_t i = 0; i < stations_.size(); ++i) {
+    const size_t piece = static_cast<size_t>(stations_[i].piece);
+    const CoursePieceType t = plan_.pieces[piece].type;
+    if (isTwisted(t)) line[i].speedLimit = designSpeed(piece);
+    if (t == CoursePieceType::Booster && piece + 1 < plan_.pieces.size() && isTwisted(plan_.pieces[piece + 1].type))
+      line[i].speedLimit = designSpeed(piece + 1);
   }
   const float cruise = car.topSpeedKmh / 3.6f * vorn::AutopilotTuning{}.speedMargin;
   for (const CourseJump& j : jumps) {
@@ -475,6 +605,7 @@ void CourseGeometry::buildMeshes() {
   CourseMesh& structure = meshes_[static_cast<int>(CourseSurface::Structure)];
   CourseMesh& rail = meshes_[static_cast<int>(CourseSurface::Rail)];
   CourseMesh& line = meshes_[static_cast<int>(CourseSurface::Line)];
+  CourseMesh& booster = meshes_[static_cast<int>(CourseSurface::Booster)];
 
   auto addCollision = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d) {
     const uint32_t base = static_cast<uint32_t>(collision_.vertices.size());
@@ -501,11 +632,13 @@ void CourseGeometry::buildMeshes() {
     const size_t m = f.size() - 1;
     auto top = [&](size_t i, size_t k) {
       const CourseStation& st = stations_[i];
-      return st.center + st.lateral() * (st.width * (f[k] - 0.5f));
+      return st.surface(st.width * (f[k] - 0.5f));
     };
     auto bottom = [&](size_t i, size_t k) {
       const glm::vec3 t = top(i, k);
-      return glm::vec3(t.x, std::min(t.y - kThickness, stations_[i].base), t.z);
+      const CourseStation& st = stations_[i];
+      if (st.twisted() || st.pipe > 0.f) return t - st.up() * kThickness;
+      return glm::vec3(t.x, std::min(t.y - kThickness, st.base), t.z);
     };
     // Collision rows share vertices.
     const uint32_t first = static_cast<uint32_t>(collision_.vertices.size());
@@ -524,6 +657,7 @@ void CourseGeometry::buildMeshes() {
       const CourseStation& s1 = stations_[i + 1];
       const CoursePieceType t = pieceType(i + 1);
       const bool isRamp = isLip(t);
+      const bool isBooster = t == CoursePieceType::Booster;
       for (size_t k = 0; k < m; ++k) {
         const glm::vec3 p00 = top(i, k), p01 = top(i, k + 1), p10 = top(i + 1, k), p11 = top(i + 1, k + 1);
         const float x0 = s0.width * (f[k] - 0.5f), x1 = s0.width * (f[k + 1] - 0.5f);
@@ -532,6 +666,8 @@ void CourseGeometry::buildMeshes() {
           ramp.quad(p00, p01, p11, p10, {s0.s, x0}, {s0.s, x1}, {s1.s, x1}, {s1.s, x0});
         else if (edge)
           kerb.quad(p00, p01, p11, p10, {s0.s, x0}, {s0.s, x1}, {s1.s, x1}, {s1.s, x0});
+        else if (isBooster)  // arrows along the strip: the pattern runs across it
+          booster.quad(p00, p01, p11, p10, {s0.s, x0}, {s0.s, x1}, {s1.s, x1}, {s1.s, x0});
         else
           road.quad(p00, p01, p11, p10, {x0, s0.s}, {x1, s0.s}, {x1, s1.s}, {x0, s1.s});
       }
@@ -556,7 +692,8 @@ void CourseGeometry::buildMeshes() {
         const CourseStation& sa = side == 0 ? s0 : s1;
         const CourseStation& sb = side == 0 ? s1 : s0;
         const glm::vec3 oA = sa.lateral() * (sign * kRailThickness), oB = sb.lateral() * (sign * kRailThickness);
-        const glm::vec3 h = kUp * kRailHeight, drop = kUp * 0.3f;
+        const glm::vec3 railUp = sa.twisted() ? sa.up() : kUp;
+        const glm::vec3 h = railUp * kRailHeight, drop = railUp * 0.3f;
         // Inner face, top, outer face; the inner face and top are solid.
         rail.quad(A, B, B + h, A + h, {0, 0}, {1, 0}, {1, 1}, {0, 1});
         rail.quad(A + h, B + h, B + h + oB, A + h + oA, {0, 0}, {1, 0}, {1, 1}, {0, 1});
@@ -565,9 +702,9 @@ void CourseGeometry::buildMeshes() {
         addCollision(A + h, B + h, B + h + oB, A + h + oA);
       }
       // Dashed centre line on the road proper.
-      if (!isRamp && std::fmod(0.5f * (s0.s + s1.s), 9.f) < 3.f) {
+      if (!isRamp && !isBooster && std::fmod(0.5f * (s0.s + s1.s), 9.f) < 3.f) {
         const glm::vec3 l0 = s0.lateral() * 0.12f, l1 = s1.lateral() * 0.12f;
-        const glm::vec3 up0 = kUp * 0.025f, up1 = up0;
+        const glm::vec3 up0 = s0.up() * 0.025f, up1 = s1.up() * 0.025f;
         line.quad(s0.center - l0 + up0, s0.center + l0 + up0, s1.center + l1 + up1, s1.center - l1 + up1, {0, 0},
                   {0.24f, 0}, {0.24f, 1}, {0, 1});
       }
@@ -596,7 +733,64 @@ void CourseGeometry::buildZones() {
   buildGateZones();
   buildFlightZones();
   buildStretchZones();
+  buildBoosterZones();
   buildExitZone();
+}
+
+glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& forward, float designSpeed, float dt) {
+  const float along = glm::dot(velocity, forward);
+  if (along >= designSpeed) return velocity;
+  return velocity + forward * std::min(kBoosterAccel * dt, designSpeed - along);
+}
+
+float CourseGeometry::designSpeed(size_t piece) const {
+  const CoursePiece& p = plan_.pieces[piece];
+  if (p.speedKmh > 0.f && p.type != CoursePieceType::Ramp && p.type != CoursePieceType::MegaRamp)
+    return p.speedKmh / 3.6f;
+  switch (p.type) {
+    case CoursePieceType::Ramp:
+    case CoursePieceType::MegaRamp:
+      for (const CourseJump& j : jumps_)
+        if (j.rampPiece == static_cast<int>(piece)) return j.launchSpeed;
+      return kRunOutDesignSpeed;
+    case CoursePieceType::Loop:  // over the top with some to spare
+      return std::sqrt(kLoopSpeedFactor * kGravity * p.radius);
+    case CoursePieceType::Corkscrew: {
+      // Over the top only the roll's share of the speed presses the car to the road.
+      const float a = p.radius * glm::two_pi<float>() * 1.5f / p.length;  // fastest roll, per metre along
+      const float share = a * a / (1.f + a * a);
+      return std::sqrt(kGravity * p.radius * (kCorkscrewTopMargin / share + 4.f));
+    }
+    case CoursePieceType::WallRide:  // where the banking alone holds the car
+      return std::min(std::sqrt(kGravity * p.radius * std::tan(glm::radians(std::min(p.bank, 85.f)))),
+                      kWallRideMaxDesignSpeed);
+    default:
+      return 0.f;
+  }
+}
+
+// A booster's zone covers its strip and, before a ramp, the ramp too: a car put back on the
+// ramp after a fall is still pushed.
+void CourseGeometry::buildBoosterZones() {
+  const auto& ps = plan_.pieces;
+  for (size_t i = 0; i + 1 < ps.size(); ++i) {
+    if (ps[i].type != CoursePieceType::Booster) continue;
+    const bool ramp = ps[i + 1].type == CoursePieceType::Ramp || ps[i + 1].type == CoursePieceType::MegaRamp;
+    const int last = static_cast<int>(ramp ? i + 1 : i);
+    size_t from = stations_.size(), to = 0;
+    for (size_t k = 0; k < stations_.size(); ++k)
+      if (stations_[k].piece >= static_cast<int>(i) && stations_[k].piece <= last) {
+        from = std::min(from, k > 0 ? k - 1 : k);
+        to = std::max(to, k);
+      }
+    if (from >= to) continue;
+    CourseZone z;
+    z.kind = CourseZoneKind::Booster;
+    z.piece = static_cast<int>(i);
+    z.speed = ps[i].speedKmh > 0.f ? ps[i].speedKmh / 3.6f : designSpeed(i + 1);
+    zoneAlong(from, to, z);
+    zones_.push_back(z);
+  }
 }
 
 // Boxes of at most kZoneBoxLength following the road from station `from` to `to`.
@@ -735,6 +929,7 @@ void CourseGeometry::buildExitZone() {
     hi = glm::max(hi, st.center);
   }
   groundY_ = lo.y - kExitGround;
+  if (plan_.height > 0.f) groundY_ = std::min(groundY_, -plan_.height);
   const float bottom = groundY_ - kExitDepth;
   const int gx0 = static_cast<int>(std::floor((lo.x - kExitReach) / kExitCell));
   const int gz0 = static_cast<int>(std::floor((lo.z - kExitReach) / kExitCell));
@@ -800,14 +995,49 @@ void CourseGeometry::buildDecoration() {
   CourseMesh& ground = meshes_[static_cast<int>(CourseSurface::Ground)];
   auto type = [&](const CourseStation& st) { return plan_.pieces[st.piece].type; };
 
+  // A beam under the slab, reaching `out` metres past the edge on `side`: what a post beside
+  // the road stands on, so nothing floats.
+  auto bracket = [&](const CourseStation& st, float side, float out) {
+    const float half = 0.5f * st.width;
+    const float x = side * (half + out - 0.5f * (out + kBracketIn));
+    structure.box(st.center + st.right() * x + kUp * (-kThickness - 0.5f * kBracketDepth),
+                  {out + kBracketIn, kBracketDepth, 0.5f}, st.yaw);
+  };
   // Arches over the start, each checkpoint and the finish; painted lines under them.
   auto arch = [&](const CourseStation& st, CourseMesh& banner) {
     const float half = 0.5f * st.width + 0.8f;
     for (float side : {-1.f, 1.f}) {
       const glm::vec3 foot = st.center + st.right() * (side * half);
       structure.box(foot + kUp * 3.f, {0.4f, 6.f + 2.f * kThickness, 0.4f}, st.yaw);
+      bracket(st, side, 1.1f);
     }
     banner.box(st.center + kUp * 6.4f, {2.f * half + 0.4f, 1.2f, 0.3f}, st.yaw);
+  };
+  // A ring over the road, its lower arc through the slab: the car drives through it.
+  auto ring = [&](const CourseStation& st) {
+    const float r = 0.5f * st.width + kRingMargin;
+    const glm::vec3 c = st.center + kUp * (r * kRingLift);
+    for (int k = 0; k < kRingSegments; ++k) {
+      const float a0 = glm::two_pi<float>() * k / kRingSegments, a1 = glm::two_pi<float>() * (k + 1) / kRingSegments;
+      const glm::vec3 p0 = c + st.right() * (r * std::cos(a0)) + kUp * (r * std::sin(a0));
+      const glm::vec3 p1 = c + st.right() * (r * std::cos(a1)) + kUp * (r * std::sin(a1));
+      const glm::vec3 mid = 0.5f * (p0 + p1);
+      if (mid.y < st.center.y - kThickness) continue;  // hidden inside and under the road
+      // Each segment is a short box laid along the chord, tilted in the road's cross-section.
+      const glm::vec3 d = p1 - p0;
+      const float len = glm::length(d) + 0.2f;
+      const float tilt = std::atan2(d.y, glm::dot(d, st.right()));
+      CourseMesh seg;
+      seg.box(glm::vec3(0.f), {len, 0.6f, 0.6f}, 0.f);
+      const glm::quat q = glm::angleAxis(st.yaw, kUp) * glm::angleAxis(tilt, glm::vec3(0, 0, 1));
+      const uint32_t base = static_cast<uint32_t>(accent.positions.size());
+      for (size_t v = 0; v < seg.positions.size(); ++v) {
+        accent.positions.push_back(mid + q * seg.positions[v]);
+        accent.normals.push_back(q * seg.normals[v]);
+        accent.uvs.push_back(seg.uvs[v]);
+      }
+      for (uint32_t idx : seg.indices) accent.indices.push_back(base + idx);
+    }
   };
   auto band = [&](float s0, float s1, CourseMesh& mesh) {
     const CourseStation& a = stationAt(s0);
@@ -827,6 +1057,59 @@ void CourseGeometry::buildDecoration() {
     arch(stations_[idx], accent);
     band(stations_[idx].s, stations_[idx].s + 1.2f, accent);
   }
+  for (const Decor& d : decorStations_) {
+    if (d.type == CoursePieceType::Ring) ring(stations_[d.station]);
+    if (d.type == CoursePieceType::Arch) arch(stations_[d.station], accent);
+  }
+
+  // A pillar from `top` down to the ground, unless some road lies under it.
+  auto pillar = [&](const glm::vec3& top, float yaw, float size) {
+    const float h = top.y - groundY_;
+    if (h < kPillarMinHeight) return;
+    for (const CourseStation& other : stations_) {
+      if (other.air || other.center.y > top.y - 1.f) continue;
+      if (std::hypot(other.center.x - top.x, other.center.z - top.z) < 0.5f * other.width + size) return;
+    }
+    structure.box(top - kUp * (0.5f * h), {size, h, size}, yaw);
+  };
+  // The tower the start stands on.
+  {
+    const CourseStation& st = stationAt(kStartDistance);
+    pillar(st.center - kUp * kThickness, st.yaw, kStartTowerSize);
+  }
+  // Loops and corkscrews hang from a gantry: two towers beside them and a beam over the top.
+  for (size_t i = 0; i < plan_.pieces.size(); ++i) {
+    const CoursePiece& p = plan_.pieces[i];
+    if (!isTwisted(p.type)) continue;
+    size_t first = stations_.size(), last = 0;
+    for (size_t k = 0; k < stations_.size(); ++k)
+      if (stations_[k].piece == static_cast<int>(i)) first = std::min(first, k), last = std::max(last, k);
+    if (first >= last) continue;
+    // The station at the top of the turn, and the span across the piece there.
+    size_t topAt = first;
+    for (size_t k = first; k <= last; ++k)
+      if (stations_[k].normal.y < stations_[topAt].normal.y) topAt = k;
+    const CourseStation& top = stations_[topAt];
+    const CourseStation& base = stations_[first > 0 ? first - 1 : first];
+    float left = 0.f, right = 0.f;
+    for (size_t k = first; k <= last; ++k) {
+      const float x = glm::dot(stations_[k].center - base.center, base.right());
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    const float reach = 0.5f * (p.width > 0.f ? p.width : plan_.width) + kGantryMargin;
+    left -= reach;
+    right += reach;
+    const float beamY = top.center.y + kThickness + 0.5f * kGantryBeam;
+    const glm::vec3 mid = base.center + base.forward() * glm::dot(top.center - base.center, base.forward());
+    for (float x : {left, right}) {
+      const glm::vec3 foot = mid + base.right() * x;
+      const float h = beamY + 0.5f * kGantryBeam - groundY_;
+      structure.box(glm::vec3(foot.x, groundY_ + 0.5f * h, foot.z), {kGantryPost, h, kGantryPost}, base.yaw);
+    }
+    structure.box(mid + base.right() * (0.5f * (left + right)) + kUp * (beamY - mid.y),
+                  {right - left + kGantryPost, kGantryBeam, kGantryBeam}, base.yaw);
+  }
 
   float nextLamp = 20.f, nextPillar = 0.f, nextChevron = 0.f;
   bool lampLeft = false;
@@ -835,32 +1118,42 @@ void CourseGeometry::buildDecoration() {
     if (st.air) continue;
     const CoursePieceType t = type(st);
     const float half = 0.5f * st.width;
-    // Lamps along the ordinary road, alternating sides.
-    if (st.s >= nextLamp && !isLip(t) && t != CoursePieceType::Gap) {
+    const bool plain = !st.twisted() && st.pipe <= 0.f && std::abs(st.roll) < glm::radians(30.f);
+    // Lamps along the ordinary road, alternating sides, each on a beam under the road.
+    if (st.s >= nextLamp && plain && !isLip(t) && t != CoursePieceType::Gap) {
       const float side = lampLeft ? -1.f : 1.f;
       const bool rail = side < 0.f ? st.railLeft : st.railRight;
-      const glm::vec3 foot = st.center + st.right() * (side * (half + (rail ? 1.2f : 0.9f)));
+      const float out = rail ? 1.2f : 0.9f;
+      const glm::vec3 foot = st.center + st.right() * (side * (half + out));
       structure.box(foot + kUp * 3.2f, {0.22f, 7.f, 0.22f}, st.yaw);
       lamp.box(foot + kUp * 6.7f - st.right() * (side * 0.6f), {1.4f, 0.25f, 0.5f}, st.yaw);
+      bracket(st, side, out + 0.3f);
       lampLeft = !lampLeft;
       nextLamp = st.s + 40.f;
     }
-    // Chevrons on the outside of curves.
-    if (t == CoursePieceType::Curve && st.s >= nextChevron) {
+    // Chevrons on the outside of curves, on the same beams.
+    if (t == CoursePieceType::Curve && plain && st.s >= nextChevron) {
       const CoursePiece& p = plan_.pieces[st.piece];
       const float side = p.angle > 0.f ? 1.f : -1.f;
       const glm::vec3 foot = st.center + st.lateral() * (side * (half + 1.4f));
       structure.box(foot + kUp * 0.6f, {0.12f, 1.2f + kThickness, 0.12f}, st.yaw);
       kerb.box(foot + kUp * 1.6f, {0.1f, 0.9f, 1.8f}, st.yaw);
+      bracket(st, side, 1.7f);
       nextChevron = st.s + 14.f;
     }
-    // Pillars under raised thin road.
-    if (st.base >= kThin && st.s >= nextPillar && st.center.y - groundY_ > 3.f) {
-      const float h = st.center.y - kThickness - groundY_;
-      for (float x : st.width > 14.f ? std::vector<float>{-0.3f, 0.3f} : std::vector<float>{0.f})
-        structure.box(st.center + st.right() * (x * st.width) + kUp * (-kThickness - 0.5f * h), {1.4f, h, 1.4f},
-                      st.yaw);
-      nextPillar = st.s + 24.f;
+    // Pillars under every raised piece: from the slab's (or solid block's) underside to the ground.
+    const bool upright = !st.twisted() || (type(st) == CoursePieceType::Corkscrew && st.up().y > 0.6f);
+    if (upright && st.s >= nextPillar) {
+      const float under = st.twisted() || st.pipe > 0.f ? st.center.y - kThickness - st.pipe
+                                                         : std::min(st.center.y - kThickness, st.base);
+      if (under - groundY_ > kPillarMinHeight) {
+        for (float x : st.width > 14.f ? std::vector<float>{-0.3f, 0.3f} : std::vector<float>{0.f}) {
+          glm::vec3 top = st.center + st.right() * (x * st.width);
+          top.y = under;
+          pillar(top, st.yaw, st.base < kThin ? kSolidPillarSize : kPillarSize);
+        }
+        nextPillar = st.s + kPillarSpacing;
+      }
     }
     // Flags on the lip corners.
     if (i + 1 < stations_.size() && stations_[i + 1].air) {
