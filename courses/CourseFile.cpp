@@ -286,10 +286,14 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
       if (!value.is_number() || value.get<double>() < 0.0 || value.get<double>() > 2000.0)
         return bad("must be a number of metres from 0 to 2000, got " + value.dump());
       plan.height = value.get<float>();
+    } else if (key == "signature") {
+      if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 10000)
+        return bad("must be the number of a piece (from 1), got " + value.dump());
+      plan.signature = value.get<int>();
     } else if (key == "pieces") {
       if (!value.is_array() || value.empty()) return bad("must be a non-empty list of pieces");
     } else if (key != "comment") {
-      return bad("unknown field (known: name, width, timeLimit, accent, height, pieces, comment)");
+      return bad("unknown field (known: name, width, timeLimit, accent, height, signature, pieces, comment)");
     }
   }
   auto pieces = root.find("pieces");
@@ -337,6 +341,11 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
     plan.pieces.push_back(p);
   }
 
+  if (plan.signature > static_cast<int>(plan.pieces.size())) {
+    error = at("/signature") + "signature: piece " + std::to_string(plan.signature) + " does not exist (the course has " +
+            std::to_string(plan.pieces.size()) + ")";
+    return std::nullopt;
+  }
   if (!check(plan, error)) return std::nullopt;
   return plan;
 }

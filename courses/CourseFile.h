@@ -66,6 +66,7 @@ struct CoursePlan {
   float timeLimit = 0.f;         ///< seconds the reference driver may take from the start
   glm::vec3 accent{0.95f, 0.35f, 0.1f};  ///< colour of flags, gates and ramp stripes
   float height = 0.f;            ///< > 0: the ground lies this far below the start (the start stands on a tower)
+  int signature = 0;             ///< the piece (from 1) of the course's signature moment; 0: none named
   std::vector<CoursePiece> pieces;
 };
 

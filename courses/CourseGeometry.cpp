@@ -63,6 +63,8 @@ constexpr float kRunOutDesignSpeed = 20.f;       // m/s at the top of a drop tha
 constexpr float kTwistStep = 1.f;        // metres between stations of a loop or corkscrew
 constexpr float kLoopShiftMargin = 4.f;  // a loop's way out lies its width and this beside the way in
 constexpr float kPipeRamp = 10.f;        // metres over which a half-pipe's walls rise and fall
+constexpr float kRoadCell = 2.5f;        // width of the road's cells across
+constexpr float kPipeCell = 0.7f;        // ... where half-pipe walls curve
 
 float smooth(float t) {
   t = std::clamp(t, 0.f, 1.f);
@@ -400,7 +402,8 @@ bool CourseGeometry::lay(std::string& error) {
     const float rollTarget = curve ? turn * glm::radians(p.bank) : 0.f;
     // A wall ride leans in over a longer stretch: it banks much further.
     const float rollRamp = p.type == CoursePieceType::WallRide ? length / 3.f : std::min(25.f, length / 3.f);
-    const float taper = std::min(10.f, length * 0.5f);
+    // Wider changes of width take longer, so the edges never splay.
+    const float taper = std::min(std::max(10.f, 1.5f * std::abs(width - prevWidth)), length * 0.5f);
     const float fromWidth = p.type == CoursePieceType::Landing ? width : prevWidth;
     for (int k = 1; k <= n; ++k) {
       const float u = length * k / n;
@@ -503,6 +506,8 @@ float CourseGeometry::landingPoint(const CourseJump& j, float speed, const Cours
     v *= 1.f / (1.f + j.airDrag * dt);
     p += v * dt;
     const float s = lip.s + glm::dot(p - lip.center, dir);
+    // Past the landing's end still in the air: an overshoot, whatever lies beyond.
+    if (s >= stations_[j.landingEnd].s) return s - land.s;
     if (s >= land.s) {
       const CourseStation& under = stationAt(s);
       if (p.y <= under.center.y) return s - land.s;
@@ -622,10 +627,12 @@ void CourseGeometry::buildMeshes() {
     size_t b = a;
     float maxWidth = 0.f;
     while (b + 1 < n && roadQuad(b)) ++b;
-    for (size_t i = a; i <= b; ++i) maxWidth = std::max(maxWidth, stations_[i].width);
-    // Columns across: kerb, interior cells about 2.5 m, kerb.
+    bool pipe = false;
+    for (size_t i = a; i <= b; ++i) maxWidth = std::max(maxWidth, stations_[i].width), pipe = pipe || stations_[i].pipe > 0.f;
+    // Columns across: kerb, interior cells about 2.5 m (finer where half-pipe walls curve), kerb.
     std::vector<float> f = {0.f, kKerb};
-    const int cells = std::max(1, static_cast<int>(std::ceil(maxWidth * (1.f - 2.f * kKerb) / 2.5f)));
+    const float cell = pipe ? kPipeCell : kRoadCell;
+    const int cells = std::max(1, static_cast<int>(std::ceil(maxWidth * (1.f - 2.f * kKerb) / cell)));
     for (int c = 1; c < cells; ++c) f.push_back(kKerb + (1.f - 2.f * kKerb) * c / cells);
     f.push_back(1.f - kKerb);
     f.push_back(1.f);
@@ -737,10 +744,11 @@ void CourseGeometry::buildZones() {
   buildExitZone();
 }
 
-glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& forward, float designSpeed, float dt) {
-  const float along = glm::dot(velocity, forward);
+glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& direction, float designSpeed, float dt) {
+  // Along the road, not the car's nose: a car a little askew is not shot off the edge.
+  const float along = glm::dot(velocity, direction);
   if (along >= designSpeed) return velocity;
-  return velocity + forward * std::min(kBoosterAccel * dt, designSpeed - along);
+  return velocity + direction * std::min(kBoosterAccel * dt, designSpeed - along);
 }
 
 float CourseGeometry::designSpeed(size_t piece) const {
@@ -788,6 +796,7 @@ void CourseGeometry::buildBoosterZones() {
     z.kind = CourseZoneKind::Booster;
     z.piece = static_cast<int>(i);
     z.speed = ps[i].speedKmh > 0.f ? ps[i].speedKmh / 3.6f : designSpeed(i + 1);
+    z.direction = stations_[to].forward();
     zoneAlong(from, to, z);
     zones_.push_back(z);
   }

@@ -40,11 +40,11 @@ struct CourseMesh {
 /// What a trigger zone does in the game; the tag is the one the car's scripts compare.
 enum class CourseZoneKind { Finish, Checkpoint, SlowMotion, Downforce, AirDrag, Exit, Booster };
 
-/// A booster's push: a car inside gains speed along its heading at this rate until it goes
-/// at the zone's design speed.
+/// A booster's push: a car inside gains speed along the road at this rate until it goes at
+/// the zone's design speed.
 inline constexpr float kBoosterAccel = 40.f;  // m/s²
-/// The velocity after one step of `dt` in a booster for a car heading `forward`.
-glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& forward, float designSpeed, float dt);
+/// The velocity after one step of `dt` in a booster whose road runs along `direction`.
+glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& direction, float designSpeed, float dt);
 
 /// A box turned by `yaw` about +y.
 struct CourseBox {
@@ -62,6 +62,7 @@ struct CourseZone {
   int piece = -1;         ///< the piece it belongs to (-1: the whole course)
   float airDrag = 0.f;    ///< AirDrag zones
   float speed = 0.f;      ///< Booster zones: the design speed pushed up to, m/s
+  glm::vec3 direction{0.f, 0.f, -1.f};  ///< Booster zones: the way the road runs (horizontal)
   std::vector<CourseBox> boxes;
   /// "complete", "slowcar", "camera", "downF", "exit"; air-drag and booster zones are untagged ("").
   const char* tag() const;

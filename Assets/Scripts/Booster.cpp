@@ -10,7 +10,7 @@ void Booster::fixedUpdate() {
   auto* tr = _player.get();
   auto* rb = tr ? tr->object().getComponent<vorn::Rigidbody>() : nullptr;
   if (!rb || rb->isKinematic() || !tr->object().activeInHierarchy()) return;
-  rb->setVelocity(boostedVelocity(rb->velocity(), tr->forward(), speed, runtime().time().fixedDeltaTime));
+  rb->setVelocity(boostedVelocity(rb->velocity(), direction, speed, runtime().time().fixedDeltaTime));
 }
 
 namespace {
@@ -34,6 +34,7 @@ void Booster::onTriggerExit(vorn::Collider& other) {
 
 void Booster::describe(vorn::TypeBuilder<Booster>& t) {
   t.field("speed", &Booster::speed);
+  t.field("direction", &Booster::direction);
   t.field("_player", &Booster::_player);
 }
 

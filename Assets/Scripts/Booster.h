@@ -1,6 +1,6 @@
 #pragma once
-// A booster strip's zone: while a "Player" collider is inside, the car is pushed along its
-// heading up to the design speed of the ramp or loop ahead, so a slow or respawned car still
+// A booster strip's zone: while a "Player" collider is inside, the car is pushed along the
+// road up to the design speed of the ramp or loop ahead, so a slow or respawned car still
 // makes it.
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
@@ -9,6 +9,8 @@ class Booster : public vorn::Component {
  public:
   /// The design speed pushed up to, m/s.
   float speed = 0.f;
+  /// The way the road runs through the zone (horizontal, unit length).
+  glm::vec3 direction{0.f, 0.f, -1.f};
   vorn::Ref<vorn::Transform> _player;
 
   void fixedUpdate() override;

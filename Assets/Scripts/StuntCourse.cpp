@@ -176,6 +176,7 @@ void StuntCourse::build() {
         if (vorn::SceneObject* c = car.get()) {
           auto& boost = o.addComponent<Booster>();
           boost.speed = z.speed;
+          boost.direction = z.direction;
           boost._player = &c->transform();
         }
   }

@@ -74,7 +74,7 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
       pilot.drive(car);
     }
     // The booster's push, before the step as the game's fixed update does it.
-    if (boost) body.setVelocity(boostedVelocity(body.velocity(), body.rotation() * glm::vec3(0, 0, -1), boost->speed, kDt));
+    if (boost) body.setVelocity(boostedVelocity(body.velocity(), boost->direction, boost->speed, kDt));
     world.step(kDt);
     run.time = (i + 1) * kDt;
     run.topKmh = std::max(run.topKmh, car.speedKmh());

@@ -124,6 +124,8 @@ TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
        {p + "6: piece 2 (megaramp): drop: must be from 5 to 300, got 400"}},
       {"ring with a size", courseText(around(R"({"type": "ring", "radius": 5})")),
        {p + "6: piece 2 (ring): radius: unknown field (this piece takes none)"}},
+      {"signature past the end", courseText(around(kStraight), "  \"signature\": 9,\n"),
+       {p + "4: signature: piece 9 does not exist (the course has 4)"}},
       {"ground above the sky", courseText(around(kStraight), "  \"height\": -5,\n"),
        {p + "4: height: must be a number of metres from 0 to 2000, got -5"}},
   };

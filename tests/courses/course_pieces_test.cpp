@@ -45,6 +45,8 @@ TEST(CoursePieces, StuntsAreMadeAtTheirDesignSpeed) {
       {"left corkscrew", R"({"type": "booster"}, {"type": "corkscrew", "length": 120, "radius": 9, "angle": -360})", 16.f,
        -0.8f},
       {"wall ride", R"({"type": "booster"}, {"type": "wallride", "angle": 120, "radius": 40, "bank": 80})", 0.f, 0.35f},
+      {"tower drop", R"({"type": "megaramp", "drop": 300, "angle": 60, "lipAngle": 0, "radius": 80})", 0.f, 1.f},
+      {"tower drop at 35", R"({"type": "megaramp", "drop": 100, "angle": 35, "lipAngle": 0, "radius": 60})", 0.f, 1.f},
       {"half-pipe", R"({"type": "halfpipe", "length": 120, "wall": 5, "width": 24})", 0.f, 1.f},
   };
   for (const Stunt& s : stunts) {
