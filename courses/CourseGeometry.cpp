@@ -47,6 +47,7 @@ constexpr float kPillarMinHeight = 1.f;
 constexpr float kPillarSize = 1.4f;
 constexpr float kSolidPillarSize = 2.4f;  // under ramps, landings and drops
 constexpr float kPillarSpacing = 24.f;
+constexpr float kBankedPillarRoll = 0.2f;  // radians of banking past which pillars move to the low edge
 constexpr float kStartTowerSize = 10.f;
 constexpr float kGantryMargin = 2.f;      // posts this far beyond the road's edge
 constexpr float kGantryPost = 1.2f;
@@ -163,6 +164,18 @@ void CourseMesh::box(const glm::vec3& center, const glm::vec3& size, float yaw) 
   quad(p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), p(-1, -1, 1), {0, 0}, X, {size.x, size.z}, {0, size.z});
   quad(p(-1, -1, 1), p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1), {0, 0}, X, X + Y, Y);
   quad(p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1), {0, 0}, Y, X + Y, X);
+}
+
+void CourseMesh::box(const glm::vec3& center, const glm::vec3& size, const glm::quat& rotation) {
+  CourseMesh unit;
+  unit.box(glm::vec3(0.f), size, 0.f);
+  const uint32_t base = static_cast<uint32_t>(positions.size());
+  for (size_t v = 0; v < unit.positions.size(); ++v) {
+    positions.push_back(center + rotation * unit.positions[v]);
+    normals.push_back(rotation * unit.normals[v]);
+    uvs.push_back(unit.uvs[v]);
+  }
+  for (uint32_t i : unit.indices) indices.push_back(base + i);
 }
 
 bool CourseBox::contains(const glm::vec3& p) const {
@@ -1009,8 +1022,10 @@ void CourseGeometry::buildDecoration() {
   auto bracket = [&](const CourseStation& st, float side, float out) {
     const float half = 0.5f * st.width;
     const float x = side * (half + out - 0.5f * (out + kBracketIn));
-    structure.box(st.center + st.right() * x + kUp * (-kThickness - 0.5f * kBracketDepth),
-                  {out + kBracketIn, kBracketDepth, 0.5f}, st.yaw);
+    // Tilted with the road's banking, so it stays under the slab.
+    structure.box(st.center + st.lateral() * x - st.up() * (kThickness + 0.5f * kBracketDepth),
+                  {out + kBracketIn, kBracketDepth, 0.5f},
+                  glm::angleAxis(st.yaw, kUp) * glm::angleAxis(st.roll, glm::vec3(0, 0, 1)));
   };
   // Arches over the start, each checkpoint and the finish; painted lines under them.
   auto arch = [&](const CourseStation& st, CourseMesh& banner) {
@@ -1034,18 +1049,9 @@ void CourseGeometry::buildDecoration() {
       if (mid.y < st.center.y - kThickness) continue;  // hidden inside and under the road
       // Each segment is a short box laid along the chord, tilted in the road's cross-section.
       const glm::vec3 d = p1 - p0;
-      const float len = glm::length(d) + 0.2f;
       const float tilt = std::atan2(d.y, glm::dot(d, st.right()));
-      CourseMesh seg;
-      seg.box(glm::vec3(0.f), {len, 0.6f, 0.6f}, 0.f);
-      const glm::quat q = glm::angleAxis(st.yaw, kUp) * glm::angleAxis(tilt, glm::vec3(0, 0, 1));
-      const uint32_t base = static_cast<uint32_t>(accent.positions.size());
-      for (size_t v = 0; v < seg.positions.size(); ++v) {
-        accent.positions.push_back(mid + q * seg.positions[v]);
-        accent.normals.push_back(q * seg.normals[v]);
-        accent.uvs.push_back(seg.uvs[v]);
-      }
-      for (uint32_t idx : seg.indices) accent.indices.push_back(base + idx);
+      accent.box(mid, {glm::length(d) + 0.2f, 0.6f, 0.6f},
+                 glm::angleAxis(st.yaw, kUp) * glm::angleAxis(tilt, glm::vec3(0, 0, 1)));
     }
   };
   auto band = [&](float s0, float s1, CourseMesh& mesh) {
@@ -1133,7 +1139,7 @@ void CourseGeometry::buildDecoration() {
       const float side = lampLeft ? -1.f : 1.f;
       const bool rail = side < 0.f ? st.railLeft : st.railRight;
       const float out = rail ? 1.2f : 0.9f;
-      const glm::vec3 foot = st.center + st.right() * (side * (half + out));
+      const glm::vec3 foot = st.center + st.lateral() * (side * (half + out));
       structure.box(foot + kUp * 3.2f, {0.22f, 7.f, 0.22f}, st.yaw);
       lamp.box(foot + kUp * 6.7f - st.right() * (side * 0.6f), {1.4f, 0.25f, 0.5f}, st.yaw);
       bracket(st, side, out + 0.3f);
@@ -1156,10 +1162,16 @@ void CourseGeometry::buildDecoration() {
       const float under = st.twisted() || st.pipe > 0.f ? st.center.y - kThickness - st.pipe
                                                          : std::min(st.center.y - kThickness, st.base);
       if (under - groundY_ > kPillarMinHeight) {
-        for (float x : st.width > 14.f ? std::vector<float>{-0.3f, 0.3f} : std::vector<float>{0.f}) {
-          glm::vec3 top = st.center + st.right() * (x * st.width);
-          top.y = under;
-          pillar(top, st.yaw, st.base < kThin ? kSolidPillarSize : kPillarSize);
+        if (std::abs(st.roll) > kBankedPillarRoll) {
+          // A steeply banked road stands on its low edge: a pillar from the middle would pierce it.
+          const glm::vec3 edge = st.surface((st.roll > 0.f ? -0.5f : 0.5f) * (st.width - kPillarSize));
+          pillar(edge - kUp * kThickness, st.yaw, kPillarSize);
+        } else {
+          for (float x : st.width > 14.f ? std::vector<float>{-0.3f, 0.3f} : std::vector<float>{0.f}) {
+            glm::vec3 top = st.center + st.right() * (x * st.width);
+            top.y = under;
+            pillar(top, st.yaw, st.base < kThin ? kSolidPillarSize : kPillarSize);
+          }
         }
         nextPillar = st.s + kPillarSpacing;
       }

@@ -35,6 +35,8 @@ struct CourseMesh {
             const glm::vec2& ua, const glm::vec2& ub, const glm::vec2& uc, const glm::vec2& ud);
   /// Adds a box of `size` centred at `center`, turned by `yaw` about +y.
   void box(const glm::vec3& center, const glm::vec3& size, float yaw);
+  /// Adds a box of `size` centred at `center`, turned by `rotation`.
+  void box(const glm::vec3& center, const glm::vec3& size, const glm::quat& rotation);
 };
 
 /// What a trigger zone does in the game; the tag is the one the car's scripts compare.
