@@ -149,6 +149,7 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
     }
     const glm::vec3 up = body.rotation() * glm::vec3(0, 1, 0);
     run.highest = std::max(run.highest, p.y);
+    run.reached = std::max(run.reached, pilot.distance());
     if (car.grounded()) run.lowestUp = std::min(run.lowestUp, up.y);
     // Upside down on its wheels is a loop; on its roof it has rolled over.
     upsideDown = up.y < 0.3f && !car.grounded() ? upsideDown + kDt : 0.f;

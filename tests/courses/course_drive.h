@@ -19,6 +19,7 @@ struct CourseRun {
   int boosters = 0;           ///< booster zones entered
   float topKmh = 0.f;
   float highest = -1e9f;      ///< highest point the car reached (m)
+  float reached = 0.f;        ///< furthest distance along the course the car got (m)
   float lowestUp = 1.f;       ///< lowest world-up share of the car's up axis while on its wheels (-1: upside down)
   int falls = 0;              ///< falls the run came back from (respawned behind the edge)
   std::string failure;        ///< why it did not finish, with where

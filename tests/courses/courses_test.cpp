@@ -70,6 +70,34 @@ TEST_P(Courses, ReferenceDriverFinishesFromTheStartAndEveryCheckpoint) {
   }
 }
 
+// Every loop, corkscrew and wall ride has a booster before it, and the reference driver
+// starting from a standstill at the booster's start gets all the way through it.
+TEST_P(Courses, EveryLoopIsMadeFromAStandstillAtItsBooster) {
+  auto course = loadCourse(GetParam());
+  ASSERT_TRUE(course);
+  const auto& pieces = course->plan().pieces;
+  const auto& stations = course->stations();
+  for (const auto& [carName, car] : rosterCars()) {
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      const CoursePieceType t = pieces[i].type;
+      if (t != CoursePieceType::Loop && t != CoursePieceType::Corkscrew && t != CoursePieceType::WallRide) continue;
+      SCOPED_TRACE(std::string(CourseFile::typeName(t)) + " at piece " + std::to_string(i + 1) + " in " + carName);
+      ASSERT_EQ(pieces[i - 1].type, CoursePieceType::Booster) << "no booster before it";
+      const CourseStation* first = nullptr;
+      float end = 0.f;
+      for (const CourseStation& st : stations) {
+        if (!first && st.piece == static_cast<int>(i - 1)) first = &st;
+        if (st.piece == static_cast<int>(i)) end = st.s;
+      }
+      ASSERT_TRUE(first);
+      const CoursePose from{first->center + glm::vec3(0, CourseGeometry::kRideHeight, 0), first->yaw};
+      const CourseRun run = driveCourse(*course, car, from, 20.f);
+      EXPECT_GT(run.reached, end + 5.f) << "stopped short: " << run.failure;
+      EXPECT_EQ(run.failure.find("fell off"), std::string::npos) << run.failure;
+    }
+  }
+}
+
 // Every jump has a booster before its ramp, and a car standing still at the booster's start
 // with nobody at the wheel still clears the gap and comes down on the landing.
 TEST_P(Courses, EveryJumpIsMadeFromAStandstillAtItsBooster) {
