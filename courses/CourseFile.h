@@ -11,7 +11,13 @@
 ///               {"type": "landing", "length": 60, "drop": 1.5},
 ///               {"type": "checkpoint"},
 ///               {"type": "curve", "angle": -90, "radius": 70, "bank": 8},
+///               {"type": "booster"}, {"type": "loop", "radius": 12},
+///               {"type": "megaramp", "drop": 150, "angle": 45, "lipAngle": 0, "radius": 60},
 ///               {"type": "finish"}]}
+///
+/// "height" puts the ground that far below the start (the start stands on a tower), and
+/// "signature" names the piece of the course's signature moment (from 1). A booster strip
+/// leads into what needs speed: a ramp, megaramp, loop, corkscrew or wall ride.
 #include <optional>
 #include <string>
 #include <vector>
