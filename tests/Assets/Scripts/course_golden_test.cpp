@@ -69,6 +69,7 @@ TEST_P(CoursePictures, AtItsSignatureMoment) {
   char name[40];
   std::snprintf(name, sizeof name, "course_%02d_signature", level + 1);
   check(name);
+  std::printf("%s: %d draw calls, %lld triangles\n", name, lastStats.drawCalls, static_cast<long long>(lastStats.triangles));
   EXPECT_LT(lastStats.drawCalls, 60) << "draw calls over the frame budget";
 }
 
