@@ -1116,14 +1116,20 @@ void CourseGeometry::buildDecoration() {
     left -= reach;
     right += reach;
     const float beamY = top.center.y + kThickness + 0.5f * kGantryBeam;
-    const glm::vec3 mid = base.center + base.forward() * glm::dot(top.center - base.center, base.forward());
-    for (float x : {left, right}) {
-      const glm::vec3 foot = mid + base.right() * x;
-      const float h = beamY + 0.5f * kGantryBeam - groundY_;
-      structure.box(glm::vec3(foot.x, groundY_ + 0.5f * h, foot.z), {kGantryPost, h, kGantryPost}, base.yaw);
+    // A loop hangs from one gantry over its top; a corkscrew, longer, from three along it.
+    std::vector<glm::vec3> spots = {top.center};
+    if (p.type == CoursePieceType::Corkscrew)
+      spots = {stations_[first + (last - first) / 4].center, top.center, stations_[first + 3 * (last - first) / 4].center};
+    for (const glm::vec3& spot : spots) {
+      const glm::vec3 mid = base.center + base.forward() * glm::dot(spot - base.center, base.forward());
+      for (float x : {left, right}) {
+        const glm::vec3 foot = mid + base.right() * x;
+        const float h = beamY + 0.5f * kGantryBeam - groundY_;
+        structure.box(glm::vec3(foot.x, groundY_ + 0.5f * h, foot.z), {kGantryPost, h, kGantryPost}, base.yaw);
+      }
+      structure.box(mid + base.right() * (0.5f * (left + right)) + kUp * (beamY - mid.y),
+                    {right - left + kGantryPost, kGantryBeam, kGantryBeam}, base.yaw);
     }
-    structure.box(mid + base.right() * (0.5f * (left + right)) + kUp * (beamY - mid.y),
-                  {right - left + kGantryPost, kGantryBeam, kGantryBeam}, base.yaw);
   }
 
   float nextLamp = 20.f, nextPillar = 0.f, nextChevron = 0.f;

@@ -342,6 +342,31 @@ TEST(CourseGeometry, DrawnWithAFewSharedSurfacesThatFaceTheRightWay) {
   }
 }
 
+// Nothing floats: every bit of road stands on something that reaches the ground near it
+// (pillars, a tower, a gantry), however high it runs.
+TEST(CourseGeometry, EveryRaisedPieceStandsOnSupportsThatReachTheGround) {
+  for (int n = 1; n <= kCourseCount; ++n) {
+    SCOPED_TRACE("course " + std::to_string(n));
+    auto g = loadCourse(n);
+    ASSERT_TRUE(g);
+    const CourseMesh& ground = g->mesh(CourseSurface::Ground);
+    ASSERT_FALSE(ground.positions.empty());
+    const float groundY = ground.positions.front().y;
+    EXPECT_LT(groundY, -g->plan().height + 0.01f) << "the ground is not as far down as the course says";
+    std::vector<glm::vec2> feet;  // where structure meets the ground
+    for (const glm::vec3& p : g->mesh(CourseSurface::Structure).positions)
+      if (std::abs(p.y - groundY) < 0.01f) feet.emplace_back(p.x, p.z);
+    ASSERT_FALSE(feet.empty());
+    const int before = failures();
+    for (const CourseStation& st : g->stations()) {
+      if (st.air || failures() - before > 3) continue;
+      float nearest = 1e9f;
+      for (const glm::vec2& f : feet) nearest = std::min(nearest, glm::distance(f, glm::vec2(st.center.x, st.center.z)));
+      EXPECT_LT(nearest, 26.f) << "nothing holds up the road " << at(*g, st);
+    }
+  }
+}
+
 // --- zones -------------------------------------------------------------------------------------
 
 class CourseZones : public ::testing::Test {
