@@ -222,8 +222,8 @@ TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
 // once a 60 Hz frame.
 class KeyboardPlayer {
  public:
-  KeyboardPlayer(const CourseGeometry& course, int reactionFrames)
-      : course_(course), reaction_(static_cast<size_t>(reactionFrames)) {}
+  KeyboardPlayer(const CourseGeometry& course, int reactionFrames, bool holdsUp = false)
+      : course_(course), reaction_(static_cast<size_t>(reactionFrames)), holdsUp_(holdsUp) {}
 
   void operator()(vorn::CarPhysics& car, int step) {
     if (step % 2 == 0) frame(car);
@@ -312,8 +312,8 @@ class KeyboardPlayer {
 
     const bool press = grounded && (std::abs(seen.off) > kHold || (std::abs(seen.off) > kTap && frame_ % kTapEvery == 0));
     vorn::Input keys;
-    keys.setKey(vorn::kKeyW, !seen.lift);
-    keys.setKey(vorn::kKeyS, seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
+    keys.setKey(vorn::kKeyW, holdsUp_ || !seen.lift);
+    keys.setKey(vorn::kKeyS, !holdsUp_ && seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
     keys.setKey(vorn::kKeyA, press && seen.off > 0.f);
     keys.setKey(vorn::kKeyD, press && seen.off < 0.f);
     input_.update(keys, {}, vorn::VehicleSettings{}, kFrame);
@@ -322,6 +322,7 @@ class KeyboardPlayer {
 
   const CourseGeometry& course_;
   size_t reaction_;
+  bool holdsUp_;  // Up held all the way: only the steering keys move
   size_t at_ = 0;
   int frame_ = 0;
   float air_ = 0.f, settle_ = 0.f;
@@ -350,6 +351,22 @@ TEST(CourseSet, TeachingCoursesAreFinishedAtTheKeyboardWithoutPractice) {
                                 << " falls: " << run.failure;
     }
     std::printf("course %02d at the keyboard%s\n", n, row.c_str());
+  }
+}
+
+// The teaching courses forgive a player who never lets go of Up and only steers back to the
+// middle of the road, a human's reaction late: the first bend of course 1 is taken flat out.
+TEST(CourseSet, TeachingCoursesAreFinishedHoldingUpTheWholeWay) {
+  for (int n = 1; n <= 3; ++n) {
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    for (int reaction : {10, 12, 15}) {
+      const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(),
+                                        course->plan().timeLimit * 1.5f, KeyboardPlayer(*course, reaction, true), 0);
+      std::printf("course %02d holding Up, %d frames late: %s in %.1f s, top %.0f km/h\n", n, reaction,
+                  run.finished ? "ok" : "FAILED", run.time, run.topKmh);
+      EXPECT_TRUE(run.finished) << "course " << n << ", " << reaction << " frames late: " << run.failure;
+    }
   }
 }
 
