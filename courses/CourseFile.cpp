@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include <glm/gtc/constants.hpp>
+
 namespace {
 
 struct TypeEntry {
@@ -26,6 +28,13 @@ const TypeEntry kTypes[] = {
      {"drop", "angle", "lipAngle", "radius", "width", "rails", "downforce", "airDrag", "speed"}},
     {CoursePieceType::Checkpoint, "checkpoint", {}},
     {CoursePieceType::Finish, "finish", {"length"}},
+    {CoursePieceType::Booster, "booster", {"length", "width", "rails", "speed"}},
+    {CoursePieceType::Loop, "loop", {"radius", "shift", "width", "speed"}},
+    {CoursePieceType::WallRide, "wallride", {"angle", "radius", "bank", "width", "rails", "speed"}},
+    {CoursePieceType::HalfPipe, "halfpipe", {"length", "wall", "width", "speed"}},
+    {CoursePieceType::Corkscrew, "corkscrew", {"length", "radius", "angle", "width", "speed"}},
+    {CoursePieceType::Ring, "ring", {}},
+    {CoursePieceType::Arch, "arch", {}},
 };
 
 const TypeEntry* findType(const std::string& name) {
@@ -129,9 +138,43 @@ bool readPiece(const vorn::Json& j, const TypeEntry& t, CoursePiece& p, PieceRea
       p.angle = 30.f;
       p.lipAngle = 20.f;
       p.radius = 120.f;
-      return r.number("drop", p.drop, 5.f, 120.f, true) && r.number("angle", p.angle, 5.f, 50.f) &&
-             r.number("lipAngle", p.lipAngle, 3.f, 45.f) && r.number("radius", p.radius, 20.f, 1000.f);
+      if (!r.number("drop", p.drop, 5.f, 300.f, true) || !r.number("angle", p.angle, 5.f, 60.f) ||
+          !r.number("lipAngle", p.lipAngle, 0.f, 45.f) || !r.number("radius", p.radius, 20.f, 1000.f))
+        return false;
+      if (p.lipAngle > 0.f && p.lipAngle < 3.f)
+        return r.fail("lipAngle", "must be 0 (a run-out to level road) or from 3 to 45, got " + fmt(p.lipAngle));
+      return true;
+    case CoursePieceType::Booster:
+      p.length = 30.f;
+      return r.number("length", p.length, 10.f, 200.f);
+    case CoursePieceType::Loop:
+      p.radius = 12.f;
+      if (!r.number("radius", p.radius, 6.f, 40.f) || !r.number("shift", p.shift, 0.f, 60.f)) return false;
+      p.length = glm::two_pi<float>() * p.radius;
+      return true;
+    case CoursePieceType::WallRide:
+      p.bank = 80.f;
+      if (!r.number("angle", p.angle, -360.f, 360.f, true) || !r.number("radius", p.radius, 15.f, 300.f, true) ||
+          !r.number("bank", p.bank, 70.f, 90.f))
+        return false;
+      if (std::abs(p.angle) < 30.f) return r.fail("angle", "must turn at least 30 degrees, got " + fmt(p.angle));
+      p.length = glm::radians(std::abs(p.angle)) * p.radius;
+      return true;
+    case CoursePieceType::HalfPipe:
+      p.wall = 5.f;
+      return r.number("length", p.length, 20.f, 1000.f, true) && r.number("wall", p.wall, 2.f, 12.f);
+    case CoursePieceType::Corkscrew:
+      p.length = 100.f;
+      p.radius = 8.f;
+      p.angle = 360.f;
+      if (!r.number("length", p.length, 50.f, 400.f) || !r.number("radius", p.radius, 5.f, 20.f) ||
+          !r.number("angle", p.angle, -360.f, 360.f))
+        return false;
+      if (std::abs(p.angle) != 360.f) return r.fail("angle", "must be 360 or -360 (one full roll), got " + fmt(p.angle));
+      return true;
     case CoursePieceType::Checkpoint:
+    case CoursePieceType::Ring:
+    case CoursePieceType::Arch:
       return true;
     case CoursePieceType::Finish:
       p.length = 60.f;
@@ -140,7 +183,15 @@ bool readPiece(const vorn::Json& j, const TypeEntry& t, CoursePiece& p, PieceRea
   return true;
 }
 
-bool isLip(CoursePieceType t) { return t == CoursePieceType::Ramp || t == CoursePieceType::MegaRamp; }
+bool isLip(const CoursePiece& p) {
+  return p.type == CoursePieceType::Ramp || (p.type == CoursePieceType::MegaRamp && p.lipAngle > 0.f);
+}
+
+// What a booster may lead into: something that needs speed.
+bool isBoosted(CoursePieceType t) {
+  return t == CoursePieceType::Ramp || t == CoursePieceType::MegaRamp || t == CoursePieceType::Loop ||
+         t == CoursePieceType::Corkscrew || t == CoursePieceType::WallRide;
+}
 
 }  // namespace
 
@@ -173,13 +224,18 @@ bool CourseFile::check(const CoursePlan& plan, std::string& error) {
   for (size_t i = 0; i < ps.size(); ++i) {
     const CoursePieceType t = ps[i].type;
     const CoursePieceType next = i + 1 < ps.size() ? ps[i + 1].type : CoursePieceType::Finish;
-    const CoursePieceType prev = i > 0 ? ps[i - 1].type : CoursePieceType::Straight;
-    if (isLip(t) && (i + 1 >= ps.size() || next != CoursePieceType::Gap))
+    if (isLip(ps[i]) && (i + 1 >= ps.size() || next != CoursePieceType::Gap))
       return orderError(i, "a ramp must be followed by a gap");
-    if (t == CoursePieceType::Gap && !isLip(prev)) return orderError(i, "a gap must follow a ramp or megaramp");
+    if (t == CoursePieceType::MegaRamp && !isLip(ps[i]) && next == CoursePieceType::Gap)
+      return orderError(i, "a megaramp with lipAngle 0 runs out level: it cannot lead into a gap");
+    if (t == CoursePieceType::Booster && (i + 1 >= ps.size() || !isBoosted(next)))
+      return orderError(i, "a booster must be followed by a ramp, megaramp, loop, corkscrew or wallride");
+    if (t == CoursePieceType::Gap && (i == 0 || !isLip(ps[i - 1])))
+      return orderError(i, "a gap must follow a ramp or megaramp");
     if (t == CoursePieceType::Gap && (i + 1 >= ps.size() || next != CoursePieceType::Landing))
       return orderError(i, "a gap must be followed by a landing");
-    if (t == CoursePieceType::Landing && prev != CoursePieceType::Gap) return orderError(i, "a landing must follow a gap");
+    if (t == CoursePieceType::Landing && (i == 0 || ps[i - 1].type != CoursePieceType::Gap))
+      return orderError(i, "a landing must follow a gap");
     if (t == CoursePieceType::Finish && i + 1 != ps.size()) return orderError(i, "the finish must be the last piece");
   }
   if (ps.back().type != CoursePieceType::Finish)
@@ -226,6 +282,14 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
           return bad("must be [r, g, b] with values from 0 to 1, got " + value.dump());
         plan.accent[i] = value[i].get<float>();
       }
+    } else if (key == "height") {
+      if (!value.is_number() || value.get<double>() < 0.0 || value.get<double>() > 2000.0)
+        return bad("must be a number of metres from 0 to 2000, got " + value.dump());
+      plan.height = value.get<float>();
+    } else if (key == "signature") {
+      if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 10000)
+        return bad("must be the number of a piece (from 1), got " + value.dump());
+      plan.signature = value.get<int>();
     } else if (key == "pieces") {
       if (!value.is_array() || value.empty()) return bad("must be a non-empty list of pieces");
     } else if (key == "medals") {
@@ -241,7 +305,7 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
       if (plan.medals.author > plan.medals.gold || plan.medals.gold > plan.medals.silver)
         return bad(usage + std::string(", got ") + value.dump());
     } else if (key != "comment") {
-      return bad("unknown field (known: name, width, timeLimit, accent, pieces, medals, comment)");
+      return bad("unknown field (known: name, width, timeLimit, accent, height, signature, pieces, medals, comment)");
     }
   }
   auto pieces = root.find("pieces");
@@ -261,7 +325,8 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
     const TypeEntry* t = type != j.end() && type->is_string() ? findType(type->get<std::string>()) : nullptr;
     if (!t) {
       error = prefix + ": type: " + (type == j.end() ? std::string("missing") : "unknown " + type->dump()) +
-              " (known: straight, curve, bridge, ramp, gap, landing, megaramp, checkpoint, finish)";
+              " (known: straight, curve, bridge, ramp, gap, landing, megaramp, booster, loop, wallride, halfpipe, "
+              "corkscrew, ring, arch, checkpoint, finish)";
       return std::nullopt;
     }
     const std::string named = prefix + " (" + t->name + "): ";
@@ -288,6 +353,11 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
     plan.pieces.push_back(p);
   }
 
+  if (plan.signature > static_cast<int>(plan.pieces.size())) {
+    error = at("/signature") + "signature: piece " + std::to_string(plan.signature) + " does not exist (the course has " +
+            std::to_string(plan.pieces.size()) + ")";
+    return std::nullopt;
+  }
   if (!check(plan, error)) return std::nullopt;
   return plan;
 }

@@ -11,7 +11,13 @@
 ///               {"type": "landing", "length": 60, "drop": 1.5},
 ///               {"type": "checkpoint"},
 ///               {"type": "curve", "angle": -90, "radius": 70, "bank": 8},
+///               {"type": "booster"}, {"type": "loop", "radius": 12},
+///               {"type": "megaramp", "drop": 150, "angle": 45, "lipAngle": 0, "radius": 60},
 ///               {"type": "finish"}]}
+///
+/// "height" puts the ground that far below the start (the start stands on a tower), and
+/// "signature" names the piece of the course's signature moment (from 1). A booster strip
+/// leads into what needs speed: a ramp, megaramp, loop, corkscrew or wall ride.
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +27,16 @@
 #include "engine/scene/json_file.h"
 
 /// What a piece is.
-enum class CoursePieceType { Straight, Curve, Ramp, Gap, Landing, MegaRamp, Bridge, Checkpoint, Finish };
+enum class CoursePieceType {
+  Straight, Curve, Ramp, Gap, Landing, MegaRamp, Bridge, Checkpoint, Finish,
+  Booster,    ///< a strip that pushes a car up to the design speed of what follows it
+  Loop,       ///< a full vertical loop, its way out shifted sideways
+  WallRide,   ///< a turn banked to 70-90 degrees
+  HalfPipe,   ///< a straight whose edges curve up into walls
+  Corkscrew,  ///< a straight run that rolls the road a full turn around the car
+  Ring,       ///< decoration: a ring over the road here
+  Arch,       ///< decoration: an arch over the road here
+};
 
 /// Which road edges carry a rail.
 enum class CourseRails { Default, None, Left, Right, Both, Outside };
@@ -31,13 +46,16 @@ struct CoursePiece {
   CoursePieceType type = CoursePieceType::Straight;
   int line = 0;            ///< line of the piece in its file
   float length = 0.f;      ///< straight, bridge, gap, landing, finish: metres along the path
-  float angle = 0.f;       ///< curve: turn in degrees (+ left); ramp: lip angle; landing: top slope; megaramp: descent
-  float radius = 0.f;      ///< curve: turn radius; megaramp: radius of the kicker's bend
+  float angle = 0.f;       ///< curve, wallride: turn in degrees (+ left); ramp: lip angle; landing: top slope;
+                           ///< megaramp: descent; corkscrew: roll in degrees (+ rolls to the left)
+  float radius = 0.f;      ///< curve, wallride: turn radius; megaramp: radius of its bends; loop, corkscrew: radius
   float height = 0.f;      ///< ramp: lip height above its foot
-  float bank = 0.f;        ///< curve: banking in degrees, into the turn
+  float bank = 0.f;        ///< curve, wallride: banking in degrees, into the turn
   float rise = 0.f;        ///< straight, bridge, curve: height gained over the piece (may be negative)
   float drop = 0.f;        ///< landing: how far its top lies below the lip; megaramp: height of the descent
-  float lipAngle = 0.f;    ///< megaramp: angle at the lip, degrees
+  float shift = 0.f;       ///< loop: how far sideways its way out lies (0: the road's width and a margin)
+  float wall = 0.f;        ///< halfpipe: height of its walls
+  float lipAngle = 0.f;    ///< megaramp: angle at the lip, degrees (0: a curved run-out to level road, no gap)
   float width = 0.f;       ///< road width; 0 takes the course's
   CourseRails rails = CourseRails::Default;
   bool downforce = false;  ///< the piece lies in a "downF" zone
@@ -61,6 +79,8 @@ struct CoursePlan {
   float width = 12.f;            ///< default road width, metres
   float timeLimit = 0.f;         ///< seconds the reference driver may take from the start
   glm::vec3 accent{0.95f, 0.35f, 0.1f};  ///< colour of flags, gates and ramp stripes
+  float height = 0.f;            ///< > 0: the ground lies this far below the start (the start stands on a tower)
+  int signature = 0;             ///< the piece (from 1) of the course's signature moment; 0: none named
   std::vector<CoursePiece> pieces;
   CourseMedals medals;
 };

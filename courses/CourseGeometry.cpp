@@ -19,7 +19,53 @@ constexpr float kFinishLine = 12.f;    // finish line, metres into the finish pi
 constexpr float kExitCell = 40.f;
 constexpr float kExitReach = 60.f;     // exit tops follow road within this distance
 constexpr float kExitBelow = 5.f;      // exit top below the lowest road near it
+constexpr float kExitGround = 12.f;    // ground below the lowest road (when the course sets none)
+constexpr float kExitDepth = 30.f;     // the exit volume reaches this far below the ground
+constexpr float kExitBorder = 400.f;   // the wide box under everything reaches this far out
+constexpr float kExitWideAboveGround = 4.f;  // top of that wide box
+// Zones along the road and gates across it.
+constexpr float kZoneBoxLength = 12.f;  // longest box of a zone along the road
+constexpr float kZoneAboveRoad = 4.f;
+constexpr float kZoneBelowRoad = 1.5f;
+constexpr float kZoneSideMargin = 1.5f;  // beyond the road's edges
+constexpr float kGateLift = 2.5f;        // gate centre above the road
+constexpr float kGateHalfHeight = 4.f;
+constexpr float kGateHalfDepth = 1.5f;
+// Flight zones over gaps.
+constexpr float kFlightSpeedMargin = 1.15f;  // apex planned for this share over the launch speed
+constexpr float kFlightBeforeLip = 2.f;
+constexpr float kFlightMinReach = 12.f;      // past the landing's start, at the least
+constexpr float kFlightReachMargin = 8.f;    // past the planned touchdown
+constexpr float kFlightBelow = 6.f;
+constexpr float kFlightAbove = 4.f;
+constexpr float kFlightSideMargin = 4.f;
 const glm::vec3 kUp{0.f, 1.f, 0.f};
+// Supports and decoration.
+constexpr float kBracketIn = 1.f;       // a beam under the slab reaches this far in from the edge
+constexpr float kBracketDepth = 0.3f;
+constexpr float kPillarMinHeight = 1.f;
+constexpr float kPillarSize = 1.4f;
+constexpr float kSolidPillarSize = 2.4f;  // under ramps, landings and drops
+constexpr float kPillarSpacing = 24.f;
+constexpr float kBankedPillarRoll = 0.2f;  // radians of banking past which pillars move to the low edge
+constexpr float kStartTowerSize = 10.f;
+constexpr float kGantryMargin = 2.f;      // posts this far beyond the road's edge
+constexpr float kGantryPost = 1.2f;
+constexpr float kGantryBeam = 1.f;
+constexpr float kRingMargin = 1.5f;       // ring radius beyond the road's half width
+constexpr float kRingLift = 0.6f;         // ring centre above the road, share of its radius
+constexpr int kRingSegments = 16;
+// Design speeds.
+constexpr float kLoopSpeedFactor = 7.5f;        // entry speed² over g·radius (5 only just makes the top)
+constexpr float kCorkscrewTopMargin = 2.f;  // press at the top, in g, over what holds the car there
+constexpr float kWallRideMaxDesignSpeed = 45.f;  // m/s
+constexpr float kRunOutDesignSpeed = 20.f;       // m/s at the top of a drop that runs out level
+// Twisted pieces and half-pipes.
+constexpr float kTwistStep = 1.f;        // metres between stations of a loop or corkscrew
+constexpr float kLoopShiftMargin = 4.f;  // a loop's way out lies its width and this beside the way in
+constexpr float kPipeRamp = 10.f;        // metres over which a half-pipe's walls rise and fall
+constexpr float kRoadCell = 2.5f;        // width of the road's cells across
+constexpr float kPipeCell = 0.7f;        // ... where half-pipe walls curve
 
 float smooth(float t) {
   t = std::clamp(t, 0.f, 1.f);
@@ -77,6 +123,18 @@ bool isSolid(CoursePieceType t) {
 
 bool isLip(CoursePieceType t) { return t == CoursePieceType::Ramp || t == CoursePieceType::MegaRamp; }
 
+// Zero-length markers: they place something at the station where they stand.
+bool isMarker(CoursePieceType t) {
+  return t == CoursePieceType::Checkpoint || t == CoursePieceType::Ring || t == CoursePieceType::Arch;
+}
+
+// Loops and corkscrews: pieces whose road leaves the upright, with a frame of their own.
+bool isTwisted(CoursePieceType t) { return t == CoursePieceType::Loop || t == CoursePieceType::Corkscrew; }
+
+// Pieces laid along a turn.
+bool isTurn(CoursePieceType t) { return t == CoursePieceType::Curve || t == CoursePieceType::WallRide; }
+
+
 }  // namespace
 
 // --- small types ----------------------------------------------------------------------------
@@ -108,6 +166,18 @@ void CourseMesh::box(const glm::vec3& center, const glm::vec3& size, float yaw) 
   quad(p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1), {0, 0}, Y, X + Y, X);
 }
 
+void CourseMesh::box(const glm::vec3& center, const glm::vec3& size, const glm::quat& rotation) {
+  CourseMesh unit;
+  unit.box(glm::vec3(0.f), size, 0.f);
+  const uint32_t base = static_cast<uint32_t>(positions.size());
+  for (size_t v = 0; v < unit.positions.size(); ++v) {
+    positions.push_back(center + rotation * unit.positions[v]);
+    normals.push_back(rotation * unit.normals[v]);
+    uvs.push_back(unit.uvs[v]);
+  }
+  for (uint32_t i : unit.indices) indices.push_back(base + i);
+}
+
 bool CourseBox::contains(const glm::vec3& p) const {
   const glm::vec3 d = p - center;
   const float x = glm::dot(d, rightOf(yaw)), z = glm::dot(d, forwardOf(yaw));
@@ -121,7 +191,8 @@ const char* CourseZone::tag() const {
     case CourseZoneKind::SlowMotion: return "camera";
     case CourseZoneKind::Downforce: return "downF";
     case CourseZoneKind::Exit: return "exit";
-    case CourseZoneKind::AirDrag: return "";
+    case CourseZoneKind::AirDrag:
+    case CourseZoneKind::Booster: return "";
   }
   return "";
 }
@@ -134,9 +205,74 @@ glm::quat CoursePose::rotation() const { return glm::angleAxis(yaw, kUp); }
 
 glm::vec3 CourseStation::forward() const { return forwardOf(yaw); }
 glm::vec3 CourseStation::right() const { return rightOf(yaw); }
-glm::vec3 CourseStation::lateral() const { return right() * std::cos(roll) + kUp * std::sin(roll); }
+glm::vec3 CourseStation::lateral() const {
+  if (twisted()) return side;
+  return right() * std::cos(roll) + kUp * std::sin(roll);
+}
+glm::vec3 CourseStation::up() const {
+  if (twisted()) return normal;
+  return kUp * std::cos(roll) - right() * std::sin(roll);
+}
+glm::vec3 CourseStation::surface(float x) const {
+  if (pipe <= 0.f) return center + lateral() * x;
+  // Past the flat floor the surface bends up a quarter circle of radius `pipe`.
+  const float flat = std::max(0.f, 0.5f * width - pipe * glm::half_pi<float>());
+  const float ax = std::abs(x);
+  if (ax <= flat) return center + lateral() * x;
+  const float a = std::min((ax - flat) / pipe, glm::half_pi<float>());
+  const float sign = x < 0.f ? -1.f : 1.f;
+  return center + lateral() * (sign * (flat + pipe * std::sin(a))) + up() * (pipe * (1.f - std::cos(a)));
+}
 
 // --- laying the pieces ------------------------------------------------------------------------
+
+// Loops and corkscrews: stations with their own surface frame, a metre or so apart.
+void CourseGeometry::layTwisted(size_t i, float width) {
+  const CoursePiece& p = plan_.pieces[i];
+  const CourseStation from = stations_.back();
+  const glm::vec3 start = from.center, F = forwardOf(from.yaw), R = rightOf(from.yaw);
+  const bool loop = p.type == CoursePieceType::Loop;
+  const float shift = p.shift > 0.f ? p.shift : width + kLoopShiftMargin;
+  const float roll = p.angle < 0.f ? -1.f : 1.f;
+  const float span = loop ? glm::two_pi<float>() * p.radius : p.length;
+  // Position and the surface's up (towards the loop's or the roll's axis) at share t.
+  auto at = [&](float t, glm::vec3& normal) {
+    if (loop) {
+      const float a = glm::two_pi<float>() * t;
+      normal = -std::sin(a) * F + std::cos(a) * kUp;
+      return start + F * (p.radius * std::sin(a)) + kUp * (p.radius * (1.f - std::cos(a))) + R * (shift * smooth(t));
+    }
+    const float a = roll * glm::two_pi<float>() * smooth(t);
+    normal = std::cos(a) * kUp - std::sin(a) * R;
+    return start + F * (p.length * t) + kUp * p.radius - normal * p.radius;
+  };
+  const int n = std::max(8, static_cast<int>(std::ceil(span / kTwistStep)));
+  glm::vec3 prev = start;
+  float s = from.s;
+  for (int k = 1; k <= n; ++k) {
+    const float t = static_cast<float>(k) / n;
+    glm::vec3 normal;
+    const glm::vec3 c = at(t, normal);
+    glm::vec3 n1, n0;
+    const glm::vec3 tangent = glm::normalize(at(std::min(t + 1e-3f, 1.f), n1) - at(std::max(t - 1e-3f, 0.f), n0));
+    normal = glm::normalize(normal - tangent * glm::dot(normal, tangent));
+    CourseStation st;
+    s += glm::length(c - prev);
+    prev = c;
+    st.s = s;
+    st.center = c;
+    st.yaw = from.yaw;
+    st.width = width;
+    st.piece = static_cast<int>(i);
+    st.base = kThin;
+    st.normal = normal;
+    st.side = glm::cross(tangent, normal);
+    stations_.push_back(st);
+  }
+  // The last station is back upright, so the road that follows joins it square.
+  stations_.back().normal = kUp;
+  stations_.back().side = glm::vec3(0.f);
+}
 
 CoursePose CourseGeometry::startPose() { return {{0.f, kRideHeight, -kStartDistance}, 0.f}; }
 
@@ -173,9 +309,20 @@ bool CourseGeometry::lay(std::string& error) {
       checkpointStations_.push_back(stations_.size() - 1);
       continue;
     }
+    if (isMarker(p.type)) {
+      decorStations_.push_back({stations_.size() - 1, p.type});
+      continue;
+    }
+    if (isTwisted(p.type)) {
+      layTwisted(i, width);
+      pos = stations_.back().center;
+      s = stations_.back().s;
+      prevWidth = width;
+      continue;
+    }
     CourseRails rails = p.rails;
     if (rails == CourseRails::Default)
-      rails = p.type == CoursePieceType::Curve      ? CourseRails::Outside
+      rails = isTurn(p.type)                        ? CourseRails::Outside
               : p.type == CoursePieceType::MegaRamp ? CourseRails::Both
                                                     : CourseRails::None;
     if (rails == CourseRails::Outside) rails = p.angle > 0.f ? CourseRails::Right : CourseRails::Left;
@@ -211,6 +358,11 @@ bool CourseGeometry::lay(std::string& error) {
     float length = p.length;
     float base = kThin;
     switch (p.type) {
+      case CoursePieceType::Booster:
+      case CoursePieceType::HalfPipe:
+      case CoursePieceType::WallRide:
+        prof.add(length, 0.f, 0.f);
+        break;
       case CoursePieceType::Straight:
       case CoursePieceType::Bridge:
       case CoursePieceType::Curve:
@@ -255,14 +407,16 @@ bool CourseGeometry::lay(std::string& error) {
       default:
         break;
     }
-    const bool curve = p.type == CoursePieceType::Curve;
+    const bool curve = isTurn(p.type);
     const float ds = isSolid(p.type) ? 1.f : curve ? std::min(2.f, p.radius * glm::radians(3.f)) : 2.f;
     const int n = std::max(1, static_cast<int>(std::ceil(length / ds)));
     const float turn = curve ? (p.angle > 0.f ? 1.f : -1.f) : 0.f;
     const glm::vec3 centre = start + (turn > 0.f ? -rightOf(yaw0) : rightOf(yaw0)) * p.radius;
     const float rollTarget = curve ? turn * glm::radians(p.bank) : 0.f;
-    const float rollRamp = std::min(25.f, length / 3.f);
-    const float taper = std::min(10.f, length * 0.5f);
+    // A wall ride leans in over a longer stretch: it banks much further.
+    const float rollRamp = p.type == CoursePieceType::WallRide ? length / 3.f : std::min(25.f, length / 3.f);
+    // Wider changes of width take longer, so the edges never splay.
+    const float taper = std::min(std::max(10.f, 1.5f * std::abs(width - prevWidth)), length * 0.5f);
     const float fromWidth = p.type == CoursePieceType::Landing ? width : prevWidth;
     for (int k = 1; k <= n; ++k) {
       const float u = length * k / n;
@@ -279,6 +433,8 @@ bool CourseGeometry::lay(std::string& error) {
       st.slope = prof.slope(u);
       st.roll = rollTarget * smooth(u / rollRamp) * smooth((length - u) / rollRamp);
       st.width = fromWidth + (width - fromWidth) * smooth(u / taper);
+      if (p.type == CoursePieceType::HalfPipe)
+        st.pipe = p.wall * smooth(u / kPipeRamp) * smooth((length - u) / kPipeRamp);
       st.piece = static_cast<int>(i);
       st.base = base;
       st.railLeft = railL;
@@ -334,6 +490,7 @@ bool CourseGeometry::checkCrossings(std::string& error) const {
           if (j <= i) continue;
           const CourseStation& b = stations_[j];
           if (b.s - a.s < std::max(a.width, b.width) * 2.f + 20.f) continue;
+          if (a.piece == b.piece && isTwisted(plan_.pieces[a.piece].type)) continue;  // a loop passes over itself
           const float d = std::hypot(a.center.x - b.center.x, a.center.z - b.center.z);
           if (d < (a.width + b.width) * 0.5f + 2.f && std::abs(a.center.y - b.center.y) < 8.f) {
             error = CourseFile::where(plan_, b.piece) + "runs into piece " + std::to_string(a.piece + 1) + " (" +
@@ -362,6 +519,8 @@ float CourseGeometry::landingPoint(const CourseJump& j, float speed, const Cours
     v *= 1.f / (1.f + j.airDrag * dt);
     p += v * dt;
     const float s = lip.s + glm::dot(p - lip.center, dir);
+    // Past the landing's end still in the air: an overshoot, whatever lies beyond.
+    if (s >= stations_[j.landingEnd].s) return s - land.s;
     if (s >= land.s) {
       const CourseStation& under = stationAt(s);
       if (p.y <= under.center.y) return s - land.s;
@@ -416,9 +575,18 @@ std::vector<vorn::DrivePoint> CourseGeometry::driveLine(const vorn::CarParams& c
     d.width = st.width;
     d.roll = st.roll;
     d.air = st.air;
+    d.twisted = st.twisted();
     const CoursePiece& p = plan_.pieces[st.piece];
     if (p.speedKmh > 0.f && !isLip(p.type)) d.speedLimit = p.speedKmh / 3.6f;
     line.push_back(d);
+  }
+  // Loops and corkscrews are driven at their design speed, and the booster before one too.
+  for (size_t i = 0; i < stations_.size(); ++i) {
+    const size_t piece = static_cast<size_t>(stations_[i].piece);
+    const CoursePieceType t = plan_.pieces[piece].type;
+    if (isTwisted(t)) line[i].speedLimit = designSpeed(piece);
+    if (t == CoursePieceType::Booster && piece + 1 < plan_.pieces.size() && isTwisted(plan_.pieces[piece + 1].type))
+      line[i].speedLimit = designSpeed(piece + 1);
   }
   const float cruise = car.topSpeedKmh / 3.6f * vorn::AutopilotTuning{}.speedMargin;
   for (const CourseJump& j : jumps) {
@@ -455,6 +623,7 @@ void CourseGeometry::buildMeshes() {
   CourseMesh& structure = meshes_[static_cast<int>(CourseSurface::Structure)];
   CourseMesh& rail = meshes_[static_cast<int>(CourseSurface::Rail)];
   CourseMesh& line = meshes_[static_cast<int>(CourseSurface::Line)];
+  CourseMesh& booster = meshes_[static_cast<int>(CourseSurface::Booster)];
 
   auto addCollision = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d) {
     const uint32_t base = static_cast<uint32_t>(collision_.vertices.size());
@@ -471,21 +640,25 @@ void CourseGeometry::buildMeshes() {
     size_t b = a;
     float maxWidth = 0.f;
     while (b + 1 < n && roadQuad(b)) ++b;
-    for (size_t i = a; i <= b; ++i) maxWidth = std::max(maxWidth, stations_[i].width);
-    // Columns across: kerb, interior cells about 2.5 m, kerb.
+    bool pipe = false;
+    for (size_t i = a; i <= b; ++i) maxWidth = std::max(maxWidth, stations_[i].width), pipe = pipe || stations_[i].pipe > 0.f;
+    // Columns across: kerb, interior cells about 2.5 m (finer where half-pipe walls curve), kerb.
     std::vector<float> f = {0.f, kKerb};
-    const int cells = std::max(1, static_cast<int>(std::ceil(maxWidth * (1.f - 2.f * kKerb) / 2.5f)));
+    const float cell = pipe ? kPipeCell : kRoadCell;
+    const int cells = std::max(1, static_cast<int>(std::ceil(maxWidth * (1.f - 2.f * kKerb) / cell)));
     for (int c = 1; c < cells; ++c) f.push_back(kKerb + (1.f - 2.f * kKerb) * c / cells);
     f.push_back(1.f - kKerb);
     f.push_back(1.f);
     const size_t m = f.size() - 1;
     auto top = [&](size_t i, size_t k) {
       const CourseStation& st = stations_[i];
-      return st.center + st.lateral() * (st.width * (f[k] - 0.5f));
+      return st.surface(st.width * (f[k] - 0.5f));
     };
     auto bottom = [&](size_t i, size_t k) {
       const glm::vec3 t = top(i, k);
-      return glm::vec3(t.x, std::min(t.y - kThickness, stations_[i].base), t.z);
+      const CourseStation& st = stations_[i];
+      if (st.twisted() || st.pipe > 0.f) return t - st.up() * kThickness;
+      return glm::vec3(t.x, std::min(t.y - kThickness, st.base), t.z);
     };
     // Collision rows share vertices.
     const uint32_t first = static_cast<uint32_t>(collision_.vertices.size());
@@ -504,6 +677,7 @@ void CourseGeometry::buildMeshes() {
       const CourseStation& s1 = stations_[i + 1];
       const CoursePieceType t = pieceType(i + 1);
       const bool isRamp = isLip(t);
+      const bool isBooster = t == CoursePieceType::Booster;
       for (size_t k = 0; k < m; ++k) {
         const glm::vec3 p00 = top(i, k), p01 = top(i, k + 1), p10 = top(i + 1, k), p11 = top(i + 1, k + 1);
         const float x0 = s0.width * (f[k] - 0.5f), x1 = s0.width * (f[k + 1] - 0.5f);
@@ -512,6 +686,8 @@ void CourseGeometry::buildMeshes() {
           ramp.quad(p00, p01, p11, p10, {s0.s, x0}, {s0.s, x1}, {s1.s, x1}, {s1.s, x0});
         else if (edge)
           kerb.quad(p00, p01, p11, p10, {s0.s, x0}, {s0.s, x1}, {s1.s, x1}, {s1.s, x0});
+        else if (isBooster)  // arrows along the strip: the pattern runs across it
+          booster.quad(p00, p01, p11, p10, {s0.s, x0}, {s0.s, x1}, {s1.s, x1}, {s1.s, x0});
         else
           road.quad(p00, p01, p11, p10, {x0, s0.s}, {x1, s0.s}, {x1, s1.s}, {x0, s1.s});
       }
@@ -536,7 +712,8 @@ void CourseGeometry::buildMeshes() {
         const CourseStation& sa = side == 0 ? s0 : s1;
         const CourseStation& sb = side == 0 ? s1 : s0;
         const glm::vec3 oA = sa.lateral() * (sign * kRailThickness), oB = sb.lateral() * (sign * kRailThickness);
-        const glm::vec3 h = kUp * kRailHeight, drop = kUp * 0.3f;
+        const glm::vec3 railUp = sa.twisted() ? sa.up() : kUp;
+        const glm::vec3 h = railUp * kRailHeight, drop = railUp * 0.3f;
         // Inner face, top, outer face; the inner face and top are solid.
         rail.quad(A, B, B + h, A + h, {0, 0}, {1, 0}, {1, 1}, {0, 1});
         rail.quad(A + h, B + h, B + h + oB, A + h + oA, {0, 0}, {1, 0}, {1, 1}, {0, 1});
@@ -545,9 +722,9 @@ void CourseGeometry::buildMeshes() {
         addCollision(A + h, B + h, B + h + oB, A + h + oA);
       }
       // Dashed centre line on the road proper.
-      if (!isRamp && std::fmod(0.5f * (s0.s + s1.s), 9.f) < 3.f) {
+      if (!isRamp && !isBooster && std::fmod(0.5f * (s0.s + s1.s), 9.f) < 3.f) {
         const glm::vec3 l0 = s0.lateral() * 0.12f, l1 = s1.lateral() * 0.12f;
-        const glm::vec3 up0 = kUp * 0.025f, up1 = up0;
+        const glm::vec3 up0 = s0.up() * 0.025f, up1 = s1.up() * 0.025f;
         line.quad(s0.center - l0 + up0, s0.center + l0 + up0, s1.center + l1 + up1, s1.center - l1 + up1, {0, 0},
                   {0.24f, 0}, {0.24f, 1}, {0, 1});
       }
@@ -573,71 +750,140 @@ void CourseGeometry::buildMeshes() {
 // --- zones ---------------------------------------------------------------------------------------
 
 void CourseGeometry::buildZones() {
-  auto along = [&](size_t from, size_t to, CourseZone& z) {
-    // Boxes of at most about 12 m following the road, reaching 4 m above it.
-    size_t a = from;
-    while (a < to) {
-      size_t b = a;
-      while (b < to && stations_[b + 1].s - stations_[a].s <= 12.f) ++b;
-      if (b == a) ++b;
-      const CourseStation& s0 = stations_[a];
-      const CourseStation& s1 = stations_[b];
-      glm::vec3 chord = s1.center - s0.center;
-      chord.y = 0.f;
-      const float len = glm::length(chord);
-      const float yaw = len > 0.1f ? yawOf(chord) : s0.yaw;
-      float lo = 1e9f, hi = -1e9f, w = 0.f;
-      for (size_t i = a; i <= b; ++i) {
-        const CourseStation& st = stations_[i];
-        const float lean = 0.5f * st.width * std::abs(std::sin(st.roll));
-        lo = std::min(lo, st.center.y - lean - 1.5f);
-        hi = std::max(hi, st.center.y + lean + 4.f);
-        w = std::max(w, st.width);
-      }
-      CourseBox box;
-      box.center = 0.5f * (s0.center + s1.center);
-      box.center.y = 0.5f * (lo + hi);
-      box.halfExtents = {0.5f * w + 1.5f + 0.1f * len, 0.5f * (hi - lo), 0.5f * len + 0.5f};
-      box.yaw = yaw;
-      z.boxes.push_back(box);
-      a = b;
+  buildGateZones();
+  buildFlightZones();
+  buildStretchZones();
+  buildBoosterZones();
+  buildExitZone();
+}
+
+glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& direction, float designSpeed, float dt) {
+  // Along the road, not the car's nose: a car a little askew is not shot off the edge.
+  const float along = glm::dot(velocity, direction);
+  if (along >= designSpeed) return velocity;
+  return velocity + direction * std::min(kBoosterAccel * dt, designSpeed - along);
+}
+
+float CourseGeometry::designSpeed(size_t piece) const {
+  const CoursePiece& p = plan_.pieces[piece];
+  if (p.speedKmh > 0.f && p.type != CoursePieceType::Ramp && p.type != CoursePieceType::MegaRamp)
+    return p.speedKmh / 3.6f;
+  switch (p.type) {
+    case CoursePieceType::Ramp:
+    case CoursePieceType::MegaRamp:
+      for (const CourseJump& j : jumps_)
+        if (j.rampPiece == static_cast<int>(piece)) return j.launchSpeed;
+      return kRunOutDesignSpeed;
+    case CoursePieceType::Loop:  // over the top with some to spare
+      return std::sqrt(kLoopSpeedFactor * kGravity * p.radius);
+    case CoursePieceType::Corkscrew: {
+      // Over the top only the roll's share of the speed presses the car to the road.
+      const float a = p.radius * glm::two_pi<float>() * 1.5f / p.length;  // fastest roll, per metre along
+      const float share = a * a / (1.f + a * a);
+      return std::sqrt(kGravity * p.radius * (kCorkscrewTopMargin / share + 4.f));
     }
-  };
-  auto across = [&](const CourseStation& st, float halfDepth) {
+    case CoursePieceType::WallRide:  // where the banking alone holds the car
+      return std::min(std::sqrt(kGravity * p.radius * std::tan(glm::radians(std::min(p.bank, 85.f)))),
+                      kWallRideMaxDesignSpeed);
+    default:
+      return 0.f;
+  }
+}
+
+// A booster's zone covers its strip and, before a ramp, the ramp too: a car put back on the
+// ramp after a fall is still pushed.
+void CourseGeometry::buildBoosterZones() {
+  const auto& ps = plan_.pieces;
+  for (size_t i = 0; i + 1 < ps.size(); ++i) {
+    if (ps[i].type != CoursePieceType::Booster) continue;
+    const bool ramp = ps[i + 1].type == CoursePieceType::Ramp || ps[i + 1].type == CoursePieceType::MegaRamp;
+    const int last = static_cast<int>(ramp ? i + 1 : i);
+    size_t from = stations_.size(), to = 0;
+    for (size_t k = 0; k < stations_.size(); ++k)
+      if (stations_[k].piece >= static_cast<int>(i) && stations_[k].piece <= last) {
+        from = std::min(from, k > 0 ? k - 1 : k);
+        to = std::max(to, k);
+      }
+    if (from >= to) continue;
+    CourseZone z;
+    z.kind = CourseZoneKind::Booster;
+    z.piece = static_cast<int>(i);
+    z.speed = ps[i].speedKmh > 0.f ? ps[i].speedKmh / 3.6f : designSpeed(i + 1);
+    z.direction = stations_[to].forward();
+    zoneAlong(from, to, z);
+    zones_.push_back(z);
+  }
+}
+
+// Boxes of at most kZoneBoxLength following the road from station `from` to `to`.
+void CourseGeometry::zoneAlong(size_t from, size_t to, CourseZone& z) const {
+  size_t a = from;
+  while (a < to) {
+    size_t b = a;
+    while (b < to && stations_[b + 1].s - stations_[a].s <= kZoneBoxLength) ++b;
+    if (b == a) ++b;
+    const CourseStation& s0 = stations_[a];
+    const CourseStation& s1 = stations_[b];
+    glm::vec3 chord = s1.center - s0.center;
+    chord.y = 0.f;
+    const float len = glm::length(chord);
+    const float yaw = len > 0.1f ? yawOf(chord) : s0.yaw;
+    float lo = 1e9f, hi = -1e9f, w = 0.f;
+    for (size_t i = a; i <= b; ++i) {
+      const CourseStation& st = stations_[i];
+      const float lean = 0.5f * st.width * std::abs(std::sin(st.roll));
+      lo = std::min(lo, st.center.y - lean - kZoneBelowRoad);
+      hi = std::max(hi, st.center.y + lean + kZoneAboveRoad);
+      w = std::max(w, st.width);
+    }
     CourseBox box;
-    box.center = st.center + kUp * 2.5f;
-    box.halfExtents = {0.5f * st.width + 1.5f, 4.f, halfDepth};
+    box.center = 0.5f * (s0.center + s1.center);
+    box.center.y = 0.5f * (lo + hi);
+    box.halfExtents = {0.5f * w + kZoneSideMargin + 0.1f * len, 0.5f * (hi - lo), 0.5f * len + 0.5f};
+    box.yaw = yaw;
+    z.boxes.push_back(box);
+    a = b;
+  }
+}
+
+// The finish line and the checkpoints: thin gates across the road.
+void CourseGeometry::buildGateZones() {
+  auto across = [&](const CourseStation& st) {
+    CourseBox box;
+    box.center = st.center + kUp * kGateLift;
+    box.halfExtents = {0.5f * st.width + kZoneSideMargin, kGateHalfHeight, kGateHalfDepth};
     box.yaw = st.yaw;
     return box;
   };
-
   CourseZone finish;
   finish.kind = CourseZoneKind::Finish;
   finish.piece = static_cast<int>(plan_.pieces.size()) - 1;
-  finish.boxes.push_back(across(stationAt(finishS_), 1.5f));
+  finish.boxes.push_back(across(stationAt(finishS_)));
   zones_.push_back(finish);
   for (size_t c = 0; c < checkpointStations_.size(); ++c) {
     CourseZone z;
     z.kind = CourseZoneKind::Checkpoint;
     z.piece = stations_[checkpointStations_[c]].piece;
-    z.boxes.push_back(across(stations_[checkpointStations_[c]], 1.5f));
+    z.boxes.push_back(across(stations_[checkpointStations_[c]]));
     zones_.push_back(z);
   }
+}
 
-  // Flight boxes: from just before the lip to past the touchdown, up over the apex.
+// Over each gap: from just before the lip to past the touchdown, up over the apex.
+void CourseGeometry::buildFlightZones() {
   for (const CourseJump& j : jumps_) {
     const CourseStation& lip = stations_[j.lip];
     const CourseStation& land = stations_[j.landing];
-    const float v = j.launchSpeed * 1.15f;
+    const float v = j.launchSpeed * kFlightSpeedMargin;
     const float vy = v * lip.slope / std::sqrt(1.f + lip.slope * lip.slope);
     const float apex = lip.center.y + vy * vy / (2.f * kGravity);
-    const float reach = std::max(12.f, landingPoint(j, j.launchSpeed, {}) + 8.f);
-    const float s0 = lip.s - 2.f, s1 = land.s + reach;
-    const float lo = std::min(lip.center.y, land.center.y) - 6.f, hi = apex + 4.f;
+    const float reach = std::max(kFlightMinReach, landingPoint(j, j.launchSpeed, {}) + kFlightReachMargin);
+    const float s0 = lip.s - kFlightBeforeLip, s1 = land.s + reach;
+    const float lo = std::min(lip.center.y, land.center.y) - kFlightBelow, hi = apex + kFlightAbove;
     CourseBox box;
     box.center = lip.center + lip.forward() * (0.5f * (s0 + s1) - lip.s);
     box.center.y = 0.5f * (lo + hi);
-    box.halfExtents = {0.5f * std::max(lip.width, land.width) + 4.f, 0.5f * (hi - lo), 0.5f * (s1 - s0)};
+    box.halfExtents = {0.5f * std::max(lip.width, land.width) + kFlightSideMargin, 0.5f * (hi - lo), 0.5f * (s1 - s0)};
     box.yaw = lip.yaw;
     const CoursePiece& gap = plan_.pieces[land.piece];
     if (gap.slowMotion) {
@@ -656,15 +902,18 @@ void CourseGeometry::buildZones() {
       zones_.push_back(z);
     }
   }
+}
 
-  // Downforce and air-drag stretches; neighbouring pieces with the same setting make one zone.
+// Downforce and air-drag stretches of road; neighbouring pieces with the same setting make one zone.
+void CourseGeometry::buildStretchZones() {
   const auto& ps = plan_.pieces;
-  for (int kind = 0; kind < 2; ++kind) {
+  for (const CourseZoneKind kind : {CourseZoneKind::Downforce, CourseZoneKind::AirDrag}) {
+    const bool downforce = kind == CourseZoneKind::Downforce;
     size_t i = 0;
     while (i < ps.size()) {
       auto has = [&](size_t k) {
         if (ps[k].type == CoursePieceType::Gap) return false;
-        return kind == 0 ? ps[k].downforce : ps[k].airDrag >= 0.f;
+        return downforce ? ps[k].downforce : ps[k].airDrag >= 0.f;
       };
       if (!has(i)) {
         ++i;
@@ -672,7 +921,7 @@ void CourseGeometry::buildZones() {
       }
       size_t j = i;
       while (j + 1 < ps.size() && (ps[j + 1].type == CoursePieceType::Checkpoint ||
-                                   (has(j + 1) && (kind == 0 || ps[j + 1].airDrag == ps[i].airDrag))))
+                                   (has(j + 1) && (downforce || ps[j + 1].airDrag == ps[i].airDrag))))
         ++j;
       size_t from = stations_.size(), to = 0;
       for (size_t k = 0; k < stations_.size(); ++k)
@@ -682,25 +931,28 @@ void CourseGeometry::buildZones() {
         }
       if (from < to) {
         CourseZone z;
-        z.kind = kind == 0 ? CourseZoneKind::Downforce : CourseZoneKind::AirDrag;
-        z.airDrag = kind == 0 ? 0.f : ps[i].airDrag;
+        z.kind = kind;
+        z.airDrag = downforce ? 0.f : ps[i].airDrag;
         z.piece = static_cast<int>(i);
-        along(from, to, z);
+        zoneAlong(from, to, z);
         zones_.push_back(z);
       }
       i = j + 1;
     }
   }
+}
 
-  // The fall-off volume: under every bit of road a few metres below its lowest point near
-  // there, and one wide box below everything.
+// The fall-off volume: under every bit of road a few metres below its lowest point near
+// there, and one wide box below everything.
+void CourseGeometry::buildExitZone() {
   glm::vec3 lo(1e9f), hi(-1e9f);
   for (const CourseStation& st : stations_) {
     lo = glm::min(lo, st.center);
     hi = glm::max(hi, st.center);
   }
-  groundY_ = lo.y - 12.f;
-  const float bottom = groundY_ - 30.f;
+  groundY_ = lo.y - kExitGround;
+  if (plan_.height > 0.f) groundY_ = std::min(groundY_, -plan_.height);
+  const float bottom = groundY_ - kExitDepth;
   const int gx0 = static_cast<int>(std::floor((lo.x - kExitReach) / kExitCell));
   const int gz0 = static_cast<int>(std::floor((lo.z - kExitReach) / kExitCell));
   const int gx1 = static_cast<int>(std::floor((hi.x + kExitReach) / kExitCell));
@@ -747,9 +999,9 @@ void CourseGeometry::buildZones() {
     }
   }
   CourseBox below;
-  const float wideTop = groundY_ + 4.f;
+  const float wideTop = groundY_ + kExitWideAboveGround;
   below.center = {0.5f * (lo.x + hi.x), 0.5f * (wideTop + bottom), 0.5f * (lo.z + hi.z)};
-  below.halfExtents = {0.5f * (hi.x - lo.x) + 400.f, 0.5f * (wideTop - bottom), 0.5f * (hi.z - lo.z) + 400.f};
+  below.halfExtents = {0.5f * (hi.x - lo.x) + kExitBorder, 0.5f * (wideTop - bottom), 0.5f * (hi.z - lo.z) + kExitBorder};
   exit.boxes.push_back(below);
   zones_.push_back(exit);
 }
@@ -765,14 +1017,42 @@ void CourseGeometry::buildDecoration() {
   CourseMesh& ground = meshes_[static_cast<int>(CourseSurface::Ground)];
   auto type = [&](const CourseStation& st) { return plan_.pieces[st.piece].type; };
 
+  // A beam under the slab, reaching `out` metres past the edge on `side`: what a post beside
+  // the road stands on, so nothing floats.
+  auto bracket = [&](const CourseStation& st, float side, float out) {
+    const float half = 0.5f * st.width;
+    const float x = side * (half + out - 0.5f * (out + kBracketIn));
+    // Tilted with the road's banking, so it stays under the slab.
+    structure.box(st.center + st.lateral() * x - st.up() * (kThickness + 0.5f * kBracketDepth),
+                  {out + kBracketIn, kBracketDepth, 0.5f},
+                  glm::angleAxis(st.yaw, kUp) * glm::angleAxis(st.roll, glm::vec3(0, 0, 1)));
+  };
   // Arches over the start, each checkpoint and the finish; painted lines under them.
   auto arch = [&](const CourseStation& st, CourseMesh& banner) {
     const float half = 0.5f * st.width + 0.8f;
     for (float side : {-1.f, 1.f}) {
       const glm::vec3 foot = st.center + st.right() * (side * half);
       structure.box(foot + kUp * 3.f, {0.4f, 6.f + 2.f * kThickness, 0.4f}, st.yaw);
+      bracket(st, side, 1.1f);
     }
     banner.box(st.center + kUp * 6.4f, {2.f * half + 0.4f, 1.2f, 0.3f}, st.yaw);
+  };
+  // A ring over the road, its lower arc through the slab: the car drives through it.
+  auto ring = [&](const CourseStation& st) {
+    const float r = 0.5f * st.width + kRingMargin;
+    const glm::vec3 c = st.center + kUp * (r * kRingLift);
+    for (int k = 0; k < kRingSegments; ++k) {
+      const float a0 = glm::two_pi<float>() * k / kRingSegments, a1 = glm::two_pi<float>() * (k + 1) / kRingSegments;
+      const glm::vec3 p0 = c + st.right() * (r * std::cos(a0)) + kUp * (r * std::sin(a0));
+      const glm::vec3 p1 = c + st.right() * (r * std::cos(a1)) + kUp * (r * std::sin(a1));
+      const glm::vec3 mid = 0.5f * (p0 + p1);
+      if (mid.y < st.center.y - kThickness) continue;  // hidden inside and under the road
+      // Each segment is a short box laid along the chord, tilted in the road's cross-section.
+      const glm::vec3 d = p1 - p0;
+      const float tilt = std::atan2(d.y, glm::dot(d, st.right()));
+      accent.box(mid, {glm::length(d) + 0.2f, 0.6f, 0.6f},
+                 glm::angleAxis(st.yaw, kUp) * glm::angleAxis(tilt, glm::vec3(0, 0, 1)));
+    }
   };
   auto band = [&](float s0, float s1, CourseMesh& mesh) {
     const CourseStation& a = stationAt(s0);
@@ -792,6 +1072,65 @@ void CourseGeometry::buildDecoration() {
     arch(stations_[idx], accent);
     band(stations_[idx].s, stations_[idx].s + 1.2f, accent);
   }
+  for (const Decor& d : decorStations_) {
+    if (d.type == CoursePieceType::Ring) ring(stations_[d.station]);
+    if (d.type == CoursePieceType::Arch) arch(stations_[d.station], accent);
+  }
+
+  // A pillar from `top` down to the ground, unless some road lies under it.
+  auto pillar = [&](const glm::vec3& top, float yaw, float size) {
+    const float h = top.y - groundY_;
+    if (h < kPillarMinHeight) return;
+    for (const CourseStation& other : stations_) {
+      if (other.air || other.center.y > top.y - 1.f) continue;
+      if (std::hypot(other.center.x - top.x, other.center.z - top.z) < 0.5f * other.width + size) return;
+    }
+    structure.box(top - kUp * (0.5f * h), {size, h, size}, yaw);
+  };
+  // The tower the start stands on.
+  {
+    const CourseStation& st = stationAt(kStartDistance);
+    pillar(st.center - kUp * kThickness, st.yaw, kStartTowerSize);
+  }
+  // Loops and corkscrews hang from a gantry: two towers beside them and a beam over the top.
+  for (size_t i = 0; i < plan_.pieces.size(); ++i) {
+    const CoursePiece& p = plan_.pieces[i];
+    if (!isTwisted(p.type)) continue;
+    size_t first = stations_.size(), last = 0;
+    for (size_t k = 0; k < stations_.size(); ++k)
+      if (stations_[k].piece == static_cast<int>(i)) first = std::min(first, k), last = std::max(last, k);
+    if (first >= last) continue;
+    // The station at the top of the turn, and the span across the piece there.
+    size_t topAt = first;
+    for (size_t k = first; k <= last; ++k)
+      if (stations_[k].normal.y < stations_[topAt].normal.y) topAt = k;
+    const CourseStation& top = stations_[topAt];
+    const CourseStation& base = stations_[first > 0 ? first - 1 : first];
+    float left = 0.f, right = 0.f;
+    for (size_t k = first; k <= last; ++k) {
+      const float x = glm::dot(stations_[k].center - base.center, base.right());
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    const float reach = 0.5f * (p.width > 0.f ? p.width : plan_.width) + kGantryMargin;
+    left -= reach;
+    right += reach;
+    const float beamY = top.center.y + kThickness + 0.5f * kGantryBeam;
+    // A loop hangs from one gantry over its top; a corkscrew, longer, from three along it.
+    std::vector<glm::vec3> spots = {top.center};
+    if (p.type == CoursePieceType::Corkscrew)
+      spots = {stations_[first + (last - first) / 4].center, top.center, stations_[first + 3 * (last - first) / 4].center};
+    for (const glm::vec3& spot : spots) {
+      const glm::vec3 mid = base.center + base.forward() * glm::dot(spot - base.center, base.forward());
+      for (float x : {left, right}) {
+        const glm::vec3 foot = mid + base.right() * x;
+        const float h = beamY + 0.5f * kGantryBeam - groundY_;
+        structure.box(glm::vec3(foot.x, groundY_ + 0.5f * h, foot.z), {kGantryPost, h, kGantryPost}, base.yaw);
+      }
+      structure.box(mid + base.right() * (0.5f * (left + right)) + kUp * (beamY - mid.y),
+                    {right - left + kGantryPost, kGantryBeam, kGantryBeam}, base.yaw);
+    }
+  }
 
   float nextLamp = 20.f, nextPillar = 0.f, nextChevron = 0.f;
   bool lampLeft = false;
@@ -800,32 +1139,48 @@ void CourseGeometry::buildDecoration() {
     if (st.air) continue;
     const CoursePieceType t = type(st);
     const float half = 0.5f * st.width;
-    // Lamps along the ordinary road, alternating sides.
-    if (st.s >= nextLamp && !isLip(t) && t != CoursePieceType::Gap) {
+    const bool plain = !st.twisted() && st.pipe <= 0.f && std::abs(st.roll) < glm::radians(30.f);
+    // Lamps along the ordinary road, alternating sides, each on a beam under the road.
+    if (st.s >= nextLamp && plain && !isLip(t) && t != CoursePieceType::Gap) {
       const float side = lampLeft ? -1.f : 1.f;
       const bool rail = side < 0.f ? st.railLeft : st.railRight;
-      const glm::vec3 foot = st.center + st.right() * (side * (half + (rail ? 1.2f : 0.9f)));
+      const float out = rail ? 1.2f : 0.9f;
+      const glm::vec3 foot = st.center + st.lateral() * (side * (half + out));
       structure.box(foot + kUp * 3.2f, {0.22f, 7.f, 0.22f}, st.yaw);
       lamp.box(foot + kUp * 6.7f - st.right() * (side * 0.6f), {1.4f, 0.25f, 0.5f}, st.yaw);
+      bracket(st, side, out + 0.3f);
       lampLeft = !lampLeft;
       nextLamp = st.s + 40.f;
     }
-    // Chevrons on the outside of curves.
-    if (t == CoursePieceType::Curve && st.s >= nextChevron) {
+    // Chevrons on the outside of curves, on the same beams.
+    if (t == CoursePieceType::Curve && plain && st.s >= nextChevron) {
       const CoursePiece& p = plan_.pieces[st.piece];
       const float side = p.angle > 0.f ? 1.f : -1.f;
       const glm::vec3 foot = st.center + st.lateral() * (side * (half + 1.4f));
       structure.box(foot + kUp * 0.6f, {0.12f, 1.2f + kThickness, 0.12f}, st.yaw);
       kerb.box(foot + kUp * 1.6f, {0.1f, 0.9f, 1.8f}, st.yaw);
+      bracket(st, side, 1.7f);
       nextChevron = st.s + 14.f;
     }
-    // Pillars under raised thin road.
-    if (st.base >= kThin && st.s >= nextPillar && st.center.y - groundY_ > 3.f) {
-      const float h = st.center.y - kThickness - groundY_;
-      for (float x : st.width > 14.f ? std::vector<float>{-0.3f, 0.3f} : std::vector<float>{0.f})
-        structure.box(st.center + st.right() * (x * st.width) + kUp * (-kThickness - 0.5f * h), {1.4f, h, 1.4f},
-                      st.yaw);
-      nextPillar = st.s + 24.f;
+    // Pillars under every raised piece: from the slab's (or solid block's) underside to the ground.
+    const bool upright = !st.twisted() || (type(st) == CoursePieceType::Corkscrew && st.up().y > 0.6f);
+    if (upright && st.s >= nextPillar) {
+      const float under = st.twisted() || st.pipe > 0.f ? st.center.y - kThickness - st.pipe
+                                                         : std::min(st.center.y - kThickness, st.base);
+      if (under - groundY_ > kPillarMinHeight) {
+        if (std::abs(st.roll) > kBankedPillarRoll) {
+          // A steeply banked road stands on its low edge: a pillar from the middle would pierce it.
+          const glm::vec3 edge = st.surface((st.roll > 0.f ? -0.5f : 0.5f) * (st.width - kPillarSize));
+          pillar(edge - kUp * kThickness, st.yaw, kPillarSize);
+        } else {
+          for (float x : st.width > 14.f ? std::vector<float>{-0.3f, 0.3f} : std::vector<float>{0.f}) {
+            glm::vec3 top = st.center + st.right() * (x * st.width);
+            top.y = under;
+            pillar(top, st.yaw, st.base < kThin ? kSolidPillarSize : kPillarSize);
+          }
+        }
+        nextPillar = st.s + kPillarSpacing;
+      }
     }
     // Flags on the lip corners.
     if (i + 1 < stations_.size() && stations_[i + 1].air) {

@@ -19,8 +19,8 @@
 #include "vehicle/autopilot.h"
 
 /// The few materials a course is drawn with; each becomes one merged mesh.
-enum class CourseSurface { Road, Kerb, Ramp, Structure, Rail, Checker, Accent, Lamp, Line, Ground };
-inline constexpr int kCourseSurfaceCount = 10;
+enum class CourseSurface { Road, Kerb, Ramp, Structure, Rail, Checker, Accent, Lamp, Line, Ground, Booster };
+inline constexpr int kCourseSurfaceCount = 11;
 
 /// Triangles of one surface; texture coordinates in metres.
 struct CourseMesh {
@@ -35,10 +35,18 @@ struct CourseMesh {
             const glm::vec2& ua, const glm::vec2& ub, const glm::vec2& uc, const glm::vec2& ud);
   /// Adds a box of `size` centred at `center`, turned by `yaw` about +y.
   void box(const glm::vec3& center, const glm::vec3& size, float yaw);
+  /// Adds a box of `size` centred at `center`, turned by `rotation`.
+  void box(const glm::vec3& center, const glm::vec3& size, const glm::quat& rotation);
 };
 
 /// What a trigger zone does in the game; the tag is the one the car's scripts compare.
-enum class CourseZoneKind { Finish, Checkpoint, SlowMotion, Downforce, AirDrag, Exit };
+enum class CourseZoneKind { Finish, Checkpoint, SlowMotion, Downforce, AirDrag, Exit, Booster };
+
+/// A booster's push: a car inside gains speed along the road at this rate until it goes at
+/// the zone's design speed.
+inline constexpr float kBoosterAccel = 40.f;  // m/s²
+/// The velocity after one step of `dt` in a booster whose road runs along `direction`.
+glm::vec3 boostedVelocity(const glm::vec3& velocity, const glm::vec3& direction, float designSpeed, float dt);
 
 /// A box turned by `yaw` about +y.
 struct CourseBox {
@@ -55,8 +63,10 @@ struct CourseZone {
   CourseZoneKind kind = CourseZoneKind::Exit;
   int piece = -1;         ///< the piece it belongs to (-1: the whole course)
   float airDrag = 0.f;    ///< AirDrag zones
+  float speed = 0.f;      ///< Booster zones: the design speed pushed up to, m/s
+  glm::vec3 direction{0.f, 0.f, -1.f};  ///< Booster zones: the way the road runs (horizontal)
   std::vector<CourseBox> boxes;
-  /// "complete", "slowcar", "camera", "downF", "exit"; air-drag zones are untagged ("").
+  /// "complete", "slowcar", "camera", "downF", "exit"; air-drag and booster zones are untagged ("").
   const char* tag() const;
   bool contains(const glm::vec3& p) const;
 };
@@ -80,10 +90,18 @@ struct CourseStation {
   int piece = 0;
   bool air = false;          ///< over a gap
   bool railLeft = false, railRight = false;
+  float pipe = 0.f;          ///< half-pipe: radius (and height) of the walls either side
+  glm::vec3 normal{0.f, 1.f, 0.f};  ///< loops and corkscrews: the surface's up
+  glm::vec3 side{0.f};              ///< loops and corkscrews: across the surface, to the right (zero elsewhere)
 
   glm::vec3 forward() const;  ///< horizontal
   glm::vec3 right() const;    ///< horizontal
   glm::vec3 lateral() const;  ///< across the surface, to the right (banking included)
+  glm::vec3 up() const;       ///< the surface's up
+  /// The road surface `x` metres right of the centre, half-pipe walls included.
+  glm::vec3 surface(float x) const;
+  /// On a loop or corkscrew: the frame comes from `normal` and `side`, not from yaw and roll.
+  bool twisted() const { return side != glm::vec3(0.f); }
 };
 
 /// A ramp, its gap and its landing.
@@ -137,16 +155,26 @@ class CourseGeometry {
   /// Where a car leaving jump `j` at `speed` m/s first touches down, in metres past the
   /// landing's start (negative: it falls into the gap).
   float landingPoint(const CourseJump& j, float speed, const CourseFlight& flight) const;
+  /// The speed (m/s) piece `piece` is built for: a ramp's launch speed, the entry speed of a
+  /// loop, corkscrew or wall ride; 0 for other pieces.
+  float designSpeed(size_t piece) const;
   /// The line for the reference driver, with each lip's launch speed for this car.
   std::vector<vorn::DrivePoint> driveLine(const vorn::CarParams& car) const;
 
  private:
   CourseGeometry() = default;
   bool lay(std::string& error);
+  void layTwisted(size_t piece, float width);
   bool checkCrossings(std::string& error) const;
   void planJumps(const CourseFlight& flight, std::vector<CourseJump>& jumps) const;
   void buildMeshes();
   void buildZones();
+  void buildGateZones();
+  void buildFlightZones();
+  void buildStretchZones();
+  void buildExitZone();
+  void buildBoosterZones();
+  void zoneAlong(size_t from, size_t to, CourseZone& z) const;
   void buildDecoration();
 
   CoursePlan plan_;
@@ -158,6 +186,11 @@ class CourseGeometry {
   CoursePose finishMarker_;
   std::vector<CoursePose> checkpoints_;
   std::vector<size_t> checkpointStations_;
+  struct Decor {
+    size_t station;
+    CoursePieceType type;
+  };
+  std::vector<Decor> decorStations_;
   float finishS_ = 0.f;
   float groundY_ = 0.f;
 };

@@ -31,7 +31,9 @@ Autopilot::Autopilot(std::vector<DrivePoint> line, const CarParams& car, Autopil
   s_.assign(n, 0.f);
   for (size_t i = 1; i < n; ++i) {
     const glm::vec3 d = line_[i].position - line_[i - 1].position;
-    s_[i] = s_[i - 1] + std::max(std::hypot(d.x, d.z), 1e-3f);
+    // A loop climbs straight up: there the length along it counts, not the ground covered.
+    const float run = line_[i].twisted || line_[i - 1].twisted ? glm::length(d) : std::hypot(d.x, d.z);
+    s_[i] = s_[i - 1] + std::max(run, 1e-3f);
   }
   // Road stretches between gaps: measurements never look across one.
   std::vector<size_t> runStart(n), runEnd(n);
@@ -45,6 +47,10 @@ Autopilot::Autopilot(std::vector<DrivePoint> line, const CarParams& car, Autopil
     const DrivePoint& p = line_[i];
     if (p.air) {
       limit[i] = kNoLimit;
+      continue;
+    }
+    if (p.twisted) {
+      limit[i] = p.speedLimit > 0.f ? p.speedLimit : cruise;
       continue;
     }
     size_t a = i, b = i;
@@ -87,7 +93,7 @@ size_t Autopilot::nearest(const glm::vec3& position, size_t from, size_t to) con
   float bestD = 1e30f;
   for (size_t i = from; i <= to; ++i) {
     const glm::vec3 d = line_[i].position - position;
-    const float dd = d.x * d.x + d.z * d.z + 0.25f * d.y * d.y;
+    const float dd = d.x * d.x + d.z * d.z + (line_[i].twisted ? 1.f : 0.25f) * d.y * d.y;
     if (dd < bestD) {
       bestD = dd;
       best = i;

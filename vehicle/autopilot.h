@@ -16,6 +16,7 @@ struct DrivePoint {
   float speedLimit = 0.f;   ///< m/s cap (0: none); at a lip, the launch speed to reach
   bool air = false;         ///< no road: a gap the car flies over
   bool lip = false;         ///< the last road point before a gap
+  bool twisted = false;     ///< on a loop or corkscrew: held at `speedLimit`, no turn or crest reading
 };
 
 /// How hard the driver may push; the defaults suit the roster's cars.

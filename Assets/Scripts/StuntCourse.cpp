@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Assets/Scripts/Airdragscript.h"
+#include "Assets/Scripts/Booster.h"
 #include "courses/CourseGeometry.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -58,6 +59,8 @@ Look lookOf(CourseSurface s, const glm::vec3& accent) {
       return {"Lamps", {1.f, 0.93f, 0.72f, 1}, {1, 1, 1, 1}, vorn::Pattern::None, 1.f, 0.1f, 0.f, 1.f, false};
     case CourseSurface::Line:
       return {"Lines", {0.95f, 0.93f, 0.85f, 1}, {1, 1, 1, 1}, vorn::Pattern::None, 1.f, 0.1f, 0.2f, 0.1f, false};
+    case CourseSurface::Booster:  // glowing bands that run towards the ramp
+      return {"Boosters", {0.1f, 0.85f, 1.f, 1}, {0.05f, 0.2f, 0.45f, 1}, vorn::Pattern::Stripes, 0.5f, 0.5f, 0.3f, 0.6f};
     case CourseSurface::Ground:  // mown fields in 20 m squares
       return {"Ground", {0.36f, 0.55f, 0.27f, 1}, {0.32f, 0.5f, 0.24f, 1}, vorn::Pattern::Checker, 0.05f, 0.1f, 0.03f};
   }
@@ -72,6 +75,7 @@ const char* zoneName(CourseZoneKind k) {
     case CourseZoneKind::Downforce: return "DownForce";
     case CourseZoneKind::AirDrag: return "AirDrag";
     case CourseZoneKind::Exit: return "Fall";
+    case CourseZoneKind::Booster: return "Booster";
   }
   return "Zone";
 }
@@ -142,7 +146,7 @@ void StuntCourse::build() {
   road.addComponent<vorn::MeshCollider>().setMesh(std::make_shared<const vorn::TriangleMeshData>(geometry->collision()));
 
   // Zones: one object each, its boxes as trigger colliders, tagged for the car's scripts.
-  std::array<int, 6> counts{};
+  std::array<int, 7> counts{};
   for (const CourseZone& z : geometry->zones()) {
     if (z.boxes.empty()) continue;
     std::string name = zoneName(z.kind);
@@ -166,6 +170,14 @@ void StuntCourse::build() {
           auto& drag = o.addComponent<Airdragscript>();
           drag.airDrag = z.airDrag;
           drag._player = &c->transform();
+        }
+    if (z.kind == CourseZoneKind::Booster)
+      for (const auto& car : cars)
+        if (vorn::SceneObject* c = car.get()) {
+          auto& boost = o.addComponent<Booster>();
+          boost.speed = z.speed;
+          boost.direction = z.direction;
+          boost._player = &c->transform();
         }
   }
 

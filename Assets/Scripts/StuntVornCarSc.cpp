@@ -11,6 +11,7 @@
 #include "Assets/Scripts/StuntModels.h"
 #include "Assets/Scripts/course_road.h"
 #include "Assets/Scripts/coin_balance.h"
+#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/driving_links.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
@@ -81,7 +82,11 @@ void StuntVornCarSc::watchFallsAndStalls() {
   const glm::vec3 p = transform().position();
   const course_road::RoadPoint road = course_road::locate(*g, p, station_);
   station_ = road.station;
-  if (p.y < road.surface(road.across).y - kFallBelow) {
+  // Below the road means along the surface's own up: inside a loop or on a wall ride the
+  // road can be over the car's head or beside it.
+  const CourseStation& st = g->stations()[road.station];
+  const float across = st.twisted() ? glm::dot(p - st.center, st.side) : road.across;
+  if (glm::dot(p - st.surface(across), st.up()) < -kFallBelow) {
     stuckGrounded_ = stuckHanging_ = 0.f;
     fellOff();
     return;

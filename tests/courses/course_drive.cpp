@@ -54,6 +54,7 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
   while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;
   bool flying = false;
   float upsideDown = 0.f, stalled = 0.f;
+  const CourseZone* boost = nullptr;
   // The run controller's respawn point, kept once a 60 Hz frame: the pose of the frame
   // kTrailFrames back while the car stays on the ground, frozen once it leaves it.
   struct Frame {
@@ -73,6 +74,8 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
     } else {
       pilot.drive(car);
     }
+    // The booster's push, before the step as the game's fixed update does it.
+    if (boost) body.setVelocity(boostedVelocity(body.velocity(), boost->direction, boost->speed, kDt));
     world.step(kDt);
     run.time = (i + 1) * kDt;
     run.topKmh = std::max(run.topKmh, car.speedKmh());
@@ -102,6 +105,7 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
             nextJump = 0;
             while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;
             frames.clear();
+            boost = nullptr;
           } else if (e.enter) {
             run.failure = "fell off " + at(g, p, pilot.distance());
             return run;
@@ -116,6 +120,10 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
         case CourseZoneKind::AirDrag:
           run.airDrag += e.enter;
           body.setDrag(e.enter ? z.airDrag : originalDrag);
+          break;
+        case CourseZoneKind::Booster:
+          run.boosters += e.enter;
+          boost = e.enter ? &z : nullptr;
           break;
       }
     }
@@ -143,7 +151,11 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
       }
     }
     const glm::vec3 up = body.rotation() * glm::vec3(0, 1, 0);
-    upsideDown = up.y < 0.3f ? upsideDown + kDt : 0.f;
+    run.highest = std::max(run.highest, p.y);
+    run.reached = std::max(run.reached, pilot.distance());
+    if (car.grounded()) run.lowestUp = std::min(run.lowestUp, up.y);
+    // Upside down on its wheels is a loop; on its roof it has rolled over.
+    upsideDown = up.y < 0.3f && !car.grounded() ? upsideDown + kDt : 0.f;
     if (upsideDown > 1.5f) {
       run.failure = "rolled over " + at(g, p, pilot.distance());
       return run;

@@ -1,7 +1,7 @@
 #pragma once
 // Drives a course headless: the course's collision mesh and zones in a physics world, one
 // car of the roster, the reference driver at the wheel, and the zone rules the car's scripts
-// follow in the game (finish, checkpoint, fall-off, downforce, air drag).
+// follow in the game (finish, checkpoint, fall-off, downforce, air drag, boosters).
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +16,11 @@ struct CourseRun {
   int slowMotion = 0;         ///< slow-motion zones entered
   int downforce = 0;          ///< downforce zones entered
   int airDrag = 0;            ///< air-drag zones entered
+  int boosters = 0;           ///< booster zones entered
   float topKmh = 0.f;
+  float highest = -1e9f;      ///< highest point the car reached (m)
+  float reached = 0.f;        ///< furthest distance along the course the car got (m)
+  float lowestUp = 1.f;       ///< lowest world-up share of the car's up axis while on its wheels (-1: upside down)
   int falls = 0;              ///< falls the run came back from (respawned behind the edge)
   std::string failure;        ///< why it did not finish, with where
   std::vector<float> launchKmh;  ///< speed at each lip passed

@@ -46,8 +46,8 @@ struct Broken {
 TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
   const std::string p = std::string(kPath) + ":";
   const std::vector<Broken> cases = {
-      {"unknown piece type", courseText(around(R"({"type": "loop", "radius": 10})")),
-       {p + "6: piece 2: type: unknown \"loop\"", "known: straight"}},
+      {"unknown piece type", courseText(around(R"({"type": "spiral", "radius": 10})")),
+       {p + "6: piece 2: type: unknown \"spiral\"", "known: straight"}},
       {"piece without a type", courseText(around(R"({"length": 10})")), {p + "6: piece 2: type: missing"}},
       {"piece that is no object", courseText(around(R"("straight")")), {p + "6: piece 2: must be an object"}},
       {"misspelt field", courseText(around(R"({"type": "ramp", "height": 3, "angel": 12})")),
@@ -109,6 +109,29 @@ TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
        {p + "4: medals: must be {\"author\": S, \"gold\": S, \"silver\": S}", "got {\"author\":40,\"gold\":38,\"silver\":50}"}},
       {"medal target missing", courseText({kStraight, kFinish}, "  \"medals\": {\"author\": 40, \"gold\": 42},\n"),
        {p + "4: medals: must be"}},
+      // The stunt pieces.
+      {"booster leading nowhere", courseText({kStraight, R"({"type": "booster"})", kStraight, kFinish}),
+       {p + "6: piece 2 (booster): a booster must be followed by a ramp, megaramp, loop, corkscrew or wallride"}},
+      {"loop too tight", courseText(around(R"({"type": "loop", "radius": 3})")),
+       {p + "6: piece 2 (loop): radius: must be from 6 to 40, got 3"}},
+      {"wall ride banked like a curve", courseText(around(R"({"type": "wallride", "angle": 90, "radius": 40, "bank": 30})")),
+       {p + "6: piece 2 (wallride): bank: must be from 70 to 90, got 30"}},
+      {"corkscrew rolled half way", courseText(around(R"({"type": "corkscrew", "angle": 180})")),
+       {p + "6: piece 2 (corkscrew): angle: must be 360 or -360 (one full roll), got 180"}},
+      {"half-pipe without walls", courseText(around(R"({"type": "halfpipe", "length": 80, "wall": 0.5})")),
+       {p + "6: piece 2 (halfpipe): wall: must be from 2 to 12, got 0.5"}},
+      {"drop that runs out level into a gap",
+       courseText({kStraight, R"({"type": "megaramp", "drop": 150, "angle": 45, "lipAngle": 0, "radius": 40})", kGap,
+                   kLanding, kFinish}),
+       {p + "6: piece 2 (megaramp): a megaramp with lipAngle 0 runs out level: it cannot lead into a gap"}},
+      {"mega drop past its limit", courseText(around(R"({"type": "megaramp", "drop": 400})")),
+       {p + "6: piece 2 (megaramp): drop: must be from 5 to 300, got 400"}},
+      {"ring with a size", courseText(around(R"({"type": "ring", "radius": 5})")),
+       {p + "6: piece 2 (ring): radius: unknown field (this piece takes none)"}},
+      {"signature past the end", courseText(around(kStraight), "  \"signature\": 9,\n"),
+       {p + "4: signature: piece 9 does not exist (the course has 4)"}},
+      {"ground above the sky", courseText(around(kStraight), "  \"height\": -5,\n"),
+       {p + "4: height: must be a number of metres from 0 to 2000, got -5"}},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);

@@ -59,7 +59,7 @@ class Probe {
 // The drawn surfaces a car drives on, as one triangle mesh.
 vorn::TriangleMeshData drawnRoad(const CourseGeometry& g) {
   vorn::TriangleMeshData out;
-  for (CourseSurface s : {CourseSurface::Road, CourseSurface::Kerb, CourseSurface::Ramp}) {
+  for (CourseSurface s : {CourseSurface::Road, CourseSurface::Kerb, CourseSurface::Ramp, CourseSurface::Booster}) {
     const CourseMesh& m = g.mesh(s);
     const uint32_t base = static_cast<uint32_t>(out.vertices.size());
     out.vertices.insert(out.vertices.end(), m.positions.begin(), m.positions.end());
@@ -182,6 +182,13 @@ TEST(CourseGeometry, PiecesJoinWithoutSeams) {
       const std::string where = at(*g, b);
       EXPECT_GT(ds, 0.f) << where;
       EXPECT_LE(ds, overGap ? 2.01f : 2.5f) << where;
+      if (ps[b.piece].type == CoursePieceType::Loop || ps[b.piece].type == CoursePieceType::Corkscrew) {
+        // Loops and corkscrews: the length along them counts in 3D, and their frame turns gently.
+        EXPECT_NEAR(glm::distance(a.center, b.center), ds, 0.01f) << "the path jumps " << where;
+        EXPECT_GT(glm::dot(a.up(), b.up()), std::cos(0.2f)) << "the road twists abruptly " << where;
+        EXPECT_NEAR(glm::dot(b.up(), b.lateral()), 0.f, 1e-3f) << where;
+        continue;
+      }
       EXPECT_NEAR(flat, ds, 0.01f + 0.002f * ds) << "the path jumps sideways " << where;
       if (overGap) continue;
       // Height follows the slope (even slope changes: the mean of both ends), heading turns
@@ -224,15 +231,19 @@ TEST(CourseGeometry, RoadCollisionMatchesTheDrawnRoad) {
         EXPECT_TRUE(std::isnan(drawn.heightBelow(st.center))) << "road drawn over the gap " << at(*g, st);
           continue;
       }
+      // A loop's road or a wall ride's wall is no floor to probe from above.
+      if (st.twisted() || std::abs(st.roll) > 0.8f) continue;
       for (float across : {-0.45f, -0.2f, 0.f, 0.2f, 0.45f}) {
+        if (st.pipe > 0.f && across != 0.f) continue;  // the floor only: walls are probed by the piece's own test
         // Just inside the station, so the sample lies on the road of this piece.
         const bool runStart = st.s == 0.f || g->plan().pieces[st.piece].type == CoursePieceType::Gap;
         const float back = runStart ? -0.05f : 0.05f;
-        const glm::vec3 p = st.center + st.lateral() * (across * st.width) - st.forward() * back;
+        const glm::vec3 p = st.surface(across * st.width) - st.forward() * back;
         const float expected = p.y - st.slope * back;
         const float hs = solid.heightBelow(p), hd = drawn.heightBelow(p);
-        EXPECT_NEAR(hs, expected, 0.03f) << "collision " << at(*g, st) << ", " << across << " of the width across";
-        EXPECT_NEAR(hd, expected, 0.03f) << "drawn road " << at(*g, st) << ", " << across << " of the width across";
+        const float tol = 0.03f;
+        EXPECT_NEAR(hs, expected, tol) << "collision " << at(*g, st) << ", " << across << " of the width across";
+        EXPECT_NEAR(hd, expected, tol) << "drawn road " << at(*g, st) << ", " << across << " of the width across";
       }
     }
   }
@@ -305,13 +316,22 @@ TEST(CourseGeometry, DrawnWithAFewSharedSurfacesThatFaceTheRightWay) {
       // (Kerb also holds the chevron boards, so it has sides.)
       const bool facesUp = s == static_cast<int>(CourseSurface::Road) || s == static_cast<int>(CourseSurface::Ramp) ||
                            s == static_cast<int>(CourseSurface::Line) || s == static_cast<int>(CourseSurface::Ground);
+      // Loops, corkscrews, wall rides and half-pipe walls face the way their own surface does.
+      auto onStunt = [&](const glm::vec3& p) {
+        for (const CourseStation& st : g->stations())
+          if ((st.twisted() || st.pipe > 0.f || std::abs(st.roll) > 0.9f) && glm::distance(st.center, p) < st.width + 2.f)
+            return true;
+        return false;
+      };
       for (size_t t = 0; facesUp && t < m.indices.size(); t += 3) {
         const glm::vec3& a = m.positions[m.indices[t]];
         const glm::vec3& b = m.positions[m.indices[t + 1]];
         const glm::vec3& c = m.positions[m.indices[t + 2]];
         const glm::vec3 wound = glm::cross(b - a, c - a);
+        if ((wound.y <= 0.f || m.normals[m.indices[t]].y <= 0.5f) && onStunt((a + b + c) / 3.f)) continue;
         ASSERT_GT(wound.y, 0.f) << "triangle " << t / 3 << " is wound facing down";
-        ASSERT_GT(m.normals[m.indices[t]].y, 0.5f) << "triangle " << t / 3 << " has a normal facing down";
+        // (The steepest tower drop leans 60 degrees.)
+        ASSERT_GT(m.normals[m.indices[t]].y, 0.49f) << "triangle " << t / 3 << " has a normal facing down";
       }
     }
     // Decoration is merged into the same surfaces: the arches, lamps and flags are there.
@@ -319,6 +339,31 @@ TEST(CourseGeometry, DrawnWithAFewSharedSurfacesThatFaceTheRightWay) {
                             CourseSurface::Checker, CourseSurface::Accent, CourseSurface::Lamp, CourseSurface::Ground})
       EXPECT_GT(g->mesh(s).triangleCount(), 0u) << "surface " << static_cast<int>(s) << " is empty";
     EXPECT_GT(triangles, 1000u);
+  }
+}
+
+// Nothing floats: every bit of road stands on something that reaches the ground near it
+// (pillars, a tower, a gantry), however high it runs.
+TEST(CourseGeometry, EveryRaisedPieceStandsOnSupportsThatReachTheGround) {
+  for (int n = 1; n <= kCourseCount; ++n) {
+    SCOPED_TRACE("course " + std::to_string(n));
+    auto g = loadCourse(n);
+    ASSERT_TRUE(g);
+    const CourseMesh& ground = g->mesh(CourseSurface::Ground);
+    ASSERT_FALSE(ground.positions.empty());
+    const float groundY = ground.positions.front().y;
+    EXPECT_LT(groundY, -g->plan().height + 0.01f) << "the ground is not as far down as the course says";
+    std::vector<glm::vec2> feet;  // where structure meets the ground
+    for (const glm::vec3& p : g->mesh(CourseSurface::Structure).positions)
+      if (std::abs(p.y - groundY) < 0.01f) feet.emplace_back(p.x, p.z);
+    ASSERT_FALSE(feet.empty());
+    const int before = failures();
+    for (const CourseStation& st : g->stations()) {
+      if (st.air || failures() - before > 3) continue;
+      float nearest = 1e9f;
+      for (const glm::vec2& f : feet) nearest = std::min(nearest, glm::distance(f, glm::vec2(st.center.x, st.center.z)));
+      EXPECT_LT(nearest, 26.f) << "nothing holds up the road " << at(*g, st);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <set>
 
+#include "courses/CarRoster.h"
 #include "courses/CourseGeometry.h"
 #include "tests/courses/course_drive.h"
 #include "tests/courses/course_files.h"
@@ -18,38 +19,111 @@ constexpr float kLandingMargin = 4.f;  // metres past a landing's edge the car m
 
 class Courses : public ::testing::TestWithParam<int> {};
 
+// The roster's cars, each with its own handling; the default car when the roster is broken
+// (its own test reports that).
+std::vector<std::pair<std::string, vorn::CarParams>> rosterCars() {
+  std::string error;
+  auto roster = CarRoster::load(std::string(VORN_SOURCE_DIR) + "/Assets/Cars/roster.json", error);
+  std::vector<std::pair<std::string, vorn::CarParams>> cars;
+  if (roster)
+    for (const RosterCar& c : roster->cars()) cars.emplace_back(c.name, c.handling);
+  if (cars.empty()) cars.emplace_back("default car", vorn::CarParams{});
+  return cars;
+}
+
+std::string jumpReport(const CourseRun& run) {
+  std::string jumps;
+  for (size_t k = 0; k < run.launchKmh.size(); ++k)
+    jumps += " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
+             (k < run.touchdown.size() ? ", down +" + std::to_string(static_cast<int>(run.touchdown[k])) + " m" : "");
+  return jumps;
+}
+
 TEST_P(Courses, ReferenceDriverFinishesFromTheStartAndEveryCheckpoint) {
   auto course = loadCourse(GetParam());
   ASSERT_TRUE(course);
-  const vorn::CarParams car;
   const float total = course->finishDistance();
   std::vector<CoursePose> starts = {CourseGeometry::startPose()};
   for (const CoursePose& c : course->checkpoints()) starts.push_back(c);
-  for (size_t i = 0; i < starts.size(); ++i) {
-    const std::string from = i == 0 ? "the start" : "checkpoint " + std::to_string(i);
-    // From a checkpoint: the share of the limit for the rest of the way, plus a standing start.
-    float limit = course->plan().timeLimit;
-    if (i > 0) {
-      const float done = course->stationAt(-starts[i].position.z).s;  // first guess, refined below
-      (void)done;
-      const CourseStation* at = &course->stations().front();
-      for (const CourseStation& st : course->stations())
-        if (glm::distance(st.center, starts[i].position) < glm::distance(at->center, starts[i].position)) at = &st;
-      limit = limit * (total - at->s) / total + 8.f;
+  for (const auto& [carName, car] : rosterCars()) {
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const std::string from = (i == 0 ? "the start" : "checkpoint " + std::to_string(i)) + " in " + carName;
+      // From a checkpoint: the share of the limit for the rest of the way, plus a standing start.
+      float limit = course->plan().timeLimit;
+      if (i > 0) {
+        const CourseStation* at = &course->stations().front();
+        for (const CourseStation& st : course->stations())
+          if (glm::distance(st.center, starts[i].position) < glm::distance(at->center, starts[i].position)) at = &st;
+        limit = limit * (total - at->s) / total + 8.f;
+      }
+      const CourseRun run = driveCourse(*course, car, starts[i], limit);
+      std::printf("course %02d from %s: %s in %.1f s (limit %.0f s), top %.0f km/h%s\n", GetParam(), from.c_str(),
+                  run.finished ? "finished" : "FAILED", run.time, limit, run.topKmh, jumpReport(run).c_str());
+      EXPECT_TRUE(run.finished) << "from " << from << ": " << run.failure;
+      for (size_t k = 0; k < run.touchdown.size(); ++k)
+        EXPECT_GE(run.touchdown[k], kLandingMargin) << "from " << from << ", jump " << k + 1 << " of this run barely made it";
+      if (i == 0) {
+        EXPECT_EQ(run.checkpoints, static_cast<int>(course->checkpoints().size())) << "in " << carName;
+        EXPECT_GE(run.slowMotion, 1) << "no slow-motion jump was flown in " << carName;
+      }
     }
-    const CourseRun run = driveCourse(*course, car, starts[i], limit);
-    std::string jumps;
-    for (size_t k = 0; k < run.launchKmh.size(); ++k)
-      jumps += " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
-               (k < run.touchdown.size() ? ", down +" + std::to_string(static_cast<int>(run.touchdown[k])) + " m" : "");
-    std::printf("course %02d from %s: %s in %.1f s (limit %.0f s), top %.0f km/h%s\n", GetParam(), from.c_str(),
-                run.finished ? "finished" : "FAILED", run.time, limit, run.topKmh, jumps.c_str());
-    EXPECT_TRUE(run.finished) << "from " << from << ": " << run.failure;
-    for (size_t k = 0; k < run.touchdown.size(); ++k)
-      EXPECT_GE(run.touchdown[k], kLandingMargin) << "from " << from << ", jump " << k + 1 << " of this run barely made it";
-    if (i == 0) {
-      EXPECT_EQ(run.checkpoints, static_cast<int>(course->checkpoints().size()));
-      EXPECT_GE(run.slowMotion, 1) << "no slow-motion jump was flown";
+  }
+}
+
+// Every loop, corkscrew and wall ride has a booster before it, and the reference driver
+// starting from a standstill at the booster's start gets all the way through it.
+TEST_P(Courses, EveryLoopIsMadeFromAStandstillAtItsBooster) {
+  auto course = loadCourse(GetParam());
+  ASSERT_TRUE(course);
+  const auto& pieces = course->plan().pieces;
+  const auto& stations = course->stations();
+  for (const auto& [carName, car] : rosterCars()) {
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      const CoursePieceType t = pieces[i].type;
+      if (t != CoursePieceType::Loop && t != CoursePieceType::Corkscrew && t != CoursePieceType::WallRide) continue;
+      SCOPED_TRACE(std::string(CourseFile::typeName(t)) + " at piece " + std::to_string(i + 1) + " in " + carName);
+      ASSERT_EQ(pieces[i - 1].type, CoursePieceType::Booster) << "no booster before it";
+      const CourseStation* first = nullptr;
+      float end = 0.f;
+      for (const CourseStation& st : stations) {
+        if (!first && st.piece == static_cast<int>(i - 1)) first = &st;
+        if (st.piece == static_cast<int>(i)) end = st.s;
+      }
+      ASSERT_TRUE(first);
+      const CoursePose from{first->center + glm::vec3(0, CourseGeometry::kRideHeight, 0), first->yaw};
+      const CourseRun run = driveCourse(*course, car, from, 20.f);
+      EXPECT_GT(run.reached, end + 5.f) << "stopped short: " << run.failure;
+      EXPECT_EQ(run.failure.find("fell off"), std::string::npos) << run.failure;
+    }
+  }
+}
+
+// Every jump has a booster before its ramp, and a car standing still at the booster's start
+// with nobody at the wheel still clears the gap and comes down on the landing.
+TEST_P(Courses, EveryJumpIsMadeFromAStandstillAtItsBooster) {
+  auto course = loadCourse(GetParam());
+  ASSERT_TRUE(course);
+  const auto& pieces = course->plan().pieces;
+  const auto hands = [](vorn::CarPhysics& car, int) { car.setInput({}); };
+  for (const auto& [carName, car] : rosterCars()) {
+    for (const CourseJump& j : course->jumps()) {
+      const size_t ramp = static_cast<size_t>(j.rampPiece);
+      ASSERT_GT(ramp, 0u);
+      ASSERT_EQ(pieces[ramp - 1].type, CoursePieceType::Booster) << "piece " << ramp + 1 << " has no booster before it";
+      const CourseStation* first = nullptr;
+      for (const CourseStation& st : course->stations())
+        if (st.piece == static_cast<int>(ramp - 1)) {
+          first = &st;
+          break;
+        }
+      ASSERT_TRUE(first);
+      const CoursePose from{first->center + glm::vec3(0, CourseGeometry::kRideHeight, 0), first->yaw};
+      const CourseRun run = driveCourse(*course, car, from, 20.f, hands);
+      SCOPED_TRACE("jump from piece " + std::to_string(ramp + 1) + " in " + carName);
+      ASSERT_GE(run.touchdown.size(), 1u) << "fell: " << run.failure;
+      EXPECT_GE(run.touchdown[0], kLandingMargin);
+      EXPECT_LE(run.touchdown[0], course->stations()[j.landingEnd].s - course->stations()[j.landing].s)
+          << "overshot the landing";
     }
   }
 }
@@ -69,6 +143,7 @@ int countZones(const CourseGeometry& g, CourseZoneKind kind) {
 TEST(CourseSet, EveryCourseHasItsZonesAndTheSetSpreadsTheAids) {
   std::set<std::vector<CoursePieceType>> shapes;
   std::vector<int> downforce, airDrag;
+  int firstLoop = 0, firstDrop = 0;
   for (int n = 1; n <= kCourseCount; ++n) {
     SCOPED_TRACE("course " + std::to_string(n));
     auto course = loadCourse(n);
@@ -80,12 +155,34 @@ TEST(CourseSet, EveryCourseHasItsZonesAndTheSetSpreadsTheAids) {
     EXPECT_GT(course->plan().timeLimit, 0.f);
     if (countZones(*course, CourseZoneKind::Downforce)) downforce.push_back(n);
     if (countZones(*course, CourseZoneKind::AirDrag)) airDrag.push_back(n);
+    // High in the sky: the ground lies far below the start, and the signature moment is named.
+    EXPECT_GE(course->plan().height, 50.f);
+    EXPECT_GT(course->plan().signature, 0);
+    bool loop = false, drop = false;
+    for (const CoursePiece& p : course->plan().pieces) {
+      loop = loop || p.type == CoursePieceType::Loop;
+      // A tower drop: 100-300 m at 35-60 degrees, curving out to level road.
+      drop = drop || (p.type == CoursePieceType::MegaRamp && p.lipAngle == 0.f && p.drop >= 100.f && p.angle >= 35.f);
+      if (n <= 5 && p.type == CoursePieceType::Curve) {
+        EXPECT_NE(p.rails, CourseRails::None) << "a curve without rails on a beginner's course, line " << p.line;
+      }
+    }
+    if (loop && !firstLoop) firstLoop = n;
+    if (drop && !firstDrop) firstDrop = n;
+    if (n >= 4) {
+      EXPECT_TRUE(loop) << "no loop";
+    }
+    if (n >= 6) {
+      EXPECT_TRUE(drop) << "no tower drop";
+    }
     // A different layout each time, not the same pieces with other numbers.
     std::vector<CoursePieceType> types;
     for (const CoursePiece& p : course->plan().pieces) types.push_back(p.type);
     EXPECT_TRUE(shapes.insert(types).second) << "the same sequence of pieces as an earlier course";
   }
   EXPECT_GE(downforce.size(), 5u);
+  EXPECT_EQ(firstLoop, 4) << "loops start on course 4";
+  EXPECT_EQ(firstDrop, 6) << "mega drops start on course 6";
   EXPECT_GE(airDrag.size(), 5u);
   ASSERT_FALSE(downforce.empty());
   ASSERT_FALSE(airDrag.empty());
@@ -125,8 +222,8 @@ TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
 // once a 60 Hz frame.
 class KeyboardPlayer {
  public:
-  KeyboardPlayer(const CourseGeometry& course, int reactionFrames)
-      : course_(course), reaction_(static_cast<size_t>(reactionFrames)) {}
+  KeyboardPlayer(const CourseGeometry& course, int reactionFrames, bool holdsUp = false)
+      : course_(course), reaction_(static_cast<size_t>(reactionFrames)), holdsUp_(holdsUp) {}
 
   void operator()(vorn::CarPhysics& car, int step) {
     if (step % 2 == 0) frame(car);
@@ -215,8 +312,8 @@ class KeyboardPlayer {
 
     const bool press = grounded && (std::abs(seen.off) > kHold || (std::abs(seen.off) > kTap && frame_ % kTapEvery == 0));
     vorn::Input keys;
-    keys.setKey(vorn::kKeyW, !seen.lift);
-    keys.setKey(vorn::kKeyS, seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
+    keys.setKey(vorn::kKeyW, holdsUp_ || !seen.lift);
+    keys.setKey(vorn::kKeyS, !holdsUp_ && seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
     keys.setKey(vorn::kKeyA, press && seen.off > 0.f);
     keys.setKey(vorn::kKeyD, press && seen.off < 0.f);
     input_.update(keys, {}, vorn::VehicleSettings{}, kFrame);
@@ -225,6 +322,7 @@ class KeyboardPlayer {
 
   const CourseGeometry& course_;
   size_t reaction_;
+  bool holdsUp_;  // Up held all the way: only the steering keys move
   size_t at_ = 0;
   int frame_ = 0;
   float air_ = 0.f, settle_ = 0.f;
@@ -256,14 +354,32 @@ TEST(CourseSet, TeachingCoursesAreFinishedAtTheKeyboardWithoutPractice) {
   }
 }
 
+// The teaching courses forgive a player who never lets go of Up and only steers back to the
+// middle of the road, a human's reaction late: the first bend of course 1 is taken flat out.
+TEST(CourseSet, TeachingCoursesAreFinishedHoldingUpTheWholeWay) {
+  for (int n = 1; n <= 3; ++n) {
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    for (int reaction : {10, 12, 15}) {
+      const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(),
+                                        course->plan().timeLimit * 1.5f, KeyboardPlayer(*course, reaction, true), 0);
+      std::printf("course %02d holding Up, %d frames late: %s in %.1f s, top %.0f km/h\n", n, reaction,
+                  run.finished ? "ok" : "FAILED", run.time, run.topKmh);
+      EXPECT_TRUE(run.finished) << "course " << n << ", " << reaction << " frames late: " << run.failure;
+    }
+  }
+}
+
 // The reference drive must be able to fail: the first course with its gap stretched past
 // what the car can jump is not finished, and the failure says where the car fell.
 TEST(CourseSet, AGapTooLongIsNotFinished) {
   std::string error;
   auto plan = CourseFile::load(coursePath(1), error);
   ASSERT_TRUE(plan) << error;
-  for (CoursePiece& p : plan->pieces)
+  for (CoursePiece& p : plan->pieces) {
     if (p.type == CoursePieceType::Gap) p.length = 110.f;
+    if (p.type == CoursePieceType::Booster) p.type = CoursePieceType::Straight;  // no push to the impossible speed
+  }
   auto course = CourseGeometry::build(*plan, error);
   ASSERT_TRUE(course) << error;
   const CourseRun run = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), plan->timeLimit);

@@ -1,10 +1,13 @@
-// Each of the twenty courses at its start, small: the cars' spot seen from high up behind it,
+// Each of the twenty courses at its start and at its signature moment, small: the cars' spot seen from high up behind it,
 // looking down the course, so its road, ramps, decoration, sky and light show and every course
 // looks like itself. The interface is hidden so the picture shows the course alone.
+#include <algorithm>
 #include <cstdio>
 
 #include "Assets/Scripts/StuntChaseCamera.h"
 #include "Assets/Scripts/StuntCourse.h"
+#include "courses/CourseGeometry.h"
+#include "engine/core/math.h"
 #include "engine/render/render_components.h"
 #include "tests/Assets/Scripts/game_pictures.h"
 
@@ -28,6 +31,47 @@ TEST_P(CoursePictures, AtTheStart) {
   char name[32];
   std::snprintf(name, sizeof name, "course_%02d", level + 1);
   check(name);
+}
+
+// Each course at its signature moment: its named piece seen from above and to the side, so
+// the loop, drop or wall stands out against the world below.
+TEST_P(CoursePictures, AtItsSignatureMoment) {
+  const int level = GetParam();
+  g.prefs().setInt("stuntLevel", level);
+  g.start(2);
+  g.frames(2);
+  const std::string root = "/Levels/Level" + std::to_string(level);
+  auto* course = g.at(root).getComponent<StuntCourse>();
+  ASSERT_NE(course, nullptr);
+  const CourseGeometry* geometry = course->geometry();
+  ASSERT_NE(geometry, nullptr) << root << " was not built";
+  const int piece = geometry->plan().signature - 1;
+  ASSERT_GE(piece, 0) << "no signature piece named";
+  // The middle of the piece (for a gap: the flight over it) and the road's heading there.
+  std::vector<const CourseStation*> on;
+  for (const CourseStation& st : geometry->stations())
+    if (st.piece == piece) on.push_back(&st);
+  ASSERT_FALSE(on.empty());
+  const CourseStation& first = *on.front();
+  glm::vec3 middle(0.f), lo(1e9f), hi(-1e9f);
+  for (const CourseStation* st : on) {
+    middle += st->center;
+    lo = glm::min(lo, st->center);
+    hi = glm::max(hi, st->center);
+  }
+  middle /= static_cast<float>(on.size());
+  // Far enough out to take in the whole piece, a 300 m drop included.
+  const float reach = std::max(50.f, 0.7f * glm::length(hi - lo));
+  const glm::vec3 eye = middle - first.forward() * reach + first.right() * (0.8f * reach) + glm::vec3(0.f, 0.4f * reach, 0.f);
+  g.script("disable /GameplayCanvas\ndisable /DrivingCanvas");
+  vorn::SceneObject& camera = g.at("/MainCamera");
+  for (auto* chase : camera.getComponents<vorn::ChaseCamera>()) chase->setEnabled(false);
+  camera.transform().setPositionAndRotation(eye, vorn::lookRotation(glm::normalize(middle - eye)));
+  char name[40];
+  std::snprintf(name, sizeof name, "course_%02d_signature", level + 1);
+  check(name);
+  std::printf("%s: %d draw calls, %lld triangles\n", name, lastStats.drawCalls, static_cast<long long>(lastStats.triangles));
+  EXPECT_LT(lastStats.drawCalls, 60) << "draw calls over the frame budget";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CoursePictures, ::testing::Range(0, 20), [](const auto& info) {

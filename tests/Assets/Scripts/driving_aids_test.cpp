@@ -1,10 +1,12 @@
-// Driving aids in the real driving scene: the nitrous control, downforce zones and air drag.
+// Driving aids in the real driving scene: the nitrous control, downforce zones, air drag and boosters.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "Assets/Scripts/Airdragscript.h"
+#include "Assets/Scripts/Booster.h"
+#include "Assets/Scripts/StuntCourse.h"
 #include "courses/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
@@ -211,4 +213,36 @@ TEST_F(DrivingAids, AirDragZoneGivesThePlayerCarItsDragUntilItLeaves) {
   car().setTag("Untagged");
   teleportTo("AirDrag1");
   EXPECT_EQ(body().drag(), original);
+}
+
+TEST_F(DrivingAids, BoosterPushesTheDrivenCarUpToItsDesignSpeedAlongTheRoad) {
+  begin(0);
+  const auto boosters = g.at(levelPath() + "/Booster1").getComponents<Booster>();
+  ASSERT_EQ(boosters.size(), 6u);  // one per drivable car
+  const Booster* mine = nullptr;
+  for (const Booster* b : boosters)
+    if (b->_player.get() == &car().transform()) mine = b;
+  ASSERT_NE(mine, nullptr);
+  ASSERT_GT(mine->speed, 10.f);
+  // At rest on the strip's first metres, nobody at the wheel: the push alone moves the car.
+  const auto* course = g.at(levelPath()).getComponent<StuntCourse>()->geometry();
+  ASSERT_NE(course, nullptr);
+  const CourseZone* zone = nullptr;
+  for (const CourseZone& z : course->zones())
+    if (z.kind == CourseZoneKind::Booster) zone = &z;
+  ASSERT_NE(zone, nullptr);
+  teleportTo(zone->boxes.front().center + glm::vec3(0.f, -0.4f, 0.f));
+  EXPECT_TRUE(mine->boosting());
+  g.frames(20);
+  const float along = glm::dot(body().velocity(), mine->direction);
+  EXPECT_GT(along, 8.f) << "a third of a second at 40 m/s² should be well under way";
+  EXPECT_LE(along, mine->speed + 0.5f) << "pushed past the design speed";
+  // Already faster than the design speed: left alone.
+  teleportTo(zone->boxes.front().center + glm::vec3(0.f, -0.4f, 0.f));
+  body().setVelocity(mine->direction * (mine->speed + 10.f));
+  g.frames(2);
+  EXPECT_GT(glm::dot(body().velocity(), mine->direction), mine->speed + 8.f);
+  // Back at the start, out of the zone: no push.
+  teleportToStart();
+  EXPECT_FALSE(mine->boosting());
 }
