@@ -46,7 +46,8 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     std::cerr << "cannot start the video system: " << SDL_GetError() << "\n";
     return 1;
   }
-  GlContext::setWindowAttributes(4);
+  // Multisampling is the graphics preset's, in the renderer's own target: the window has none.
+  GlContext::setWindowAttributes(0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("Vorn Stunt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,

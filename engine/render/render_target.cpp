@@ -101,4 +101,14 @@ void RenderTarget::blitToDefault(glm::ivec2 drawable) const {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void RenderTarget::blitTo(const RenderTarget& dst) const {
+  if (!fbo_ || window_) return;
+  resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.fbo_);
+  glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, dst.size_.x, dst.size_.y, GL_COLOR_BUFFER_BIT,
+                    size_ == dst.size_ ? GL_NEAREST : GL_LINEAR);
+  dst.bind();
+}
+
 }  // namespace vorn

@@ -25,6 +25,8 @@ class RenderTarget {
   Picture readPixels() const;
   /// Copies the picture into the window's framebuffer of `drawable` size, scaled to fit.
   void blitToDefault(glm::ivec2 drawable) const;
+  /// Copies the picture over all of `dst` (resolving multisampling), smoothly scaled.
+  void blitTo(const RenderTarget& dst) const;
 
  private:
   void release();
