@@ -82,6 +82,7 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   bool fullscreen = options.fullscreen;
+  long shown = 0;
   while (!session.quitRequested()) {
     Input& in = rt.input();
     SDL_Event e;
@@ -142,6 +143,11 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     last = now;
     session.frame(real);
     if (hooks.present) hooks.present(*context);
+    if (options.frames > 0) {
+      // Benchmarks time the start to this line and measure a fixed number of frames.
+      if (++shown == 1) std::cout << "first frame presented" << std::endl;
+      if (shown >= options.frames) break;
+    }
     if (!vsync) {
       // No vertical sync: cap at about 120 frames a second rather than spin.
       const auto spent = Clock::now() - now;
