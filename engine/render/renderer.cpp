@@ -142,10 +142,13 @@ Renderer::Renderer(const std::filesystem::path& programCache) {
 
 Renderer::~Renderer() {
   for (auto& [_, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ibo);
-  for (UiLayer& l : layers_) {
-    if (l.fbo) glDeleteFramebuffers(1, &l.fbo);
-    if (l.texture) glDeleteTextures(1, &l.texture);
-  }
+  for (UiSegment& seg : segments_)
+    for (UiLayer* l : {&seg.head, &seg.tail}) {
+      if (l->fbo) glDeleteFramebuffers(1, &l->fbo);
+      if (l->texture) glDeleteTextures(1, &l->texture);
+      if (l->tileVao) glDeleteVertexArrays(1, &l->tileVao);
+      if (l->tileVbo) glDeleteBuffers(1, &l->tileVbo);
+    }
   deleteBuffers(uiVao_, uiVbo_, uiIbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -446,7 +449,7 @@ void Renderer::shadowsFor(const CameraView& camera, float aspect, glm::mat4& lig
 }
 
 void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj,
-                       float texelWorld) {
+                       float texelWorld, const std::function<void()>& beforeBlended) {
   const glm::mat4 viewProj = projection(camera, aspect) * camera.view;
   const glm::vec3 eye = camera.position();
   const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
@@ -480,10 +483,17 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
     setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
     drawGroup(g);
   }
+  if (beforeBlended) {
+    beforeBlended();
+    scene_->use();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
   if (!blended_.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
     for (const DrawGroup& g : blended_) {
       if (!visible(g)) continue;
       setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
@@ -491,6 +501,31 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
     }
     glDepthMask(GL_TRUE);
   }
+}
+
+void Renderer::drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight) {
+  ShaderProgram& sky = quality_.skySun ? skySun_ : sky_;
+  if (!ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
+             quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n"))
+    return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky.use();
+  uniform(sky, "uInvViewProj", glm::inverse(viewProj));
+  uniform(sky, "uCameraPos", eye);
+  uniform(sky, "uSkyTop", environment_.skyTop);
+  uniform(sky, "uSkyHorizon", environment_.skyHorizon);
+  uniform(sky, "uSkyGround", environment_.skyGround);
+  uniform(sky, "uToLight", toLight);
+  uniform(sky, "uSunColor", environment_.lightColor);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  stats_.triangles += 1;
+  glDepthMask(GL_TRUE);
 }
 
 void Renderer::drawSceneView(const SceneViewCall& view) {
@@ -539,7 +574,7 @@ void Renderer::endFrame() {
   const bool scaled = sceneVisible_ && quality_.renderScale < 0.999f;
   if (scaled) {
     const glm::ivec2 small = glm::max(glm::ivec2(glm::round(glm::vec2(size) * quality_.renderScale)), glm::ivec2(1));
-    if (!sceneTarget_.ensure(small, frameSamples_)) logError("3D view target incomplete");
+    if (!sceneTarget_.ensure(small, frameSamples_, true)) logError("3D view target incomplete");
     sceneTarget_.bind();
   } else {
     target_.bind();
@@ -549,29 +584,28 @@ void Renderer::endFrame() {
   glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  ShaderProgram& sky = quality_.skySun ? skySun_ : sky_;
-  if (sceneVisible_ && ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
-                             quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n")) {
-    sky.use();
-    uniform(sky, "uInvViewProj", glm::inverse(viewProj));
-    uniform(sky, "uCameraPos", eye);
-    uniform(sky, "uSkyTop", environment_.skyTop);
-    uniform(sky, "uSkyHorizon", environment_.skyHorizon);
-    uniform(sky, "uSkyGround", environment_.skyGround);
-    uniform(sky, "uToLight", toLight);
-    uniform(sky, "uSunColor", environment_.lightColor);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
-    stats_.triangles += 1;
-  }
-
-  if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld);
+  // The sky after the opaque geometry, at the far plane: only the pixels it shows are shaded.
+  auto sky = [&] { drawSky(viewProj, eye, toLight); };
+  if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld, sky);
+  else if (sceneVisible_) sky();
   if (scaled) {
-    sceneTarget_.blitTo(target_);
+    if (sceneTarget_.colorTexture() && ready(layerProgram_, "interface layer", shaders::kLayerVertex, shaders::kLayerFragment)) {
+      // Stretched by a textured triangle: cheaper than a scaling blit on a software renderer.
+      target_.bind();
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      layerProgram_.use();
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, sceneTarget_.colorTexture());
+      uniform(layerProgram_, "uLayer", 0);
+      glBindVertexArray(emptyVao_);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDepthMask(GL_TRUE);
+    } else {
+      sceneTarget_.blitTo(target_);
+    }
     ++stats_.drawCalls;
   }
 
@@ -676,6 +710,53 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
   glClear(GL_COLOR_BUFFER_BIT);
   // The blend below leaves premultiplied colour in the layer; showLayer lays it on as such.
   drawQuads(firstQuad, firstQuad + count);
+  // The tiles the quads touch: a sparse layer (a driving HUD) is laid on only there.
+  constexpr int kTile = 32;
+  const glm::ivec2 tiles = (size + kTile - 1) / kTile;
+  std::vector<uint8_t> used(size_t(tiles.x * tiles.y), 0);
+  const std::vector<UiVertex>& v = ui_.vertices();
+  for (size_t q = firstQuad; q < firstQuad + count; ++q) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 4; ++i) {
+      lo = glm::min(lo, v[q * 4 + i].position);
+      hi = glm::max(hi, v[q * 4 + i].position);
+    }
+    const glm::vec4& clip = v[q * 4].clip;
+    lo = glm::max(lo, glm::vec2(clip.x, clip.y));
+    hi = glm::min(hi, glm::vec2(clip.z, clip.w));
+    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) / kTile, glm::ivec2(0), tiles - 1);
+    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) / kTile, glm::ivec2(0), tiles - 1);
+    if (hi.x <= lo.x || hi.y <= lo.y) continue;
+    for (int y = a.y; y <= b.y; ++y)
+      for (int x = a.x; x <= b.x; ++x) used[size_t(y * tiles.x + x)] = 1;
+  }
+  std::vector<glm::vec2> corners;
+  for (int y = 0; y < tiles.y; ++y)
+    for (int x = 0; x < tiles.x;) {
+      if (!used[size_t(y * tiles.x + x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < tiles.x && used[size_t(y * tiles.x + end)]) ++end;  // one quad per run of a row
+      const glm::vec2 p0(float(x * kTile), float(y * kTile));
+      const glm::vec2 p1(float(std::min(end * kTile, size.x)), float(std::min((y + 1) * kTile, size.y)));
+      for (const glm::vec2& c : {p0, glm::vec2(p1.x, p0.y), p1, p0, p1, glm::vec2(p0.x, p1.y)}) corners.push_back(c);
+      x = end;
+    }
+  if (!layer.tileVao) {
+    glGenVertexArrays(1, &layer.tileVao);
+    glGenBuffers(1, &layer.tileVbo);
+    glBindVertexArray(layer.tileVao);
+    glBindBuffer(GL_ARRAY_BUFFER, layer.tileVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+  }
+  glBindVertexArray(layer.tileVao);
+  glBindBuffer(GL_ARRAY_BUFFER, layer.tileVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(glm::vec2)), corners.data(), GL_STATIC_DRAW);
+  layer.tileVertices = int(corners.size());
+  glBindVertexArray(uiVao_);
   layer.cached = count;
   layer.valid = true;
   layer.growFrames = 0;
@@ -684,52 +765,64 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
 }
 
 void Renderer::showLayer(const UiLayer& layer) {
-  if (!ready(layerProgram_, "interface layer", shaders::kLayerVertex, shaders::kLayerFragment)) return;
+  if (!ready(tilesProgram_, "interface layer", shaders::kLayerTilesVertex, shaders::kLayerFragment)) return;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  layerProgram_.use();
+  tilesProgram_.use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, layer.texture);
-  uniform(layerProgram_, "uLayer", 0);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  uniform(tilesProgram_, "uLayer", 0);
+  uniform(tilesProgram_, "uScreen", glm::vec2(target_.size()));
+  glBindVertexArray(layer.tileVao);
+  glDrawArrays(GL_TRIANGLES, 0, layer.tileVertices);
   ++stats_.drawCalls;
   stats_.uiCachedQuads += int(layer.cached);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }
 
+bool Renderer::keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad) {
+  if (layer.size != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached) layer.valid = false;
+  if (!layer.valid) {
+    // A run that held for two frames in a row is taken as settled.
+    if (stable >= kMinCachedQuads && stable == lastStable) fillLayer(layer, firstQuad, stable);
+  } else if (stable >= layer.cached + kMinCachedQuads) {
+    if (++layer.growFrames >= kGrowFrames) fillLayer(layer, firstQuad, stable);
+  } else {
+    layer.growFrames = 0;
+  }
+  return layer.valid;
+}
+
 void Renderer::drawUi(size_t segment, size_t firstIndex, size_t endIndex) {
   if (ui_.vertices().empty() || endIndex <= firstIndex) return;
   const size_t first = firstIndex / 6, end = endIndex / 6, n = end - first;
   if (!uiCacheOn_ || segment >= kMaxLayers) return drawQuads(first, end);
-  if (layers_.size() <= segment) layers_.resize(segment + 1);
-  UiLayer& layer = layers_[segment];
-  // How many leading quads are just as they were last frame.
+  if (segments_.size() <= segment) segments_.resize(segment + 1);
+  UiSegment& seg = segments_[segment];
+  // How many leading and trailing quads are just as they were last frame.
   const UiVertex* now = ui_.vertices().data() + first * 4;
-  const size_t comparable = std::min(n, layer.previous.size() / 4);
-  size_t stable = 0;
-  while (stable < comparable && sameQuad(now + stable * 4, layer.previous.data() + stable * 4)) ++stable;
-  if (layer.size != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached) layer.valid = false;
-  if (!layer.valid) {
-    // A run that held for two frames in a row is taken as settled.
-    if (stable >= kMinCachedQuads && stable == layer.lastStable) fillLayer(layer, first, stable);
-  } else if (stable >= layer.cached + kMinCachedQuads) {
-    if (++layer.growFrames >= kGrowFrames) fillLayer(layer, first, stable);
-  } else {
-    layer.growFrames = 0;
-  }
-  layer.lastStable = stable;
-  layer.previous.assign(now, now + n * 4);
-  if (layer.valid) {
-    showLayer(layer);
-    drawQuads(first + layer.cached, end);
-  } else {
-    drawQuads(first, end);
-  }
+  const UiVertex* was = seg.previous.data();
+  const size_t before = seg.previous.size() / 4;
+  size_t head = 0, tail = 0;
+  while (head < n && head < before && sameQuad(now + head * 4, was + head * 4)) ++head;
+  while (head + tail < n && tail < before && sameQuad(now + (n - 1 - tail) * 4, was + (before - 1 - tail) * 4)) ++tail;
+  const bool headShown = keepLayer(seg.head, head, seg.lastHead, first);
+  const size_t headQuads = headShown ? seg.head.cached : 0;
+  // The tail layer holds quads after the head layer's, never the same ones.
+  const size_t tailRoom = std::min(tail, n - headQuads);
+  if (seg.tail.cached > n - headQuads) seg.tail.valid = false;
+  const bool tailShown = keepLayer(seg.tail, tailRoom, seg.lastTail, end - tailRoom);
+  const size_t tailQuads = tailShown ? seg.tail.cached : 0;
+  seg.lastHead = head;
+  seg.lastTail = tailRoom;
+  seg.previous.assign(now, now + n * 4);
+  if (headShown) showLayer(seg.head);
+  drawQuads(first + headQuads, end - tailQuads);
+  if (tailShown) showLayer(seg.tail);
 }
 
 void Renderer::present(GlContext& context) {

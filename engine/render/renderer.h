@@ -3,6 +3,7 @@
 /// interface on top. Static geometry is merged per material; repeated meshes are instanced.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -178,7 +179,10 @@ class Renderer {
   /// Fits the shadow map around the near part of `camera`'s view and draws it.
   void shadowsFor(const CameraView& camera, float aspect, glm::mat4& lightViewProj, float& texelWorld);
   void shadowPass(const glm::mat4& lightViewProj);
-  void drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj, float texelWorld);
+  /// Opaque groups, then `beforeBlended` (the sky fills what they left), then blended ones.
+  void drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj, float texelWorld,
+               const std::function<void()>& beforeBlended = {});
+  void drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight);
   void drawSceneView(const SceneViewCall& view);
   void setMaterial(const Material& m);
   void drawGroup(const DrawGroup& g);
@@ -190,13 +194,22 @@ class Renderer {
   struct UiLayer {
     unsigned fbo = 0, texture = 0;
     glm::ivec2 size{0};
-    std::vector<UiVertex> previous;  // the segment's quads last frame
-    size_t cached = 0;               // leading quads held in the texture
-    size_t lastStable = 0;
+    size_t cached = 0;  // quads held in the texture
     int growFrames = 0;
     uint64_t atlasVersion = 0;
     bool valid = false;
+    unsigned tileVao = 0, tileVbo = 0;  // where the layer holds something, in tiles
+    int tileVertices = 0;
   };
+  // A stretch of interface between scene views: its unchanged first quads in one layer, its
+  // unchanged last ones in another, what animates between them drawn live.
+  struct UiSegment {
+    UiLayer head, tail;
+    std::vector<UiVertex> previous;  // the segment's quads last frame
+    size_t lastHead = 0, lastTail = 0;
+  };
+  /// Keeps `layer` for a run that held `stable` quads; true when it can be shown.
+  bool keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad);
   void fillLayer(UiLayer& layer, size_t firstQuad, size_t count);
   void showLayer(const UiLayer& layer);
   void sweepMeshes();
@@ -204,12 +217,12 @@ class Renderer {
   std::string error_;
   bool sceneVisible_ = true;
   bool presented_ = false;
-  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, uiProgram_, uiIconProgram_, layerProgram_;
+  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, uiProgram_, uiIconProgram_, layerProgram_, tilesProgram_;
   ShaderProgram* scene_ = &scene9_;  // the lit program of this frame
   std::unique_ptr<ProgramCache> cache_;
   QualitySettings quality_;
   bool uiCacheOn_ = true;
-  std::vector<UiLayer> layers_;
+  std::vector<UiSegment> segments_;
   RenderTarget target_;
   RenderTarget sceneTarget_;  // the 3D view below full resolution
   int frameSamples_ = 0;

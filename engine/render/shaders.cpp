@@ -166,6 +166,17 @@ void main() {
 }
 )";
 
+// The same laid on only where the layer holds something: tiles in frame pixels (y down).
+const char* const kLayerTilesVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+  vUv = vec2(aPos.x / uScreen.x, 1.0 - aPos.y / uScreen.y);
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
 const char* const kLayerFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;

@@ -13,5 +13,6 @@ extern const char* const kSkyFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kLayerVertex;
+extern const char* const kLayerTilesVertex;
 extern const char* const kLayerFragment;
 }  // namespace vorn::shaders

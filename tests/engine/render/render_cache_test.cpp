@@ -72,27 +72,29 @@ TEST_F(RenderCacheTest, AFrameShownFromItsLayerLooksAsIfDrawnAfresh) {
   Renderer plain;
   plain.setInterfaceCache(false);
   Renderer cached;
-  // Each case: which quad changes every frame (-1: none), and how many of the quads before it
-  // a settled layer holds (the whole panel when nothing changes).
+  // Each case: which button changes every frame (-1: none). Once settled (a longer still run
+  // takes kGrowFrames to be taken in), layers hold the quads before it in one and those after
+  // it in another; only the changing one and runs too short to keep are drawn again.
   struct Case {
     int changing;
     const char* what;
-  } cases[] = {{-1, "a still panel"}, {25, "a button part-way that animates"}, {0, "the backdrop animating"}};
+  } cases[] = {{-1, "a still panel"}, {25, "a button part-way that animates"}, {0, "the first button animating"},
+               {39, "the last button animating"}};
   for (const Case& c : cases) {
-    int firstChanging = -1;
-    for (int f = 0; f < 6; ++f) {
-      const float phase = c.changing >= 0 ? 0.15f * float(f) : 0.f;
+    int cachedAtEnd = -1;
+    for (int f = 0; f < 40; ++f) {
+      const float phase = c.changing >= 0 ? 0.15f * float(f % 6) : 0.f;  // a colour that keeps changing
       const Picture want = frame(plain, c.changing, phase);
       const Picture got = frame(cached, c.changing, phase);
       expectSame(got, want, std::string(c.what) + ", frame " + std::to_string(f));
-      if (f == 5) firstChanging = cached.stats().uiCachedQuads;
+      if (f == 39) cachedAtEnd = cached.stats().uiCachedQuads;
     }
     const int quads = cached.stats().uiQuads;
-    if (c.changing < 0) EXPECT_EQ(firstChanging, quads) << c.what;
-    else if (c.changing == 0) EXPECT_EQ(firstChanging, 0) << c.what;  // nothing before it to keep
-    else {
-      EXPECT_GT(firstChanging, 24) << c.what;
-      EXPECT_LT(firstChanging, quads) << c.what;
+    if (c.changing < 0) {
+      EXPECT_EQ(cachedAtEnd, quads) << c.what;
+    } else {
+      EXPECT_LT(cachedAtEnd, quads) << c.what;
+      EXPECT_GE(cachedAtEnd, quads - 12) << c.what;
     }
   }
 }
