@@ -13,6 +13,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <ctime>
 #include <string>
 
@@ -28,6 +30,16 @@ double processCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Resident memory now by kind (anonymous: the process's own; file: mapped libraries, the
+// driver's JIT among them).
+double statusMiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024.0;
+  return 0.0;
 }
 
 double peakMiB() {
@@ -76,6 +88,8 @@ void BM_Window(benchmark::State& state) {
     state.counters["fps"] = frames / wall;
     state.counters["cpu_ms_per_frame"] = 1000.0 * (processCpuSeconds() - cpu0) / frames;
     state.counters["peak_MiB"] = peakMiB();
+    state.counters["anon_MiB"] = statusMiB("RssAnon:");
+    state.counters["file_MiB"] = statusMiB("RssFile:");
     state.counters["ui_quads"] = draw.stats().uiQuads;
     state.counters["ui_cached"] = draw.stats().uiCachedQuads;
     if (scene == bench::Scene::Course1 || scene == bench::Scene::Course20) state.counters["kmh_max"] = fastest;
@@ -91,6 +105,35 @@ BENCHMARK(BM_Window)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(300);
+
+// The floor under every figure above: a window and context that only clear and show.
+void BM_BareWindow(benchmark::State& state) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return state.SkipWithError("no display (run under xvfb-run)");
+  vorn::GlContext::setWindowAttributes(0);
+  SDL_Window* window = SDL_CreateWindow("clear", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW, kH,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!window) return state.SkipWithError(SDL_GetError());
+  {
+    std::string error;
+    auto context = vorn::GlContext::forWindow(window, &error);
+    if (!context) return state.SkipWithError(error.c_str());
+    context->setVsync(false);
+    const double cpu0 = processCpuSeconds();
+    for (auto _ : state) {
+      SDL_PumpEvents();
+      glClearColor(0.2f, 0.3f, 0.4f, 1.f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      context->swap();
+    }
+    glFinish();
+    state.counters["cpu_ms_per_frame"] = 1000.0 * (processCpuSeconds() - cpu0) / double(state.iterations());
+    state.counters["peak_MiB"] = peakMiB();
+    state.counters["anon_MiB"] = statusMiB("RssAnon:");
+    state.counters["file_MiB"] = statusMiB("RssFile:");
+  }
+  SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 }  // namespace
 
