@@ -643,6 +643,8 @@ void Renderer::uploadUi() {
 namespace {
 // Fewer quads than this are cheaper to draw again than to keep in a layer.
 constexpr size_t kMinCachedQuads = 24;
+// Nor when they shade less than this share of the frame's pixels.
+constexpr float kMinShadedShare = 0.3f;
 // Layers kept: one per stretch of interface between scene views, the first few only.
 constexpr size_t kMaxLayers = 3;
 // Frames a longer unchanged run must hold before the layer is filled again to take it in.
@@ -784,11 +786,31 @@ void Renderer::showLayer(const UiLayer& layer) {
   glDepthMask(GL_TRUE);
 }
 
+// The pixels a run of quads shades, against the frame's (overdraw counts: it is the cost).
+float Renderer::shadedShare(size_t firstQuad, size_t count) const {
+  const std::vector<UiVertex>& v = ui_.vertices();
+  double area = 0.0;
+  for (size_t q = firstQuad; q < firstQuad + count; ++q) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 4; ++i) {
+      lo = glm::min(lo, v[q * 4 + i].position);
+      hi = glm::max(hi, v[q * 4 + i].position);
+    }
+    const glm::vec4& clip = v[q * 4].clip;
+    const glm::vec2 d = glm::min(hi, glm::vec2(clip.z, clip.w)) - glm::max(lo, glm::vec2(clip.x, clip.y));
+    if (d.x > 0.f && d.y > 0.f) area += double(d.x) * double(d.y);
+  }
+  const glm::vec2 size(target_.size());
+  return float(area / std::max(double(size.x) * double(size.y), 1.0));
+}
+
 bool Renderer::keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad) {
   if (layer.size != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached) layer.valid = false;
   if (!layer.valid) {
-    // A run that held for two frames in a row is taken as settled.
-    if (stable >= kMinCachedQuads && stable == lastStable) fillLayer(layer, firstQuad, stable);
+    // A run that held for two frames in a row is taken as settled; a sparse one (a driving
+    // HUD) costs less to draw again than its layer's memory is worth.
+    if (stable >= kMinCachedQuads && stable == lastStable && shadedShare(firstQuad, stable) >= kMinShadedShare)
+      fillLayer(layer, firstQuad, stable);
   } else if (stable >= layer.cached + kMinCachedQuads) {
     if (++layer.growFrames >= kGrowFrames) fillLayer(layer, firstQuad, stable);
   } else {

@@ -208,6 +208,7 @@ class Renderer {
     std::vector<UiVertex> previous;  // the segment's quads last frame
     size_t lastHead = 0, lastTail = 0;
   };
+  float shadedShare(size_t firstQuad, size_t count) const;
   /// Keeps `layer` for a run that held `stable` quads; true when it can be shown.
   bool keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad);
   void fillLayer(UiLayer& layer, size_t firstQuad, size_t count);

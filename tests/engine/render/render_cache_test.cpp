@@ -74,7 +74,7 @@ TEST_F(RenderCacheTest, AFrameShownFromItsLayerLooksAsIfDrawnAfresh) {
   Renderer cached;
   // Each case: which button changes every frame (-1: none). Once settled (a longer still run
   // takes kGrowFrames to be taken in), layers hold the quads before it in one and those after
-  // it in another; only the changing one and runs too short to keep are drawn again.
+  // it in another; the changing one and runs too small to keep are drawn again.
   struct Case {
     int changing;
     const char* what;
@@ -93,10 +93,29 @@ TEST_F(RenderCacheTest, AFrameShownFromItsLayerLooksAsIfDrawnAfresh) {
     if (c.changing < 0) {
       EXPECT_EQ(cachedAtEnd, quads) << c.what;
     } else {
+      // At least the backdrop's side is kept (the buttons alone shade too little to be).
       EXPECT_LT(cachedAtEnd, quads) << c.what;
-      EXPECT_GE(cachedAtEnd, quads - 12) << c.what;
+      EXPECT_GT(cachedAtEnd, 0) << c.what;
     }
   }
+}
+
+TEST_F(RenderCacheTest, ASparseInterfaceIsDrawnAfreshRatherThanKept) {
+  Renderer r;
+  auto hud = [&] {
+    r.beginFrame({kW, kH});
+    r.setSceneVisible(false);
+    for (int i = 0; i < 40; ++i) {
+      UiStyle b;
+      b.color = {1, 1, 1, 0.8f};
+      const glm::vec2 at(4.f + float(i % 10) * 31.f, i < 20 ? 4.f + float(i / 10) * 12.f : 150.f + float(i / 30) * 12.f);
+      r.ui().rect(at, at + glm::vec2(10, 8), b);  // 40 small marks: a few per cent of the frame
+    }
+    r.endFrame();
+  };
+  for (int f = 0; f < 5; ++f) hud();
+  EXPECT_EQ(r.stats().uiQuads, 40);
+  EXPECT_EQ(r.stats().uiCachedQuads, 0);
 }
 
 TEST_F(RenderCacheTest, AChangeBeforeTheCachedRunDropsTheLayer) {
