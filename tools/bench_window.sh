@@ -60,10 +60,16 @@ sed -i -e 's/sfx_on="true"/sfx_on="false"/; s/music_on="true"/music_on="false"/'
   -e 's/swap-interval="[0-9]"/swap-interval="0"/' \
   -e 's/ real_width="[0-9]*"/ real_width="1280"/; s/ real_height="[0-9]*"/ real_height="720"/' \
   -e 's/ width="[0-9]*"/ width="1280"/; s/ height="[0-9]*"/ height="720"/' "$config"
+# A display of its own, so that only the racer's process is timed (not the X server's).
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xserver=$!
+trap 'kill $xserver 2>/dev/null || true' EXIT
+sleep 2
 # Two runs of different lengths: the difference leaves out loading.
 for secs in $PEER_SECONDS; do
-  /usr/bin/time -f "%U %S %M" -o "$OUT/peer-$secs.time" \
-    xvfb "$STK" -w --screensize=1280x720 --profile-time="$secs" -N --numkarts=1 >"$OUT/peer-$secs.log" 2>&1 || true
+  DISPLAY=$display /usr/bin/time -f "%U %S %M" -o "$OUT/peer-$secs.time" \
+    "$STK" -w --screensize=1280x720 --profile-time="$secs" -N --numkarts=1 >"$OUT/peer-$secs.log" 2>&1 || true
 done
 python3 - "$OUT" $PEER_SECONDS <<'PY'
 import re, sys
