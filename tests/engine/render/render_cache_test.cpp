@@ -173,6 +173,7 @@ class ProgramCacheTest : public test::OffscreenSuite<kW, kH> {
   }
   // One frame using every program: sky, lit scene, shadows, interface with icons.
   Picture drawWith(Renderer& r) {
+    r.setQuality(qualitySettings(Quality::High));
     r.beginFrame({kW, kH});
     test::drawFixedScene(r);
     r.endFrame();

@@ -22,6 +22,7 @@ class RenderSystemTest : public test::OffscreenSuite<320, 180> {
     OffscreenSuite::SetUp();
     if (HasFatalFailure()) return;
     system_ = std::make_unique<RenderSystem>(*renderer_);
+    system_->setQuality(Quality::High);  // the stored pictures are High's
     system_->setFrameSize({kW, kH});
     rt_.input().windowSize = {kW, kH};
     rt_.addSystem(&ui_);
