@@ -115,6 +115,22 @@ void Core::track(const std::shared_ptr<AdState>& st) {
   live.push_back(st);
 }
 
+void Core::refreshBanner(const std::shared_ptr<AdState>& st) {
+  std::erase_if(visibleBanners, [&](const std::weak_ptr<AdState>& w) {
+    auto p = w.lock();
+    return !p || p == st;
+  });
+  if (st->format == Format::Banner && st->loaded && st->bannerShown && !st->destroyed) visibleBanners.push_back(st);
+}
+
+void Core::forget(const std::shared_ptr<AdState>& st) {
+  std::erase_if(live, [&](const std::weak_ptr<AdState>& w) {
+    auto p = w.lock();
+    return !p || p == st;
+  });
+  refreshBanner(st);
+}
+
 std::optional<AdKind> Core::kindFor(Format format, const std::string& unitId, AdError& error) const {
   const auto& ids = settings.ids;
   std::optional<AdKind> match;
@@ -382,10 +398,8 @@ std::optional<AdKind> AdNetwork::showing() const {
 
 bool AdNetwork::bannerVisible() const {
   std::lock_guard lock(core_->mutex);
-  for (const auto& w : core_->live) {
-    auto st = w.lock();
-    if (st && st->format == Format::Banner && !st->destroyed && st->loaded && st->bannerShown) return true;
-  }
+  for (const auto& w : core_->visibleBanners)
+    if (!w.expired()) return true;
   return false;
 }
 
@@ -425,9 +439,9 @@ OverlayState AdNetwork::overlayState() const {
   std::lock_guard lock(core_->mutex);
   const auto& c = *core_;
   OverlayState o;
-  for (const auto& w : c.live) {
+  for (const auto& w : c.visibleBanners) {
     auto st = w.lock();
-    if (st && st->format == Format::Banner && !st->destroyed && st->loaded && st->bannerShown) {
+    if (st) {
       o.bannerVisible = true;
       o.bannerSize = st->size;
       o.bannerPosition = st->position;

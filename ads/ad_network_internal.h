@@ -96,6 +96,9 @@ class Core : public std::enable_shared_from_this<Core> {
   std::uint64_t serial = 0;
   std::vector<Pending> pending;
   std::vector<std::weak_ptr<AdState>> live;
+  // The banners loaded, shown and not destroyed (rarely more than one): what the overlay
+  // asks every frame, without walking every ad ever made.
+  std::vector<std::weak_ptr<AdState>> visibleBanners;
   std::map<std::string, bool> metaData;
   Showing showing;
   std::array<int, kAdKindCount> shownCount{};
@@ -105,6 +108,10 @@ class Core : public std::enable_shared_from_this<Core> {
   // All below: lock held.
   void schedule(double delay, Apply apply);
   void track(const std::shared_ptr<AdState>& st);
+  // Files `st` among the visible banners or takes it out, after its state changed.
+  void refreshBanner(const std::shared_ptr<AdState>& st);
+  // Forgets a destroyed ad: nothing asks about it again.
+  void forget(const std::shared_ptr<AdState>& st);
   // Resolves the unit id for a format; on failure fills `error`.
   std::optional<AdKind> kindFor(Format format, const std::string& unitId, AdError& error) const;
   // Draws the outcome of one load for `kind`: nullopt is a fill.

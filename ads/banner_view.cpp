@@ -38,6 +38,7 @@ void BannerView::loadAd(const AdRequest&) {
   c.schedule(latency, [st = state_, outcome](detail::Core& core) -> std::function<void()> {
     if (st->destroyed) return {};
     if (!outcome) st->loaded = true;  // a failed reload keeps what was showing
+    core.refreshBanner(st);
     return [core = core.shared_from_this(), st, outcome] {
       std::vector<std::function<void()>> loaded;
       std::vector<std::function<void(const AdError&)>> failed;
@@ -58,6 +59,7 @@ void BannerView::show() {
   if (state_->destroyed) throw SdkError("The banner view has been destroyed.");
   if (state_->kind && core_->settings.of(*state_->kind).raise) throw SdkError("The ad SDK refused the show call.");
   state_->bannerShown = true;
+  core_->refreshBanner(state_);
 }
 
 void BannerView::hide() {
@@ -65,6 +67,7 @@ void BannerView::hide() {
   if (state_->destroyed) throw SdkError("The banner view has been destroyed.");
   if (state_->kind && core_->settings.of(*state_->kind).raise) throw SdkError("The ad SDK refused the hide call.");
   state_->bannerShown = false;
+  core_->refreshBanner(state_);
 }
 
 void BannerView::destroy() {
@@ -72,6 +75,7 @@ void BannerView::destroy() {
   std::vector<std::function<void(const AdError&)>> failed;
   std::lock_guard lock(core_->mutex);
   state_->destroyed = true;
+  core_->forget(state_);
   loaded.swap(state_->onBannerLoaded);
   failed.swap(state_->onBannerFailed);
 }

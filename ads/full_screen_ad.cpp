@@ -31,6 +31,7 @@ void FullScreenAd::destroy() {
     std::lock_guard lock(core_->mutex);
     if (state_->destroyed) return;
     state_->destroyed = true;
+    core_->forget(state_);
     closed.swap(state_->onClosed);
     failed.swap(state_->onFailed);
     reward.swap(state_->onReward);

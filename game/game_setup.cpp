@@ -6,6 +6,7 @@
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
+#include "Assets/Scripts/VornQuality.h"
 #include "game/fair_run_script.h"
 #include "game/run_script.h"
 #include "ads/ad_network.h"
@@ -20,6 +21,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/picture.h"
 #include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_manager.h"
 #include "vehicle/vehicle_script.h"
@@ -52,6 +54,7 @@ void configureSession(vorn::GameSession& session) {
   vorn::registerRenderTypes();
   vorn::registerVehicleTypes();
   CarRoster::setAssetRoot(session.options().assetRoot.string());
+  VornQuality::runOverride = vorn::parseQuality(session.options().quality);
   StuntCourse::assetRoot = session.options().assetRoot;
 
   session.addSystem(std::make_unique<vorn::PhysicsSystem>());
@@ -124,16 +127,25 @@ struct Drawing {
   std::unique_ptr<vorn::RenderSystem> system;
   vorn::Runtime* runtime = nullptr;
 
-  bool attach(vorn::Runtime& rt, vorn::GlContext* window) {
-    renderer = std::make_unique<vorn::Renderer>();
+  bool attach(vorn::GameSession& session, vorn::GlContext* window, vorn::GlContext& context) {
+    // Program binaries are kept with the saves; tests (saves in memory) keep none.
+    const auto& o = session.options();
+    const std::filesystem::path cache = o.memoryPrefs || o.dataDir.empty() ? std::filesystem::path()
+                                                                            : o.dataDir / "programs.cache";
+    renderer = std::make_unique<vorn::Renderer>(cache);
     if (!renderer->ok()) {
       vorn::logError("the renderer could not start: " + renderer->error());
       renderer.reset();
       return false;
     }
+    // A first start in a window picks the preset this driver can afford.
+    vorn::Prefs& prefs = session.prefs();
+    const vorn::Quality fallback = vorn::defaultQuality(context.rendererName(), context.versionName());
+    if (window && !prefs.hasKey(VornQuality::kKey)) prefs.setInt(VornQuality::kKey, static_cast<int>(fallback));
     system = std::make_unique<vorn::RenderSystem>(*renderer, window);
-    runtime = &rt;
-    rt.addSystem(system.get());
+    system->setQuality([&prefs, fallback] { return VornQuality::current(prefs, fallback); });
+    runtime = &session.runtime();
+    runtime->addSystem(system.get());
     return true;
   }
   void detach() {
@@ -147,9 +159,7 @@ struct Drawing {
 int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
   auto drawing = std::make_shared<Drawing>();
   vorn::WindowHooks hooks;
-  hooks.attach = [&session, drawing](vorn::GlContext& ctx) {
-    drawing->attach(session.runtime(), &ctx);
-  };
+  hooks.attach = [&session, drawing](vorn::GlContext& ctx) { drawing->attach(session, &ctx, ctx); };
   hooks.screenshot = [drawing](const std::string& path) {
     return drawing->system && vorn::writePng(path, drawing->system->screenshot());
   };
@@ -166,7 +176,7 @@ bool screenshot(vorn::GameSession& session, const std::string& path, int width, 
     return false;
   }
   Drawing drawing;
-  if (!drawing.attach(session.runtime(), nullptr)) return false;
+  if (!drawing.attach(session, nullptr, *context)) return false;
   drawing.system->setFrameSize({width, height});
   drawing.system->drawFrame(session.runtime());
   std::string writeError;

@@ -1,12 +1,15 @@
 // The driving scene as a player sees it: the cost of loading it, of one game frame with and
-// without drawing at 1280x720, the draw calls and triangles of that frame and the process's
-// peak memory (targets: under 60 draw calls, under 150 MB). The memory figure is the
+// without drawing at 1280x720 (the car driven by the reference driver, each preset at the
+// multisampling its window has), the draw calls and triangles of that frame and the
+// process's peak memory (targets: under 60 draw calls, under 150 MB; Low: a frame in at most
+// 1/60 s on the software renderer, see tools/bench_window.sh for the window's own figures). The memory figure is the
 // process's high-water mark: run one benchmark per process (--benchmark_filter) to read it.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/render_system.h"
+#include "bench/game/game_scenes.h"
 #include "game/game_setup.h"
 
 namespace {
@@ -54,13 +58,23 @@ void BM_LoadDrivingScene(benchmark::State& state) {
 BENCHMARK(BM_LoadDrivingScene)->Arg(0)->Arg(19)->Unit(benchmark::kMillisecond);
 
 void BM_DrivingFrameHeadless(benchmark::State& state) {
-  auto s = drivingSession(static_cast<int>(state.range(0)));
-  for (int i = 0; i < 300; ++i) s->frame(kDt);  // past the countdown: the car drives
-  for (auto _ : state) s->frame(kDt);
+  std::string error;
+  auto s = bench::reach(state.range(0) == 19 ? bench::Scene::Course20 : bench::Scene::Course1, {float(kW), float(kH)},
+                        error);
+  if (!s) return state.SkipWithError(error.c_str());
+  float slowest = 1e9f;
+  for (auto _ : state) {
+    s->frame(kDt);
+    slowest = std::min(slowest, bench::carSpeedKmh(s->runtime()));
+  }
+  state.counters["kmh_min"] = slowest;
   state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_DrivingFrameHeadless)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecond);
+// Twenty seconds of driving: long runs would time a car parked at the finish.
+BENCHMARK(BM_DrivingFrameHeadless)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
+// A course driven by the reference driver, drawn at each preset with the multisampling the
+// window would have (args: course 1 or 20, preset 0 Low .. 2 High).
 void BM_DrivingFrameDrawn(benchmark::State& state) {
   std::string error;
   auto context = vorn::GlContext::offscreen(kW, kH, &error);
@@ -73,22 +87,39 @@ void BM_DrivingFrameDrawn(benchmark::State& state) {
     state.SkipWithError(renderer.error().c_str());
     return;
   }
-  auto s = drivingSession(static_cast<int>(state.range(0)));
-  s->runtime().input().windowSize = {kW, kH};
+  const auto scene = state.range(0) == 20 ? bench::Scene::Course20 : bench::Scene::Course1;
+  const auto quality = static_cast<vorn::Quality>(state.range(1));
+  auto s = bench::reach(scene, {float(kW), float(kH)}, error);
+  if (!s) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   vorn::RenderSystem draw(renderer);
   draw.setFrameSize({kW, kH});
-  for (int i = 0; i < 300; ++i) s->frame(kDt);
+  draw.setQuality(quality);
+  draw.setSamples(vorn::qualitySettings(quality).msaaSamples);
+  float slowest = 1e9f, fastest = 0.f;
   for (auto _ : state) {
     s->frame(kDt);
     draw.drawFrame(s->runtime());
     glFinish();
+    const float v = bench::carSpeedKmh(s->runtime());
+    slowest = std::min(slowest, v);
+    fastest = std::max(fastest, v);
   }
   const vorn::FrameStats st = draw.stats();
+  state.SetLabel(vorn::qualityName(quality));
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["triangles"] = static_cast<double>(st.triangles);
+  state.counters["kmh_min"] = slowest;
+  state.counters["kmh_max"] = fastest;
   state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_DrivingFrameDrawn)->Arg(0)->Arg(19)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrivingFrameDrawn)
+    ->ArgsProduct({{1, 20}, {0, 1, 2}})
+    ->ArgNames({"course", "preset"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Drawing costs: a representative driving frame offscreen at 1280x720 (with its draw calls
-// and triangles), and the time from process start to the first presented frame next to a
-// program that only clears the screen (target: at most 1.5x it).
+// and triangles), and the time from the game program's start to its first frame in a window
+// next to a program that only clears one (target: at most 1.5x it; needs a display).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -177,11 +179,11 @@ BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 // --- time to first frame -------------------------------------------------------------------
 
-// Child: a program that only clears the window once.
+// Child: a program that only clears a window once.
 int firstFrameMinimal() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
   GlContext::setWindowAttributes(0);
-  SDL_Window* w = SDL_CreateWindow("clear", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* w = SDL_CreateWindow("clear", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!w) return 3;
   SDL_GLContext c = SDL_GL_CreateContext(w);
   if (!c) return 4;
@@ -197,85 +199,89 @@ int firstFrameMinimal() {
   return 0;
 }
 
-// Child: the engine's path to its first picture: context, shaders, font, a runtime with the
-// boot screen's background, circle and percentage, one drawn and presented frame.
-int firstFrameEngine() {
-  std::string error;
-  auto ctx = GlContext::offscreen(kW, kH, &error);
-  if (!ctx) return 2;
-  Renderer renderer;
-  if (!renderer.ok()) return 3;
-  Runtime rt;
-  rt.input().windowSize = {kW, kH};
-  UiSystem ui;
-  RenderSystem render(renderer, ctx.get());
-  rt.addSystem(&ui);
-  rt.addSystem(&render);
-  // Like the boot scene: interface only, no camera, so no sky or lit pass.
-  SceneObject& canvas = rt.createObject("Canvas", nullptr, true);
-  canvas.addComponent<Canvas>();
-  SceneObject& back = uiImage(rt, canvas, {0.5f, 0.5f}, {0, 0}, {1280, 720}, {0.1f, 0.1f, 0.2f, 1}, ImageShape::Rect);
-  back.getComponent<Image>()->gradientTop = {0.2f, 0.3f, 0.6f, 1};
-  SceneObject& ring = uiImage(rt, canvas, {0.5f, 0.5f}, {0, 40}, {300, 300}, {0.2f, 0.8f, 1, 1}, ImageShape::Ring);
-  ring.getComponent<Image>()->fillMethod = FillMethod::Radial360;
-  ring.getComponent<Image>()->fillAmount = 0.01f;
-  uiLabel(rt, canvas, {0.5f, 0.5f}, {0, -200}, "0%", 64);
-  rt.frame(kDt);
-  glFinish();
-  std::fputs("presented\n", stdout);
-  std::fflush(stdout);
-  rt.clear();
-  rt.removeSystem(&render);
-  rt.removeSystem(&ui);
-  return 0;
-}
-
-// Seconds from spawning this program in `mode` until it reports its first frame.
-double timeChild(const char* mode) {
+// Seconds from spawning `args` until it prints a line holding "presented" on its output.
+double timeChild(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
   int fds[2];
   if (pipe(fds) != 0) return -1.0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string arg = std::string("--first-frame=") + mode;
-  char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, arg.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env(extraEnv);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
     return -1.0;
   }
-  char buf[64];
-  const ssize_t n = read(fds[0], buf, sizeof buf);
-  const auto t1 = std::chrono::steady_clock::now();
+  std::string seen;
+  char buf[256];
+  auto t1 = t0;
+  bool presented = false;
+  for (ssize_t n; !presented && (n = read(fds[0], buf, sizeof buf)) > 0;) {
+    seen.append(buf, size_t(n));
+    if (seen.find("presented") != std::string::npos) {
+      t1 = std::chrono::steady_clock::now();
+      presented = true;
+    }
+  }
+  while (read(fds[0], buf, sizeof buf) > 0) {
+  }
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  if (!presented || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// The game itself, from its start to its first frame in a window (then it quits), next to the
+// program that only clears one. Warm: the save folder already holds the program cache, as on
+// every start after the first. Cold: a new save folder and no driver shader cache either.
+#ifdef VORN_GAME_PROGRAM
 void BM_TimeToFirstFrame(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return state.SkipWithError("needs a display: run under xvfb-run (tools/bench_window.sh)");
+  const bool warm = state.range(0) == 1;
+  char dirTemplate[] = "/tmp/vorn-first-frame-XXXXXX";
+  if (!mkdtemp(dirTemplate)) return state.SkipWithError("no temporary folder");
+  const std::string dataDir = dirTemplate;
+  const std::vector<std::string> quiet = {"SDL_AUDIODRIVER=dummy"};
+  std::vector<std::string> coldEnv = quiet;
+  coldEnv.push_back("MESA_SHADER_CACHE_DISABLE=true");
+  auto game = [&](const std::string& dir) {
+    return std::vector<std::string>{VORN_GAME_PROGRAM, "--frames", "1", "--data-dir", dir, "--quality", "low"};
+  };
+  if (warm && timeChild(game(dataDir), quiet) < 0.0) return state.SkipWithError("the game did not show a frame");
   double minimal = 0.0, engine = 0.0;
   int runs = 0;
   for (auto _ : state) {
-    const double m = timeChild("minimal"), e = timeChild("engine");
+    const double m = timeChild({"/proc/self/exe", "--first-frame=minimal"}, quiet);
+    const std::string dir = warm ? dataDir : dataDir + "/run" + std::to_string(runs);
+    const double e = timeChild(game(dir), warm ? quiet : coldEnv);
     if (m < 0.0 || e < 0.0) return state.SkipWithError("a first-frame child failed");
     minimal += m;
     engine += e;
     ++runs;
     state.SetIterationTime(e);
   }
+  std::filesystem::remove_all(dataDir);
+  state.SetLabel(warm ? "warm" : "cold");
   state.counters["minimal_ms"] = 1000.0 * minimal / runs;
-  state.counters["engine_ms"] = 1000.0 * engine / runs;
+  state.counters["game_ms"] = 1000.0 * engine / runs;
   state.counters["ratio"] = engine / minimal;
 }
-BENCHMARK(BM_TimeToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TimeToFirstFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+#endif
 
 }  // namespace
 }  // namespace vorn
@@ -285,7 +291,6 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--first-frame=minimal") == 0) return vorn::firstFrameMinimal();
-    if (std::strcmp(argv[i], "--first-frame=engine") == 0) return vorn::firstFrameEngine();
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

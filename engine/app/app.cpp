@@ -8,6 +8,7 @@
 #include "engine/audio/recording_audio.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/platform/recording_platform.h"
+#include "engine/render/quality.h"
 
 namespace vorn {
 
@@ -30,6 +31,9 @@ Options:
   --asset-root DIR       folder holding Assets/ (default: ../share/vornstunt beside the
                          program when installed, else the source tree it was built from)
   --ads SETTINGS         simulated ad network, e.g. "interstitial.fill=0.8,rewarded.latency=1.5"
+  --quality PRESET       graphics for this run only: low, medium or high (the settings
+                         panels choose the saved one)
+  --frames N             in a window: quit after N frames, saying when the first was shown
   --fullscreen           start in fullscreen (F11 toggles)
   --size WxH             window size (default 1280x720)
 )";
@@ -75,6 +79,22 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
+    } else if (a == "--quality") {
+      if (!value(v)) return std::nullopt;
+      if (!parseQuality(v)) {
+        error = "--quality needs low, medium or high, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.quality = v;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (!end || *end || n < 1 || n > 100000000) {
+        error = "--frames needs a number of frames (1 or more), got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.frames = n;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       int w = 0, h = 0;
@@ -184,6 +204,7 @@ int runApp(int argc, char** argv, const GameDescription& game) {
   s.assetRoot = findAssetRoot(o.assetRoot, argc > 0 ? argv[0] : nullptr);
   s.scenes = game.scenes;
   s.adsSettings = o.ads;
+  s.quality = o.quality;
   s.windowSize = {static_cast<float>(o.width), static_cast<float>(o.height)};
   if (o.helpScript) {
     ScenarioRunner::Hooks none;

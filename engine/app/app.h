@@ -24,6 +24,8 @@ struct AppOptions {
   std::string script;
   std::string screenshot;
   std::string ads;
+  std::string quality;  ///< "low", "medium" or "high": this run's graphics preset
+  long frames = -1;     ///< in a window: quit after this many frames (benchmarks)
   int width = 1280;
   int height = 720;
 };

@@ -50,7 +50,8 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     std::cerr << "cannot start the video system: " << SDL_GetError() << "\n";
     return 1;
   }
-  GlContext::setWindowAttributes(4);
+  // Multisampling is the graphics preset's, in the renderer's own target: the window has none.
+  GlContext::setWindowAttributes(0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("Vorn Stunt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -96,6 +97,7 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   bool fullscreen = options.fullscreen;
+  long shown = 0;
   while (!session.quitRequested()) {
     Input& in = rt.input();
     SDL_Event e;
@@ -156,6 +158,11 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     last = now;
     session.frame(real);
     if (hooks.present) hooks.present(*context);
+    if (options.frames > 0) {
+      // Benchmarks time the start to this line and measure a fixed number of frames.
+      if (++shown == 1) std::cout << "first frame presented" << std::endl;
+      if (shown >= options.frames) break;
+    }
     if (!vsync) {
       // No vertical sync: cap at about 120 frames a second rather than spin.
       const auto spent = Clock::now() - now;

@@ -33,6 +33,8 @@ struct SessionOptions {
   bool launchBrowser = true;
   /// Extra settings handed to the game's configure step (e.g. "--ads" text).
   std::string adsSettings;
+  /// The graphics preset of this run ("low", "medium", "high"; empty: the saved one).
+  std::string quality;
   glm::vec2 windowSize{1280.f, 720.f};
 };
 

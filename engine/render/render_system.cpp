@@ -116,7 +116,10 @@ void RenderSystem::drawFrame(Runtime& rt) {
   if (!renderer_.ok()) return;
   lastRuntime_ = &rt;
   const glm::ivec2 size = window_ ? window_->drawableSize() : frameSize_;
-  renderer_.beginFrame(size, samples_, window_ != nullptr);
+  if (qualityOf_) quality_ = qualityOf_();
+  const QualitySettings q = qualitySettings(quality_);
+  renderer_.setQuality(q);
+  renderer_.beginFrame(size, window_ ? q.msaaSamples : samples_, window_ != nullptr);
   drawScene(rt);
   drawCanvases(rt, glm::vec2(size));
   for (const Overlay& o : overlays_) o(renderer_.ui(), glm::vec2(size));
@@ -150,6 +153,8 @@ void RenderSystem::drawScene(Runtime& rt) {
     env.fogStart = light->fogStart;
     env.fogEnd = light->fogEnd;
   }
+  env.shadowMapSize = renderer_.quality().shadowMapSize;
+  env.shadows = env.shadows && env.shadowMapSize > 0;
 
   std::vector<MeshRenderer*> statics;
   std::vector<StaticKey> keys;

@@ -23,8 +23,15 @@ class RenderSystem : public System {
 
   /// Frame size without a window (offscreen drawing, screenshots).
   void setFrameSize(glm::ivec2 size) { frameSize_ = size; }
-  /// Multisampling of the frame (0: none).
+  /// Multisampling of a frame drawn without a window (0: none); a window's follows the preset.
   void setSamples(int samples) { samples_ = samples; }
+  /// The graphics preset to draw at; asked again every frame when given as a function.
+  void setQuality(Quality q) {
+    qualityOf_ = {};
+    quality_ = q;
+  }
+  void setQuality(std::function<Quality()> source) { qualityOf_ = std::move(source); }
+  Quality quality() const { return quality_; }
   /// Extra interface drawn over every canvas (an ad banner in its slot, overlays).
   using Overlay = std::function<void(UiDrawList&, glm::vec2 frameSize)>;
   void addOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
@@ -64,6 +71,8 @@ class RenderSystem : public System {
   Runtime* lastRuntime_ = nullptr;
   glm::ivec2 frameSize_{1280, 720};
   int samples_ = 0;
+  Quality quality_ = Quality::High;
+  std::function<Quality()> qualityOf_;
   std::vector<Overlay> overlays_;
   std::string screenshotPath_;
   ScreenshotDone screenshotDone_;

@@ -15,7 +15,8 @@ void RenderTarget::release() {
   if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
   GLuint rbs[3] = {color_, depth_, resolveColor_};
   glDeleteRenderbuffers(3, rbs);
-  fbo_ = color_ = depth_ = resolveFbo_ = resolveColor_ = 0;
+  if (texture_) glDeleteTextures(1, &texture_);
+  fbo_ = color_ = depth_ = resolveFbo_ = resolveColor_ = texture_ = 0;
   size_ = {0, 0};
 }
 
@@ -25,22 +26,34 @@ void RenderTarget::useWindow(glm::ivec2 size) {
   size_ = glm::max(size, glm::ivec2(1));
 }
 
-bool RenderTarget::ensure(glm::ivec2 size, int samples) {
+bool RenderTarget::ensure(glm::ivec2 size, int samples, bool textured) {
   size = glm::max(size, glm::ivec2(1));
+  textured = textured && samples <= 0;
   if (window_) {
     window_ = false;
     size_ = {0, 0};
   }
-  if (fbo_ && size == size_ && samples == samples_) return true;
+  if (fbo_ && size == size_ && samples == samples_ && textured == (texture_ != 0)) return true;
   release();
   size_ = size;
   samples_ = samples;
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glGenRenderbuffers(1, &color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, color_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+  if (textured) {
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  } else {
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+  }
   glGenRenderbuffers(1, &depth_);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
@@ -99,6 +112,16 @@ void RenderTarget::blitToDefault(glm::ivec2 drawable) const {
   glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
                     size_ == drawable ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::blitTo(const RenderTarget& dst) const {
+  if (!fbo_ || window_) return;
+  resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.fbo_);
+  glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, dst.size_.x, dst.size_.y, GL_COLOR_BUFFER_BIT,
+                    size_ == dst.size_ ? GL_NEAREST : GL_LINEAR);
+  dst.bind();
 }
 
 }  // namespace vorn

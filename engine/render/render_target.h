@@ -14,7 +14,11 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   /// (Re)creates the buffers when the size or sample count changes; false when incomplete.
-  bool ensure(glm::ivec2 size, int samples);
+  /// A `textured` target (without multisampling) keeps its colour in a texture, for
+  /// colorTexture().
+  bool ensure(glm::ivec2 size, int samples, bool textured = false);
+  /// The colour texture of a textured target (0 otherwise).
+  unsigned colorTexture() const { return texture_; }
   /// Draws straight into the window's own framebuffer of `size` (no copy when presenting).
   void useWindow(glm::ivec2 size);
   bool isWindow() const { return window_; }
@@ -25,11 +29,13 @@ class RenderTarget {
   Picture readPixels() const;
   /// Copies the picture into the window's framebuffer of `drawable` size, scaled to fit.
   void blitToDefault(glm::ivec2 drawable) const;
+  /// Copies the picture over all of `dst` (resolving multisampling), smoothly scaled.
+  void blitTo(const RenderTarget& dst) const;
 
  private:
   void release();
   void resolve() const;
-  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+  unsigned fbo_ = 0, color_ = 0, depth_ = 0, texture_ = 0;
   unsigned resolveFbo_ = 0, resolveColor_ = 0;  // only when multisampled
   glm::ivec2 size_{0};
   int samples_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -94,15 +95,12 @@ int64_t StaticBatch::triangleCount() const {
   return n;
 }
 
-Renderer::Renderer() {
-  std::string err;
-  // The lit-geometry programs are built on first use: a first frame of only interface (the
-  // boot screen) comes up sooner.
-  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, &err) ||
-      !uiProgram_.build("interface", shaders::kUiVertex, (std::string("#version 330 core\n#define ICONS 0\n") + shaders::kUiFragment).c_str(), &err)) {
-    error_ = err.empty() ? "shader build failed" : err;
-    logError(error_);
-    return;
+Renderer::Renderer(const std::filesystem::path& programCache) {
+  // Programs are built on first use: the boot screen needs only the interface's, and a
+  // first frame comes up sooner without the others.
+  if (!programCache.empty()) {
+    cache_ = std::make_unique<ProgramCache>(programCache);
+    if (!cache_->supported()) cache_.reset();
   }
   glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &emptyVao_);
@@ -144,6 +142,13 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
   for (auto& [_, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ibo);
+  for (UiSegment& seg : segments_)
+    for (UiLayer* l : {&seg.head, &seg.tail}) {
+      if (l->fbo) glDeleteFramebuffers(1, &l->fbo);
+      if (l->texture) glDeleteTextures(1, &l->texture);
+      if (l->tileVao) glDeleteVertexArrays(1, &l->tileVao);
+      if (l->tileVbo) glDeleteBuffers(1, &l->tileVbo);
+    }
   deleteBuffers(uiVao_, uiVbo_, uiIbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -219,24 +224,52 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
   return batch;
 }
 
-bool Renderer::sceneProgramsReady() {
-  if (sceneBuilt_) return ok();
-  sceneBuilt_ = true;
+bool Renderer::ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
+                     const std::string& defines) {
+  if (program.built()) return true;
+  if (!ok()) return false;
+  const std::string vs = shaderSource(vertex, defines), fs = shaderSource(fragment, defines);
   std::string err;
-  if (!scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &err) ||
-      !depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, &err)) {
-    error_ = err;
+  const bool built = cache_ ? cache_->build(program, name, vs, fs, &err)
+                            : program.build(name, vs.c_str(), fs.c_str(), &err);
+  if (!built) {
+    error_ = err.empty() ? std::string(name) + ": shader build failed" : err;
     logError(error_);
     return false;
   }
+  ++stats_.programsBuilt;
   return true;
+}
+
+ShaderProgram* Renderer::sceneProgram() {
+  const bool four = quality_.shadowTaps <= 4;
+  ShaderProgram& p = four ? scene4_ : scene9_;
+  if (!ready(p, "scene", shaders::kSceneVertex, shaders::kSceneFragment,
+             four ? "#define SHADOW_TAPS 4\n" : "#define SHADOW_TAPS 9\n") ||
+      !ready(depth_, "depth", shaders::kDepthVertex, shaders::kDepthFragment))
+    return nullptr;
+  scene_ = &p;
+  return &p;
+}
+
+ShaderProgram* Renderer::uiProgram(bool icons) {
+  ShaderProgram& p = icons ? uiIconProgram_ : uiProgram_;
+  if (!ready(p, icons ? "interface icons" : "interface", shaders::kUiVertex, shaders::kUiFragment,
+             icons ? "#define ICONS 1\n" : "#define ICONS 0\n"))
+    return nullptr;
+  return &p;
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
   if (!ok()) return;
-  if (window && samples <= 0)
+  // Below full resolution the 3D view has a target (and the multisampling) of its own; the
+  // interface is drawn over it at full resolution.
+  const bool scaled = quality_.renderScale < 0.999f;
+  frameSamples_ = samples;
+  const int mainSamples = scaled ? 0 : samples;
+  if (window && mainSamples <= 0)
     target_.useWindow(size);
-  else if (!target_.ensure(size, samples))
+  else if (!target_.ensure(size, mainSamples))
     logError("render target incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
   sceneVisible_ = true;
   presented_ = false;
@@ -343,13 +376,13 @@ void Renderer::drawGroup(const DrawGroup& g) {
 }
 
 void Renderer::setMaterial(const Material& m) {
-  uniform(scene_, "uColor", m.color);
-  uniform(scene_, "uColor2", m.color2);
-  uniform(scene_, "uPattern", int(m.pattern));
-  uniform(scene_, "uScale", m.patternScale);
-  uniform(scene_, "uLineWidth", m.lineWidth);
-  uniform(scene_, "uSpecular", m.specular);
-  uniform(scene_, "uEmissive", m.emissive);
+  uniform(*scene_, "uColor", m.color);
+  uniform(*scene_, "uColor2", m.color2);
+  uniform(*scene_, "uPattern", int(m.pattern));
+  uniform(*scene_, "uScale", m.patternScale);
+  uniform(*scene_, "uLineWidth", m.lineWidth);
+  uniform(*scene_, "uSpecular", m.specular);
+  uniform(*scene_, "uEmissive", m.emissive);
 }
 
 void Renderer::shadowPass(const glm::mat4& lightViewProj) {
@@ -416,7 +449,7 @@ void Renderer::shadowsFor(const CameraView& camera, float aspect, glm::mat4& lig
 }
 
 void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj,
-                       float texelWorld) {
+                       float texelWorld, const std::function<void()>& beforeBlended) {
   const glm::mat4 viewProj = projection(camera, aspect) * camera.view;
   const glm::vec3 eye = camera.position();
   const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
@@ -425,23 +458,23 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  scene_.use();
-  uniform(scene_, "uViewProj", viewProj);
-  uniform(scene_, "uToLight", toLight);
-  uniform(scene_, "uLightColor", environment_.lightColor);
-  uniform(scene_, "uAmbientSky", environment_.ambientSky);
-  uniform(scene_, "uAmbientGround", environment_.ambientGround);
-  uniform(scene_, "uCameraPos", eye);
-  uniform(scene_, "uFogColor", environment_.fogColor);
-  uniform(scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
-  uniform(scene_, "uShadows", shadows ? 1 : 0);
-  uniform(scene_, "uLightViewProj", lightViewProj);
-  uniform(scene_, "uShadowTexel", texelWorld);
-  uniform(scene_, "uShadowFade", 0.08f);
-  uniform(scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
+  scene_->use();
+  uniform(*scene_, "uViewProj", viewProj);
+  uniform(*scene_, "uToLight", toLight);
+  uniform(*scene_, "uLightColor", environment_.lightColor);
+  uniform(*scene_, "uAmbientSky", environment_.ambientSky);
+  uniform(*scene_, "uAmbientGround", environment_.ambientGround);
+  uniform(*scene_, "uCameraPos", eye);
+  uniform(*scene_, "uFogColor", environment_.fogColor);
+  uniform(*scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
+  uniform(*scene_, "uShadows", shadows ? 1 : 0);
+  uniform(*scene_, "uLightViewProj", lightViewProj);
+  uniform(*scene_, "uShadowTexel", texelWorld);
+  uniform(*scene_, "uShadowFade", 0.08f);
+  uniform(*scene_, "uShadowMapStep", 1.f / float(std::max(shadowSize_, 1)));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  uniform(scene_, "uShadowMap", 1);
+  uniform(*scene_, "uShadowMap", 1);
   glActiveTexture(GL_TEXTURE0);
   const Frustum frustum(viewProj);
   auto visible = [&](const DrawGroup& g) { return !g.part || frustum.sees(g.part->center, g.part->radius); };
@@ -450,10 +483,17 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
     setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
     drawGroup(g);
   }
+  if (beforeBlended) {
+    beforeBlended();
+    scene_->use();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
   if (!blended_.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
     for (const DrawGroup& g : blended_) {
       if (!visible(g)) continue;
       setMaterial(g.part ? g.part->material : materials_[size_t(g.material)]);
@@ -463,10 +503,35 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
   }
 }
 
+void Renderer::drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight) {
+  ShaderProgram& sky = quality_.skySun ? skySun_ : sky_;
+  if (!ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
+             quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n"))
+    return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky.use();
+  uniform(sky, "uInvViewProj", glm::inverse(viewProj));
+  uniform(sky, "uCameraPos", eye);
+  uniform(sky, "uSkyTop", environment_.skyTop);
+  uniform(sky, "uSkyHorizon", environment_.skyHorizon);
+  uniform(sky, "uSkyGround", environment_.skyGround);
+  uniform(sky, "uToLight", toLight);
+  uniform(sky, "uSunColor", environment_.lightColor);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  stats_.triangles += 1;
+  glDepthMask(GL_TRUE);
+}
+
 void Renderer::drawSceneView(const SceneViewCall& view) {
   const float aspect = float(view.rect.z) / float(std::max(view.rect.w, 1));
   buildGroups(view.camera, aspect);
-  if ((opaque_.empty() && blended_.empty()) || !sceneProgramsReady()) return;
+  if ((opaque_.empty() && blended_.empty()) || !sceneProgram()) return;
   glm::mat4 lightViewProj(1.f);
   float texelWorld = 0.f;
   const bool shadows = environment_.shadows && !opaque_.empty();
@@ -500,46 +565,59 @@ void Renderer::endFrame() {
   const glm::vec3 toLight = -glm::normalize(environment_.lightDirection);
 
   glm::mat4 lightViewProj(1.f);
-  const bool lit = sceneVisible_ && (!opaque_.empty() || !blended_.empty()) && sceneProgramsReady();
+  const bool lit = sceneVisible_ && (!opaque_.empty() || !blended_.empty()) && sceneProgram();
   const bool shadows = lit && environment_.shadows && !opaque_.empty();
   float shadowTexelWorld = 0.f;
   if (shadows) shadowsFor(camera_, aspect, lightViewProj, shadowTexelWorld);
 
-  target_.bind();
+  // The 3D view: into the frame, or into a smaller target that is then stretched over it.
+  const bool scaled = sceneVisible_ && quality_.renderScale < 0.999f;
+  if (scaled) {
+    const glm::ivec2 small = glm::max(glm::ivec2(glm::round(glm::vec2(size) * quality_.renderScale)), glm::ivec2(1));
+    if (!sceneTarget_.ensure(small, frameSamples_, true)) logError("3D view target incomplete");
+    sceneTarget_.bind();
+  } else {
+    target_.bind();
+  }
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(environment_.skyHorizon.r, environment_.skyHorizon.g, environment_.skyHorizon.b, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  if (sceneVisible_) {  // the sky
-    sky_.use();
-    uniform(sky_, "uInvViewProj", glm::inverse(viewProj));
-    uniform(sky_, "uCameraPos", eye);
-    uniform(sky_, "uSkyTop", environment_.skyTop);
-    uniform(sky_, "uSkyHorizon", environment_.skyHorizon);
-    uniform(sky_, "uSkyGround", environment_.skyGround);
-    uniform(sky_, "uToLight", toLight);
-    uniform(sky_, "uSunColor", environment_.lightColor);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+  // The sky after the opaque geometry, at the far plane: only the pixels it shows are shaded.
+  auto sky = [&] { drawSky(viewProj, eye, toLight); };
+  if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld, sky);
+  else if (sceneVisible_) sky();
+  if (scaled) {
+    if (sceneTarget_.colorTexture() && ready(layerProgram_, "interface layer", shaders::kLayerVertex, shaders::kLayerFragment)) {
+      // Stretched by a textured triangle: cheaper than a scaling blit on a software renderer.
+      target_.bind();
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      layerProgram_.use();
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, sceneTarget_.colorTexture());
+      uniform(layerProgram_, "uLayer", 0);
+      glBindVertexArray(emptyVao_);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDepthMask(GL_TRUE);
+    } else {
+      sceneTarget_.blitTo(target_);
+    }
     ++stats_.drawCalls;
-    stats_.triangles += 1;
   }
-
-  if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld);
 
   // The interface, broken where a scene view sits in its draw order.
   uploadUi();
-  size_t drawn = 0;
+  size_t drawn = 0, segment = 0;
   for (const SceneViewCall& view : views_) {
-    drawUi(drawn, view.uiIndex);
+    drawUi(segment++, drawn, view.uiIndex);
     drawn = view.uiIndex;
     drawSceneView(view);
   }
-  drawUi(drawn, ui_.indices().size());
+  drawUi(segment, drawn, ui_.indices().size());
   glBindVertexArray(0);
 }
 
@@ -554,14 +632,6 @@ void Renderer::uploadUi() {
     atlasVersion_ = a.version();
     atlasHeight_ = a.height();
   }
-  // Icons need the larger program; it is built when the first one is drawn.
-  if (ui_.hasIcons() && !iconsBuilt_) {
-    iconsBuilt_ = true;
-    std::string err;
-    if (!uiIconProgram_.build("interface icons", shaders::kUiVertex,
-                              (std::string("#version 330 core\n#define ICONS 1\n") + shaders::kUiFragment).c_str(), &err))
-      logError(err);
-  }
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(), GL_STREAM_DRAW);
@@ -570,28 +640,211 @@ void Renderer::uploadUi() {
                GL_STREAM_DRAW);
 }
 
-void Renderer::drawUi(size_t firstIndex, size_t endIndex) {
-  if (ui_.vertices().empty() || endIndex <= firstIndex) return;
+namespace {
+// Fewer quads than this are cheaper to draw again than to keep in a layer.
+constexpr size_t kMinCachedQuads = 24;
+// Nor when they shade less than this share of the frame's pixels.
+constexpr float kMinShadedShare = 0.3f;
+// Layers kept: one per stretch of interface between scene views, the first few only.
+constexpr size_t kMaxLayers = 3;
+// Frames a longer unchanged run must hold before the layer is filled again to take it in.
+constexpr int kGrowFrames = 30;
+
+bool sameQuad(const UiVertex* a, const UiVertex* b) { return std::memcmp(a, b, 4 * sizeof(UiVertex)) == 0; }
+}  // namespace
+
+void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
+  if (endQuad <= firstQuad) return;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  const ShaderProgram& program = ui_.hasIcons() && uiIconProgram_.id() ? uiIconProgram_ : uiProgram_;
-  program.use();
-  const glm::ivec2 size = target_.size();
-  uniform(program, "uScreen", glm::vec2(size));
-  uniform(program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlasTex_);
-  uniform(program, "uAtlas", 0);
   glBindVertexArray(uiVao_);
-  glDrawElements(GL_TRIANGLES, GLsizei(endIndex - firstIndex), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
-  ++stats_.drawCalls;
-  stats_.triangles += int64_t((endIndex - firstIndex) / 3);
+  const glm::ivec2 size = target_.size();
+  const std::vector<UiVertex>& v = ui_.vertices();
+  // Icons are drawn by their own program, in runs of neighbouring icon quads: everything
+  // else keeps the plain one, whose pixels cost a fraction.
+  const ShaderProgram* current = nullptr;
+  for (size_t q = firstQuad; q < endQuad;) {
+    const bool icon = int(v[q * 4].shape.x + 0.5f) == 2;
+    size_t end = q + 1;
+    while (end < endQuad && (int(v[end * 4].shape.x + 0.5f) == 2) == icon) ++end;
+    const ShaderProgram* program = uiProgram(icon);
+    if (!program) return;
+    if (program != current) {
+      program->use();
+      uniform(*program, "uScreen", glm::vec2(size));
+      uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, atlasTex_);
+      uniform(*program, "uAtlas", 0);
+      current = program;
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei((end - q) * 6), GL_UNSIGNED_INT, reinterpret_cast<void*>(q * 6 * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += int64_t((end - q) * 2);
+    q = end;
+  }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+}
+
+void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
+  const glm::ivec2 size = target_.size();
+  if (!layer.texture || layer.size != size) {
+    if (!layer.texture) glGenTextures(1, &layer.texture);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!layer.fbo) glGenFramebuffers(1, &layer.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+    layer.size = size;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.f, 0.f, 0.f, 0.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The blend below leaves premultiplied colour in the layer; showLayer lays it on as such.
+  drawQuads(firstQuad, firstQuad + count);
+  // The tiles the quads touch: a sparse layer (a driving HUD) is laid on only there.
+  constexpr int kTile = 32;
+  const glm::ivec2 tiles = (size + kTile - 1) / kTile;
+  std::vector<uint8_t> used(size_t(tiles.x * tiles.y), 0);
+  const std::vector<UiVertex>& v = ui_.vertices();
+  for (size_t q = firstQuad; q < firstQuad + count; ++q) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 4; ++i) {
+      lo = glm::min(lo, v[q * 4 + i].position);
+      hi = glm::max(hi, v[q * 4 + i].position);
+    }
+    const glm::vec4& clip = v[q * 4].clip;
+    lo = glm::max(lo, glm::vec2(clip.x, clip.y));
+    hi = glm::min(hi, glm::vec2(clip.z, clip.w));
+    const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) / kTile, glm::ivec2(0), tiles - 1);
+    const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) / kTile, glm::ivec2(0), tiles - 1);
+    if (hi.x <= lo.x || hi.y <= lo.y) continue;
+    for (int y = a.y; y <= b.y; ++y)
+      for (int x = a.x; x <= b.x; ++x) used[size_t(y * tiles.x + x)] = 1;
+  }
+  std::vector<glm::vec2> corners;
+  for (int y = 0; y < tiles.y; ++y)
+    for (int x = 0; x < tiles.x;) {
+      if (!used[size_t(y * tiles.x + x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < tiles.x && used[size_t(y * tiles.x + end)]) ++end;  // one quad per run of a row
+      const glm::vec2 p0(float(x * kTile), float(y * kTile));
+      const glm::vec2 p1(float(std::min(end * kTile, size.x)), float(std::min((y + 1) * kTile, size.y)));
+      for (const glm::vec2& c : {p0, glm::vec2(p1.x, p0.y), p1, p0, p1, glm::vec2(p0.x, p1.y)}) corners.push_back(c);
+      x = end;
+    }
+  if (!layer.tileVao) {
+    glGenVertexArrays(1, &layer.tileVao);
+    glGenBuffers(1, &layer.tileVbo);
+    glBindVertexArray(layer.tileVao);
+    glBindBuffer(GL_ARRAY_BUFFER, layer.tileVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+  }
+  glBindVertexArray(layer.tileVao);
+  glBindBuffer(GL_ARRAY_BUFFER, layer.tileVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(glm::vec2)), corners.data(), GL_STATIC_DRAW);
+  layer.tileVertices = int(corners.size());
+  glBindVertexArray(uiVao_);
+  layer.cached = count;
+  layer.valid = true;
+  layer.growFrames = 0;
+  layer.atlasVersion = atlasVersion_;
+  target_.bind();
+}
+
+void Renderer::showLayer(const UiLayer& layer) {
+  if (!ready(tilesProgram_, "interface layer", shaders::kLayerTilesVertex, shaders::kLayerFragment)) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  tilesProgram_.use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, layer.texture);
+  uniform(tilesProgram_, "uLayer", 0);
+  uniform(tilesProgram_, "uScreen", glm::vec2(target_.size()));
+  glBindVertexArray(layer.tileVao);
+  glDrawArrays(GL_TRIANGLES, 0, layer.tileVertices);
+  ++stats_.drawCalls;
+  stats_.uiCachedQuads += int(layer.cached);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+// The pixels a run of quads shades, against the frame's (overdraw counts: it is the cost).
+float Renderer::shadedShare(size_t firstQuad, size_t count) const {
+  const std::vector<UiVertex>& v = ui_.vertices();
+  double area = 0.0;
+  for (size_t q = firstQuad; q < firstQuad + count; ++q) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 4; ++i) {
+      lo = glm::min(lo, v[q * 4 + i].position);
+      hi = glm::max(hi, v[q * 4 + i].position);
+    }
+    const glm::vec4& clip = v[q * 4].clip;
+    const glm::vec2 d = glm::min(hi, glm::vec2(clip.z, clip.w)) - glm::max(lo, glm::vec2(clip.x, clip.y));
+    if (d.x > 0.f && d.y > 0.f) area += double(d.x) * double(d.y);
+  }
+  const glm::vec2 size(target_.size());
+  return float(area / std::max(double(size.x) * double(size.y), 1.0));
+}
+
+bool Renderer::keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad) {
+  if (layer.size != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached) layer.valid = false;
+  if (!layer.valid) {
+    // A run that held for two frames in a row is taken as settled; a sparse one (a driving
+    // HUD) costs less to draw again than its layer's memory is worth.
+    if (stable >= kMinCachedQuads && stable == lastStable && shadedShare(firstQuad, stable) >= kMinShadedShare)
+      fillLayer(layer, firstQuad, stable);
+  } else if (stable >= layer.cached + kMinCachedQuads) {
+    if (++layer.growFrames >= kGrowFrames) fillLayer(layer, firstQuad, stable);
+  } else {
+    layer.growFrames = 0;
+  }
+  return layer.valid;
+}
+
+void Renderer::drawUi(size_t segment, size_t firstIndex, size_t endIndex) {
+  if (ui_.vertices().empty() || endIndex <= firstIndex) return;
+  const size_t first = firstIndex / 6, end = endIndex / 6, n = end - first;
+  if (!uiCacheOn_ || segment >= kMaxLayers) return drawQuads(first, end);
+  if (segments_.size() <= segment) segments_.resize(segment + 1);
+  UiSegment& seg = segments_[segment];
+  // How many leading and trailing quads are just as they were last frame.
+  const UiVertex* now = ui_.vertices().data() + first * 4;
+  const UiVertex* was = seg.previous.data();
+  const size_t before = seg.previous.size() / 4;
+  size_t head = 0, tail = 0;
+  while (head < n && head < before && sameQuad(now + head * 4, was + head * 4)) ++head;
+  while (head + tail < n && tail < before && sameQuad(now + (n - 1 - tail) * 4, was + (before - 1 - tail) * 4)) ++tail;
+  const bool headShown = keepLayer(seg.head, head, seg.lastHead, first);
+  const size_t headQuads = headShown ? seg.head.cached : 0;
+  // The tail layer holds quads after the head layer's, never the same ones.
+  const size_t tailRoom = std::min(tail, n - headQuads);
+  if (seg.tail.cached > n - headQuads) seg.tail.valid = false;
+  const bool tailShown = keepLayer(seg.tail, tailRoom, seg.lastTail, end - tailRoom);
+  const size_t tailQuads = tailShown ? seg.tail.cached : 0;
+  seg.lastHead = head;
+  seg.lastTail = tailRoom;
+  seg.previous.assign(now, now + n * 4);
+  if (headShown) showLayer(seg.head);
+  drawQuads(first + headQuads, end - tailQuads);
+  if (tailShown) showLayer(seg.tail);
 }
 
 void Renderer::present(GlContext& context) {

@@ -2,6 +2,8 @@
 /// The GL renderer: a sky, lit meshes with one shadow map around the camera, fog, then the
 /// interface on top. Static geometry is merged per material; repeated meshes are instanced.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +15,8 @@
 #include "engine/render/picture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/program_cache.h"
+#include "engine/render/quality.h"
 #include "engine/render/render_target.h"
 #include "engine/render/shader.h"
 #include "engine/render/ui_draw.h"
@@ -56,6 +60,8 @@ struct FrameStats {
   int instances = 0;        ///< dynamic mesh instances drawn
   int culled = 0;           ///< dynamic instances outside the view
   int uiQuads = 0;
+  int uiCachedQuads = 0;    ///< interface quads shown from a cached layer, not drawn again
+  int programsBuilt = 0;    ///< programs made this frame (compiled or taken from the cache)
 };
 
 /// Static geometry merged per material and uploaded once (made by Renderer::buildStatic).
@@ -82,8 +88,9 @@ class StaticBatch {
 
 class Renderer {
  public:
-  /// Needs a current GL 3.3 context. Check ok() before use.
-  Renderer();
+  /// Needs a current GL 3.3 context. Check ok() before use. Programs are made on first use;
+  /// with `programCache` (a file in the save folder) their binaries are kept there.
+  explicit Renderer(const std::filesystem::path& programCache = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -92,6 +99,13 @@ class Renderer {
 
   /// Merges and uploads static geometry.
   std::unique_ptr<StaticBatch> buildStatic(const std::vector<MeshInstance>& instances);
+
+  /// The preset's shadow filter, 3D resolution and sky (the map size comes with the
+  /// environment, multisampling with beginFrame).
+  void setQuality(const QualitySettings& q) { quality_ = q; }
+  const QualitySettings& quality() const { return quality_; }
+  /// Keeps unchanged runs of interface quads in cached layers (on unless turned off).
+  void setInterfaceCache(bool on) { uiCacheOn_ = on; }
 
   /// Starts a frame of `size` pixels; multisampling when `samples` > 0. With `window` (and
   /// no multisampling) it draws straight into the current window's framebuffer.
@@ -124,6 +138,8 @@ class Renderer {
   bool frameGone() const { return presented_ && target_.isWindow(); }
   const FrameStats& stats() const { return stats_; }
   glm::ivec2 frameSize() const { return target_.size(); }
+  /// The program cache, when one was given and the driver supports it (else nullptr).
+  const ProgramCache* programCache() const { return cache_.get(); }
 
  private:
   struct GpuMesh {
@@ -147,7 +163,11 @@ class Renderer {
   };
 
   GpuMesh& upload(const MeshPtr& mesh);
-  bool sceneProgramsReady();
+  /// Builds `program` on first use; false (and error_ set) when it cannot be built.
+  bool ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
+             const std::string& defines = {});
+  ShaderProgram* sceneProgram();
+  ShaderProgram* uiProgram(bool icons);
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
   struct SceneViewCall {
@@ -159,21 +179,54 @@ class Renderer {
   /// Fits the shadow map around the near part of `camera`'s view and draws it.
   void shadowsFor(const CameraView& camera, float aspect, glm::mat4& lightViewProj, float& texelWorld);
   void shadowPass(const glm::mat4& lightViewProj);
-  void drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj, float texelWorld);
+  /// Opaque groups, then `beforeBlended` (the sky fills what they left), then blended ones.
+  void drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj, float texelWorld,
+               const std::function<void()>& beforeBlended = {});
+  void drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight);
   void drawSceneView(const SceneViewCall& view);
   void setMaterial(const Material& m);
   void drawGroup(const DrawGroup& g);
   void uploadUi();
-  void drawUi(size_t firstIndex, size_t endIndex);
+  /// The interface quads between two index positions; segment `segment` (between scene
+  /// views) may show its unchanged first quads from a cached layer.
+  void drawUi(size_t segment, size_t firstIndex, size_t endIndex);
+  void drawQuads(size_t firstQuad, size_t endQuad);
+  struct UiLayer {
+    unsigned fbo = 0, texture = 0;
+    glm::ivec2 size{0};
+    size_t cached = 0;  // quads held in the texture
+    int growFrames = 0;
+    uint64_t atlasVersion = 0;
+    bool valid = false;
+    unsigned tileVao = 0, tileVbo = 0;  // where the layer holds something, in tiles
+    int tileVertices = 0;
+  };
+  // A stretch of interface between scene views: its unchanged first quads in one layer, its
+  // unchanged last ones in another, what animates between them drawn live.
+  struct UiSegment {
+    UiLayer head, tail;
+    std::vector<UiVertex> previous;  // the segment's quads last frame
+    size_t lastHead = 0, lastTail = 0;
+  };
+  float shadedShare(size_t firstQuad, size_t count) const;
+  /// Keeps `layer` for a run that held `stable` quads; true when it can be shown.
+  bool keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad);
+  void fillLayer(UiLayer& layer, size_t firstQuad, size_t count);
+  void showLayer(const UiLayer& layer);
   void sweepMeshes();
 
   std::string error_;
-  bool sceneBuilt_ = false;
   bool sceneVisible_ = true;
   bool presented_ = false;
-  ShaderProgram scene_, depth_, sky_, uiProgram_, uiIconProgram_;
-  bool iconsBuilt_ = false;
+  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, uiProgram_, uiIconProgram_, layerProgram_, tilesProgram_;
+  ShaderProgram* scene_ = &scene9_;  // the lit program of this frame
+  std::unique_ptr<ProgramCache> cache_;
+  QualitySettings quality_;
+  bool uiCacheOn_ = true;
+  std::vector<UiSegment> segments_;
   RenderTarget target_;
+  RenderTarget sceneTarget_;  // the 3D view below full resolution
+  int frameSamples_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   unsigned instanceVbo_ = 0;

@@ -26,11 +26,18 @@ GLuint compile(GLenum type, const char* source, std::string& log) {
 }
 }  // namespace
 
+const char* shaderPrelude() { return "#version 330 core\n"; }
+
+std::string shaderSource(const char* body, const std::string& defines) {
+  return std::string(shaderPrelude()) + defines + body;
+}
+
 ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error) {
+bool ShaderProgram::build(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error,
+                          bool retrievable) {
   std::string log;
   GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
   if (!vs) {
@@ -43,7 +50,9 @@ bool ShaderProgram::build(const char* name, const char* vertexSource, const char
     if (error) *error = std::string(name) + " fragment shader: " + log;
     return false;
   }
+  if (program_) glDeleteProgram(program_);
   program_ = glCreateProgram();
+  if (retrievable) glProgramParameteri(program_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
   glLinkProgram(program_);
@@ -59,6 +68,39 @@ bool ShaderProgram::build(const char* name, const char* vertexSource, const char
     program_ = 0;
     return false;
   }
+  return true;
+}
+
+bool ShaderProgram::load(uint32_t format, const std::vector<uint8_t>& data) {
+  if (data.empty()) return false;
+  GLuint p = glCreateProgram();
+  glProgramBinary(p, GLenum(format), data.data(), GLsizei(data.size()));
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  // A refused binary leaves an error behind; it must not be mistaken for a later one.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!ok) {
+    glDeleteProgram(p);
+    return false;
+  }
+  if (program_) glDeleteProgram(program_);
+  program_ = p;
+  return true;
+}
+
+bool ShaderProgram::binary(uint32_t& format, std::vector<uint8_t>& data) const {
+  if (!program_) return false;
+  GLint length = 0;
+  glGetProgramiv(program_, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return false;
+  data.resize(size_t(length));
+  GLenum f = 0;
+  GLsizei written = 0;
+  glGetProgramBinary(program_, length, &written, &f, data.data());
+  if (written <= 0) return false;
+  data.resize(size_t(written));
+  format = uint32_t(f);
   return true;
 }
 

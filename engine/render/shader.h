@@ -1,8 +1,16 @@
 #pragma once
 /// A linked GLSL program (needs a current GL context).
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorn {
+
+/// The first lines of every shader of this target (the version and precision); sources are
+/// written in the common part of GLSL 3.30 core and GLSL ES 3.00.
+const char* shaderPrelude();
+/// A full source: the prelude, then `defines` ("#define X 1\n" lines), then `body`.
+std::string shaderSource(const char* body, const std::string& defines = {});
 
 class ShaderProgram {
  public:
@@ -11,12 +19,20 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-  /// Compiles and links; false with the driver's log in `error`.
-  bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error);
+  /// Compiles and links; false with the driver's log in `error`. With `retrievable` the
+  /// driver keeps the program's binary for binary().
+  bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error,
+             bool retrievable = false);
+  /// Links from a binary that binary() gave earlier; false (and nothing built) when the
+  /// driver refuses it.
+  bool load(uint32_t format, const std::vector<uint8_t>& data);
+  /// The linked program's binary; false when the driver gives none.
+  bool binary(uint32_t& format, std::vector<uint8_t>& data) const;
   void use() const;
   /// Location of a uniform (-1 when the linker dropped it).
   int uniform(const char* name) const;
   unsigned id() const { return program_; }
+  bool built() const { return program_ != 0; }
 
  private:
   unsigned program_ = 0;

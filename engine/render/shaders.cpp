@@ -4,7 +4,7 @@ namespace vorn::shaders {
 
 // --- scene -------------------------------------------------------------------------------
 
-const char* const kSceneVertex = R"(#version 330 core
+const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -25,7 +25,7 @@ void main() {
 }
 )";
 
-const char* const kSceneFragment = R"(#version 330 core
+const char* const kSceneFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -47,7 +47,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform int uShadows;
 uniform mat4 uLightViewProj;
-uniform sampler2DShadow uShadowMap;
+uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowFade;
 uniform float uShadowMapStep;
@@ -79,10 +79,18 @@ float shadowFactor(vec3 n) {
   vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float s = 0.0;
+#if SHADOW_TAPS == 4
+  // Four comparisons between texels: the hardware filter blends each one's 2x2.
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x)
+      s += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowMapStep, p.z - 0.0015));
+  s *= 0.25;
+#else
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x)
       s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowMapStep, p.z - 0.0015));
   s /= 9.0;
+#endif
   // Fade out towards the edge of the shadowed region.
   vec2 edge = min(p.xy, 1.0 - p.xy);
   float fade = smoothstep(0.0, uShadowFade, min(edge.x, edge.y));
@@ -105,18 +113,18 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(#version 330 core
+const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
 )";
 
-const char* const kDepthFragment = R"(#version 330 core
+const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-const char* const kSkyVertex = R"(#version 330 core
+const char* const kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -125,7 +133,7 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+const char* const kSkyFragment = R"(
 in vec2 vNdc;
 out vec4 fragColor;
 uniform mat4 uInvViewProj;
@@ -140,15 +148,45 @@ void main() {
   vec3 dir = normalize(far.xyz / far.w - uCameraPos);
   float t = dir.y;
   vec3 c = t >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(t, 0.6)) : mix(uSkyHorizon, uSkyGround, clamp(-t * 6.0, 0.0, 1.0));
+#if SKY_SUN
   float sun = max(dot(dir, uToLight), 0.0);
   c += uSunColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.15);
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
 
+// A finished picture (premultiplied) laid over the frame: cached interface layers.
+const char* const kLayerVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The same laid on only where the layer holds something: tiles in frame pixels (y down).
+const char* const kLayerTilesVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+  vUv = vec2(aPos.x / uScreen.x, 1.0 - aPos.y / uScreen.y);
+  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kLayerFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uLayer;
+void main() { fragColor = texture(uLayer, vUv); }
+)";
+
 // --- interface ---------------------------------------------------------------------------
 
-const char* const kUiVertex = R"(#version 330 core
+const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec2 aSize;

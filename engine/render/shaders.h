@@ -1,5 +1,7 @@
 #pragma once
-/// GLSL sources of the renderer (internal).
+/// GLSL sources of the renderer (internal). Each goes through shaderSource(), which puts
+/// the target's version line first; the scene fragment needs SHADOW_TAPS (0, 4 or 9), the
+/// sky SKY_SUN (0 or 1), the interface ICONS (0 or 1).
 
 namespace vorn::shaders {
 extern const char* const kSceneVertex;
@@ -9,6 +11,8 @@ extern const char* const kDepthFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kUiVertex;
-/// Without its #version line: the renderer prefixes it with ICONS 0 or 1.
 extern const char* const kUiFragment;
+extern const char* const kLayerVertex;
+extern const char* const kLayerTilesVertex;
+extern const char* const kLayerFragment;
 }  // namespace vorn::shaders

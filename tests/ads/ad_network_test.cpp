@@ -1,4 +1,5 @@
 #include "ads/ad_network.h"
+#include "ads/ad_network_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,33 @@ TEST_F(AdsTest, BannerShowsOnlyWithContent) {
   EXPECT_FALSE(net.bannerVisible());
   simulate(0.3);
   EXPECT_TRUE(net.bannerVisible());
+}
+
+// Ads destroyed long ago (by earlier boots' managers) are forgotten: what the overlay asks each
+// frame looks only at the banners up now.
+TEST_F(AdsTest, DestroyedAdsAreForgottenAndTheOverlayAsksOnlyTheShownBanner) {
+  std::vector<std::unique_ptr<BannerView>> old;
+  for (int i = 0; i < 200; ++i) {
+    old.push_back(std::make_unique<BannerView>(net, net.settings().ids.banner, kBannerSize, AdPosition::Top));
+    old.back()->loadAd(AdRequest{});
+  }
+  simulate(0.5);
+  EXPECT_TRUE(net.bannerVisible());
+  for (auto& b : old) b->destroy();  // the views themselves are still held
+  EXPECT_FALSE(net.bannerVisible());
+  EXPECT_FALSE(net.overlayState().bannerVisible);
+  EXPECT_TRUE(net.core()->live.empty());
+  EXPECT_TRUE(net.core()->visibleBanners.empty());
+
+  BannerView now(net, net.settings().ids.banner, kBannerSize, AdPosition::Bottom);
+  now.loadAd(AdRequest{});
+  simulate(0.5);
+  EXPECT_EQ(net.core()->live.size(), 1u);
+  ASSERT_EQ(net.core()->visibleBanners.size(), 1u);
+  EXPECT_EQ(net.overlayState().bannerPosition, AdPosition::Bottom);
+  now.hide();
+  EXPECT_TRUE(net.core()->visibleBanners.empty());
+  EXPECT_FALSE(net.overlayState().bannerVisible);
 }
 
 TEST_F(AdsTest, InitializationReportsAdaptersInOrder) {

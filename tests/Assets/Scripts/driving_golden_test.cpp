@@ -67,6 +67,26 @@ TEST_F(DrivingScene, JustAfterARespawn) {
   check("driving_respawn");
 }
 
+// Low: the 3D view below full resolution with its cheaper shadows and plain sky, the
+// interface sharp over it.
+TEST_F(DrivingScene, MidRunHudAtLow) {
+  quality = vorn::Quality::Low;
+  begin();
+  driveFor(1.5);
+  g.script("hold /GameplayCanvas/NitrousButton");
+  g.simulate(0.5);
+  check("driving_hud_low");
+}
+
+TEST_F(DrivingScene, SettingsPanelWithItsPresetSelector) {
+  g.prefs().setInt("graphicsquality", 0);
+  begin();
+  driveFor(0.5);
+  g.script("drive off\ncall GameManagerSc.settingBtn");
+  g.simulate(1.0);
+  check("driving_settings");
+}
+
 TEST_F(DrivingScene, PausePanel) {
   begin();
   driveFor(1.0);

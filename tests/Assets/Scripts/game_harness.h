@@ -4,6 +4,7 @@
 // the interface's pointer path, as a player would.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,9 @@
 
 class GameHarness {
  public:
-  GameHarness() { rebuild(); }
+  /// Changes to the session's options (the command line's), applied at every (re)start.
+  using Options = std::function<void(vorn::SessionOptions&)>;
+  explicit GameHarness(Options options = {}) : options_(std::move(options)) { rebuild(); }
 
   vorn::GameSession& session() { return *session_; }
   vorn::Runtime& rt() { return session_->runtime(); }
@@ -59,6 +62,11 @@ class GameHarness {
     vorn::PrefMap kept = static_cast<vorn::CachedPrefs&>(prefs()).values();
     rebuild(std::move(kept));
   }
+  /// The same, started with other options.
+  void restart(Options options) {
+    options_ = std::move(options);
+    restart();
+  }
 
  private:
   void rebuild(vorn::PrefMap values = {}) {
@@ -70,6 +78,7 @@ class GameHarness {
     o.testDoubles = true;
     o.memoryPrefs = true;
     o.launchBrowser = false;
+    if (options_) options_(o);
     session_ = std::make_unique<vorn::GameSession>(o, vornstunt::configureSession);
     auto& p = static_cast<vorn::CachedPrefs&>(session_->prefs());
     for (auto& [k, v] : values) {
@@ -112,6 +121,7 @@ class GameHarness {
   }
   vorn::SceneObject& placeholder() { return rt().createObject("(missing)"); }
 
+  Options options_;
   std::unique_ptr<vorn::GameSession> session_;
   std::unique_ptr<vorn::ScenarioRunner> runner_;
 };

@@ -31,6 +31,7 @@ class GamePictures : public vorn::test::OffscreenSuite<W, H> {
     g.frames(frames);
     vorn::RenderSystem draw(*renderer_);
     draw.setFrameSize({kW, kH});
+    draw.setQuality(quality);
     draw.drawFrame(g.rt());
     lastStats = draw.stats();
     const vorn::GoldenResult r = vorn::compareWithGolden(
@@ -40,4 +41,6 @@ class GamePictures : public vorn::test::OffscreenSuite<W, H> {
 
   GameHarness g;
   vorn::FrameStats lastStats;
+  /// The preset the pictures are drawn at (the stored ones without a suffix are High's).
+  vorn::Quality quality = vorn::Quality::High;
 };

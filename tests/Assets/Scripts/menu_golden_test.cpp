@@ -51,4 +51,31 @@ TEST_F(MenuPictures, CoinVideoPopup) {
   check("menu_coin_video");
 }
 
+TEST_F(MenuPictures, SettingsPanelWithItsPresetSelector) {
+  g.prefs().setInt("graphicsquality", 1);
+  g.start(1);
+  g.frames(2);
+  g.press("/MenuCanvas/MainMenuPanel/SettingsButton");
+  check("menu_settings");
+}
+
+// The Low preset: the same interface (always at full resolution); the garage's car is
+// drawn with the cheaper shadows.
+TEST_F(MenuPictures, MainMenuAtLow) {
+  quality = vorn::Quality::Low;
+  g.prefs().setInt("coins", 12500);
+  g.start(1);
+  g.frames(2);
+  check("menu_main_low");
+}
+
+TEST_F(MenuPictures, GarageAtLow) {
+  quality = vorn::Quality::Low;
+  g.prefs().setInt("coins", 3100);
+  g.start(1);
+  g.frames(2);
+  g.script("call VornStunt_MainMenu.GarageF");
+  check("menu_garage_owned_low");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ class RenderSystemTest : public test::OffscreenSuite<320, 180> {
     OffscreenSuite::SetUp();
     if (HasFatalFailure()) return;
     system_ = std::make_unique<RenderSystem>(*renderer_);
+    system_->setQuality(Quality::High);  // the stored pictures are High's
     system_->setFrameSize({kW, kH});
     rt_.input().windowSize = {kW, kH};
     rt_.addSystem(&ui_);
@@ -131,8 +132,9 @@ TEST_F(RenderSystemTest, DrivingSceneWithInterfaceMatchesGolden) {
   const GoldenResult g = compareWithGolden(shot_, std::string(VORN_SOURCE_DIR) + "/tests/golden/render_system_driving.png");
   EXPECT_TRUE(g.ok) << g.message;
   // Batching: the sky, two static materials and two dynamic groups (car body, four wheels
-  // as one instanced call), each lit and in the shadow map, then one interface call.
-  EXPECT_EQ(system_->stats().drawCalls, 1 + 2 * (2 + 2) + 1);
+  // as one instanced call), each lit and in the shadow map, then the interface in three runs:
+  // the plain quads below the icon, the icon with its own program, the quads above it.
+  EXPECT_EQ(system_->stats().drawCalls, 1 + 2 * (2 + 2) + 3);
 }
 
 TEST_F(RenderSystemTest, TheFirstActiveCameraIsShown) {

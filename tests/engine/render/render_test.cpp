@@ -21,6 +21,7 @@ class RenderTest : public test::OffscreenSuite<test::kGoldenWidth, test::kGolden
     OffscreenSuite::SetUp();
     if (HasFatalFailure()) return;
     renderer_->environment() = Environment{};
+    renderer_->setQuality(qualitySettings(Quality::High));  // the stored pictures are High's
   }
   // A frame with a black sky and nothing lit, for interface pixel checks.
   Renderer& blankFrame() {
