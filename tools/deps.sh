@@ -7,6 +7,10 @@ packages=(
   libfreetype-dev fonts-wqy-microhei libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth
 )
+# --web: the browser version's toolchain, the sources' tools and the browser it is tested in.
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten dpkg-dev tcl python3-fonttools python3-pil chromium chromium-driver python3-selenium)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

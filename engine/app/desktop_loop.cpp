@@ -1,6 +1,9 @@
 #include "engine/app/desktop_loop.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <ctime>
@@ -81,7 +84,7 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   bool fullscreen = options.fullscreen;
-  while (!session.quitRequested()) {
+  auto step = [&] {
     Input& in = rt.input();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -141,13 +144,28 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     last = now;
     session.frame(real);
     if (hooks.present) hooks.present(*context);
+#ifndef __EMSCRIPTEN__
     if (!vsync) {
       // No vertical sync: cap at about 120 frames a second rather than spin.
       const auto spent = Clock::now() - now;
       const auto budget = std::chrono::microseconds(8333);
       if (spent < budget) SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
     }
-  }
+#endif
+  };
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame and gets control back between them. Simulating an endless
+  // loop keeps this function's objects alive: the call never returns.
+  (void)vsync;
+  static std::function<void()> browserFrame;
+  browserFrame = [&] {
+    if (session.quitRequested()) emscripten_cancel_main_loop();
+    else step();
+  };
+  emscripten_set_main_loop([] { browserFrame(); }, 0, 1);
+#else
+  while (!session.quitRequested()) step();
+#endif
   if (hooks.detach) hooks.detach();
   context.reset();
   SDL_DestroyWindow(window);

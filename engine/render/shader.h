@@ -4,6 +4,13 @@
 
 namespace vorn {
 
+/// The first lines every shader gets: the GLSL version (3.30 core on the desktop, ES 3.00
+/// in the browser) and the precision the ES target needs. Shaders are written in the
+/// subset both accept.
+const char* shaderPrelude();
+/// `source` with its own #version line (if any) replaced by shaderPrelude().
+std::string withPrelude(const char* source);
+
 class ShaderProgram {
  public:
   ShaderProgram() = default;
