@@ -62,7 +62,11 @@ void showStorageNote(GameSession& session) {
     return;
   }
   web().noteScene = 1;
-  Canvas* canvas = rt.findFirst<Canvas>();
+  // The scene's own canvas, not one kept across loads (the ads overlay has one).
+  Canvas* canvas = nullptr;
+  for (Component* c : rt.componentsOf<Canvas>())
+    if (!c->destroyed() && c->isActiveAndEnabled() && !c->object().keptAcrossLoads() && !canvas)
+      canvas = static_cast<Canvas*>(c);
   if (!canvas) return;
   SceneObject& note = rt.createObject("StorageNote", &canvas->object(), true);
   RectTransform& r = *note.rectTransform();
@@ -200,6 +204,15 @@ EMSCRIPTEN_KEEPALIVE const char* vorn_web_probe(const char* address) {
         const glm::vec2 c = g->screenCentre() / session.runtime().input().windowSize;
         out = "[" + std::to_string(c.x) + "," + std::to_string(c.y) + "]";
       }
+  } else if (auto path = after("text ")) {
+    if (SceneObject* o = runner.object(*path, error))
+      if (auto* l = o->getComponent<Label>()) out = nlohmann::json(l->text).dump();
+  } else if (auto path = after("pose ")) {
+    // Where an object is and which way it faces: [x, y, z, forward x, forward z].
+    if (SceneObject* o = runner.object(*path, error)) {
+      const glm::vec3 p = o->transform().position(), f = o->transform().forward();
+      out = nlohmann::json({p.x, p.y, p.z, f.x, f.z}).dump();
+    }
   } else if (auto v = runner.value(what, error)) {
     out = v->dump();
   }

@@ -79,7 +79,8 @@
     FS.mkdir('/memory');
     var refused = function (why) {
       console.error('storage: refused by the browser (' + why + '); progress will not be saved in this browser');
-      start(false);
+      // Never from inside main: the game's frame loop must start from an empty stack.
+      setTimeout(function () { start(false); }, 0);
     };
     try {
       if (typeof indexedDB === 'undefined' || !indexedDB) return refused('no IndexedDB');
@@ -124,14 +125,15 @@
     unlocked = true;
     var ctx = audioContext();
     if (ctx && ctx.state === 'suspended' && !document.hidden) ctx.resume();
-    var touch = e.pointerType === 'touch' || e.type === 'touchstart';
+    var touch = e.pointerType === 'touch' || e.type === 'touchend';
     var el = document.documentElement;
     if (touch && !document.fullscreenElement && el.requestFullscreen) {
       el.requestFullscreen({ navigationUI: 'hide' }).catch(function () {});
     }
     askOrientation();
   }
-  ['pointerdown', 'touchstart', 'keydown'].forEach(function (t) {
+  // For a finger the browser grants the gesture when it lifts, not when it lands.
+  ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (t) {
     addEventListener(t, firstGesture, { capture: true, passive: true });
   });
 
