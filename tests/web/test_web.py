@@ -134,6 +134,43 @@ class Saves(Page):
         b.wait_for("active /MenuCanvas/GaragePanel", True, 12)
 
 
+class Links(Page):
+    """The menu's links from a click: privacy opens a new tab, share reaches the browser."""
+
+    def click(self, b, path):
+        x, y = b.canvas_point(path)
+        b.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            b.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def test_privacy_opens_a_tab_and_share_reaches_the_browser(self):
+        # The page's own record of what it asked the browser for; the calls still go through.
+        record = ("window.vornOpened = []; var open0 = window.open; window.open = function (u, t) {"
+                  " window.vornOpened.push([u, t]); return open0.apply(window, arguments); };")
+        b = self.browser(before_load=record)
+        b.open(self.server.url(f"?data={store()}"))
+        b.wait_for("scene", 1, 30)
+        time.sleep(1.5)
+        self.click(b, "/MenuCanvas/MainMenuPanel/PrivacyButton")
+        end = time.time() + 10
+        while time.time() < end and not b.js("return window.vornOpened.length"):
+            time.sleep(0.1)
+        self.assertEqual(b.js("return window.vornOpened;"), [["https://vornstunt.example/privacy", "_blank"]])
+        self.assertEqual(len(b.driver.window_handles), 2, "a new tab")
+        first = b.driver.current_window_handle
+        b.driver.switch_to.window([h for h in b.driver.window_handles if h != first][0])
+        b.driver.close()
+        b.driver.switch_to.window(first)  # back in front: the page draws again
+        time.sleep(0.5)
+        self.click(b, "/MenuCanvas/MainMenuPanel/ShareButton")
+        end = time.time() + 10
+        while time.time() < end and not any("share: " in line for line in b.logs()):
+            time.sleep(0.1)
+        share = [line for line in b.logs() if "share: " in line]
+        self.assertTrue(share, "the share request reached the page")
+        self.assertRegex(share[0], "share sheet|clipboard")
+
+
 class Pictures(Page):
     def test_main_menu_matches_the_desktop_picture(self):
         b = self.browser(width=640, height=360)
