@@ -192,6 +192,8 @@ EMSCRIPTEN_KEEPALIVE const char* vorn_web_probe(const char* address) {
   };
   if (what == "scene") {
     out = std::to_string(session.runtime().activeScene());
+  } else if (what == "time") {
+    out = std::to_string(session.runtime().time().unscaledTime);
   } else if (what == "timeScale") {
     out = std::to_string(session.runtime().timeScale());
   } else if (auto path = after("active ")) {

@@ -128,7 +128,11 @@
     var touch = e.pointerType === 'touch' || e.type === 'touchend';
     var el = document.documentElement;
     if (touch && !document.fullscreenElement && el.requestFullscreen) {
-      el.requestFullscreen({ navigationUI: 'hide' }).catch(function () {});
+      // A moment later, so the tap itself reaches the game at the size it was aimed at; the
+      // gesture still counts for the next few seconds.
+      setTimeout(function () {
+        el.requestFullscreen({ navigationUI: 'hide' }).catch(function () {});
+      }, 600);
     }
     askOrientation();
   }

@@ -118,8 +118,8 @@ class Saves(Page):
                   " return {open: function () { throw new DOMException('refused', 'SecurityError'); }}; }});")
         b = self.browser(before_load=refuse)
         b.open(self.server.url(f"?data={store()}"))
-        b.wait_for("scene", 1, 30)
-        b.wait_for("active /MenuCanvas/StorageNote", True, 5)
+        b.wait_for("scene", 1, 60)
+        b.wait_for("active /MenuCanvas/StorageNote", True, 60)
         self.assertEqual(b.probe("text /MenuCanvas/StorageNote/Text"), "progress will not be saved in this browser")
         logs = "\n".join(b.logs())
         self.assertIn("progress will not be saved in this browser", logs)
@@ -131,7 +131,7 @@ class Saves(Page):
                                                                "button": "left", "clickCount": 1})
         b.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
                                                                "button": "left", "clickCount": 1})
-        b.wait_for("active /MenuCanvas/GaragePanel", True, 12)
+        b.wait_for("active /MenuCanvas/GaragePanel", True, 60)
 
 
 class Links(Page):
@@ -149,8 +149,8 @@ class Links(Page):
                   " window.vornOpened.push([u, t]); return open0.apply(window, arguments); };")
         b = self.browser(before_load=record)
         b.open(self.server.url(f"?data={store()}"))
-        b.wait_for("scene", 1, 30)
-        time.sleep(1.5)
+        b.wait_for("scene", 1, 60)
+        b.wait_game(1.5)
         self.click(b, "/MenuCanvas/MainMenuPanel/PrivacyButton")
         end = time.time() + 10
         while time.time() < end and not b.js("return window.vornOpened.length"):
@@ -177,8 +177,8 @@ class Pictures(Page):
         data = store()
         self.run_script(b, "tests/web/menu_coins.scn", data)
         b.open(self.server.url(f"?data={data}"))
-        b.wait_for("scene", 1, 30)
-        time.sleep(2.5)  # the panels' entrance animations settle
+        b.wait_for("scene", 1, 60)
+        b.wait_game(2.0)  # the panels' entrance animations settle
         ok, message = compare(b.screenshot_png(), os.path.join(SOURCE, "tests/Assets/Scripts/golden/menu_main.png"),
                               channel_tolerance=40, max_bad_fraction=0.03)
         self.assertTrue(ok, message)
@@ -186,7 +186,7 @@ class Pictures(Page):
     def test_portrait_shows_the_turn_hint_instead_of_the_game(self):
         b = self.browser(width=412, height=915, dpr=2.6, mobile=True)
         b.open(self.server.url(f"?data={store()}"))
-        b.wait_for("scene", 0, 30)
+        b.wait_for("scene", 0, 60)
         covering = b.js("var e = document.elementFromPoint(innerWidth / 2, innerHeight / 2);"
                         "return e.closest('#turn') ? 'hint' : e.id;")
         self.assertEqual(covering, "hint")
@@ -202,8 +202,8 @@ class PhoneByTouch(Page):
     def test_touch_play_pick_level_then_gas_and_steer_together(self):
         b = self.browser(width=915, height=412, dpr=2.6, mobile=True)
         b.open(self.server.url(f"?data={store()}"))
-        b.wait_for("scene", 1, 30)
-        time.sleep(2.5)
+        b.wait_for("scene", 1, 60)
+        b.wait_game(2.0)
         self.golden(b, "phone_menu")
         # The canvas is sized in device pixels, not CSS pixels.
         size = b.js("return [Module.canvas.width, Module.canvas.height];")
@@ -211,35 +211,38 @@ class PhoneByTouch(Page):
         self.assertLessEqual(abs(size[1] - 412 * 2.6), 1, size)
 
         b.tap("/MenuCanvas/MainMenuPanel/PlayButton")
-        b.wait_for("active /MenuCanvas/GaragePanel", True, 12)
-        time.sleep(1.0)
+        b.wait_for("active /MenuCanvas/GaragePanel", True, 60)
+        b.wait_game(1.0)
         b.tap("/MenuCanvas/GaragePanel/SafeArea/CarButton0")
         b.tap("/MenuCanvas/GaragePanel/SafeArea/SelectButton")
-        b.wait_for("active /MenuCanvas/LevelSelectionPanel", True, 12)
-        time.sleep(1.0)
+        b.wait_for("active /MenuCanvas/LevelSelectionPanel", True, 60)
+        b.wait_game(1.0)
         b.tap("/MenuCanvas/LevelSelectionPanel/Levels/Slot1/Level")
-        b.wait_for("scene", 2, 15)
-        b.wait_for("active /DrivingCanvas/Controls/Gas", True, 20)
-        time.sleep(1.0)
+        b.wait_for("scene", 2, 60)
+        b.wait_for("active /DrivingCanvas/Controls/Gas", True, 60)
+        b.wait_game(1.0)
         self.golden(b, "phone_hud")
 
         start = b.probe("pose /Cars/Car0")
         gas = b.canvas_point("/DrivingCanvas/Controls/Gas")
         right = b.canvas_point("/DrivingCanvas/Controls/Right")
-        # One thumb on GAS, then the other on the right arrow while GAS stays held.
+        # One thumb on GAS, then the other on the right arrow while GAS stays held, until the
+        # car has gone some way and turned (software drawing at phone resolution gives a few
+        # frames a second, and game time follows, so this waits on the car, not the clock).
         b.touch("touchStart", [(1, *gas)])
-        time.sleep(1.5)
+        time.sleep(1.0)
         b.touch("touchStart", [(1, *gas), (2, *right)])
-        time.sleep(3.0)
-        held = b.probe("pose /Cars/Car0")
+        moved = turn = 0.0
+        end = time.time() + 60
+        while time.time() < end and (moved <= 3.0 or abs(turn) <= 0.05):
+            time.sleep(0.5)
+            held = b.probe("pose /Cars/Car0")
+            moved = ((held[0] - start[0]) ** 2 + (held[2] - start[2]) ** 2) ** 0.5
+            turn = start[3] * held[4] - start[4] * held[3]  # sine of the heading change
         b.touch("touchEnd", [(1, *gas)])
         b.touch("touchEnd", [])
-        moved = ((held[0] - start[0]) ** 2 + (held[2] - start[2]) ** 2) ** 0.5
-        # Software drawing at phone resolution runs a few frames a second, and game time
-        # follows (each frame's step is capped), so the distances are modest.
-        self.assertGreater(moved, 1.0, f"the car moved {moved:.2f} m")
-        turn = start[3] * held[4] - start[4] * held[3]  # sine of the heading change
-        self.assertGreater(abs(turn), 0.02, f"the car turned (heading change sine {turn:.3f})")
+        self.assertGreater(moved, 3.0, f"the car moved {moved:.2f} m")
+        self.assertGreater(abs(turn), 0.05, f"the car turned (heading change sine {turn:.3f})")
 
         # Another tab in front: the drive pauses as Escape pauses it.
         self.assertEqual(b.probe("timeScale"), 1.0)
@@ -248,8 +251,8 @@ class PhoneByTouch(Page):
         time.sleep(0.5)
         b.driver.close()
         b.driver.switch_to.window(first)
-        b.wait_for("timeScale", 0.0, 5)
-        b.wait_for("active /PanelCanvas/PausePanel", True, 5)
+        b.wait_for("timeScale", 0.0, 60)
+        b.wait_for("active /PanelCanvas/PausePanel", True, 60)
 
     def golden(self, b, name):
         ok, message = compare(b.screenshot_png(), os.path.join(SOURCE, "tests/web/golden", name + ".png"),

@@ -125,6 +125,13 @@ class Browser:
             time.sleep(0.1)
         raise AssertionError(f"{what}: expected {expected!r} within {seconds} s, got {got!r}")
 
+    def wait_game(self, seconds, limit=120):
+        """Waits until `seconds` of game time have passed (slow software drawing stretches it)."""
+        start = self.probe("time")
+        end = time.time() + limit
+        while time.time() < end and self.probe("time") < start + seconds:
+            time.sleep(0.05)
+
     def canvas_point(self, path):
         """The CSS pixel position of an interface element's centre."""
         frac = self.probe("centre " + path)
