@@ -56,17 +56,24 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "-DCMAKE_INS
         "-DCMAKE_FIND_ROOT_PATH=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" -DCMAKE_POLICY_DEFAULT_CMP0074=NEW
         "-DCMAKE_C_FLAGS=-O2" "-DCMAKE_CXX_FLAGS=-O2")
 
-step() {  # step NAME COMMANDS...: runs once, logged to $work/NAME.log
+step() {  # step NAME COMMANDS...: runs once (each command must succeed), logged to $work/NAME.log
   local name=$1
   shift
   [ -f "$prefix/.done-$name" ] && return 0
   echo "building $name for the browser (log: $work/$name.log)" >&2
-  local t0=$SECONDS
-  if ! "$@" >"$work/$name.log" 2>&1; then
+  local t0=$SECONDS rc try
+  for try in 1 2; do
+    set +e
+    (set -e; "$@") >"$work/$name.log" 2>&1
+    rc=$?
+    set -e
+    ((rc == 0)) && break
     tail -30 "$work/$name.log" >&2
-    echo "web_deps: building $name failed; see $work/$name.log" >&2
-    exit 1
-  fi
+    mv "$work/$name.log" "$work/$name.failed-$try.log"
+    echo "web_deps: building $name failed (log kept in $work/$name.failed-$try.log)" >&2
+    ((try == 2)) && exit 1
+    echo "web_deps: trying $name once more" >&2
+  done
   echo "  $name: $((SECONDS - t0)) s" >&2
   touch "$prefix/.done-$name"
 }
