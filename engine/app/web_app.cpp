@@ -31,6 +31,7 @@ struct WebGame {
   int lastTransactions = -1;
   int pauseFrames = 0;  // frames the Escape key stays down for a pause
   int noteScene = -1;   // the scene the storage note was added to
+  bool touchScreen = false;
 };
 
 WebGame& web() {
@@ -118,10 +119,14 @@ using namespace vorn;
 extern "C" {
 
 /// Starts the game (or a scenario script) once the page knows whether storage works.
-EMSCRIPTEN_KEEPALIVE int vorn_web_start(int storageOk, const char* script, const char* data, int width, int height) {
+EMSCRIPTEN_KEEPALIVE int vorn_web_start(int storageOk, const char* script, const char* data, int width, int height,
+                                        int touchScreen) {
   WebGame& w = web();
   const GameDescription& game = w.game;
   w.storage = storageOk != 0;
+  // A phone's browser (a coarse pointer): the place to pick a lighter drawing preset. The
+  // game starts from the renderer's own default everywhere for now.
+  w.touchScreen = touchScreen != 0;
   SessionOptions s;
   s.assetRoot = "/game";
   s.scenes = game.scenes;

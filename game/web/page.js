@@ -65,9 +65,10 @@
     var c = Module.canvas;
     var w = Math.max(160, Math.round(c.clientWidth || innerWidth));
     var h = Math.max(120, Math.round(c.clientHeight || innerHeight));
+    var phone = !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
     try {
-      Module.ccall('vorn_web_start', 'number', ['number', 'string', 'string', 'number', 'number'],
-                   [storageOk ? 1 : 0, script, data, w, h]);
+      Module.ccall('vorn_web_start', 'number', ['number', 'string', 'string', 'number', 'number', 'number'],
+                   [storageOk ? 1 : 0, script, data, w, h, phone ? 1 : 0]);
     } catch (e) {
       // The game's frame loop takes over by unwinding the start call.
       if (e !== 'unwind') throw e;

@@ -244,6 +244,17 @@ class PhoneByTouch(Page):
         self.assertGreater(moved, 3.0, f"the car moved {moved:.2f} m")
         self.assertGreater(abs(turn), 0.05, f"the car turned (heading change sine {turn:.3f})")
 
+        # No orientation sensor here: tilt falls back to the arrows, and the settings say so.
+        b.tap("/GameplayCanvas/SettingsButton")
+        b.wait_for("active /PanelCanvas/SettingsPanel", True, 60)
+        b.wait_game(1.0)
+        b.tap("/PanelCanvas/SettingsPanel/Card/Scheme1")
+        b.wait_for("active /PanelCanvas/SettingsPanel/Card/TiltNote", True, 30)
+        self.assertIn("arrows", b.probe("text /PanelCanvas/SettingsPanel/Card/TiltNote"))
+        b.tap("/PanelCanvas/SettingsPanel/Card/Done")
+        b.wait_for("timeScale", 1.0, 60)
+        b.wait_for("active /DrivingCanvas/Controls/Right", True, 30)
+
         # Another tab in front: the drive pauses as Escape pauses it.
         self.assertEqual(b.probe("timeScale"), 1.0)
         first = b.driver.current_window_handle
