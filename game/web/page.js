@@ -150,7 +150,8 @@
     var ctx = audioContext();
     if (document.hidden) {
       pause();
-      if (ctx) ctx.suspend();
+      // What the sound was while hidden, for the page's tests.
+      if (ctx) ctx.suspend().then(function () { Module.vornHiddenAudio = ctx.state; });
     } else if (ctx && unlocked) {
       ctx.resume();
     }

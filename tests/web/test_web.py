@@ -210,8 +210,12 @@ class PhoneByTouch(Page):
         self.assertLessEqual(abs(size[0] - 915 * 2.6), 1, size)
         self.assertLessEqual(abs(size[1] - 412 * 2.6), 1, size)
 
+        # Sound plays after the first tap (headless Chromium lets it start before one, so
+        # only the after is seen here).
+        audio = "return Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none';"
         b.tap("/MenuCanvas/MainMenuPanel/PlayButton")
         b.wait_for("active /MenuCanvas/GaragePanel", True, 60)
+        self.assertEqual(b.js(audio), "running")
         b.wait_game(1.0)
         b.tap("/MenuCanvas/GaragePanel/SafeArea/CarButton0")
         b.tap("/MenuCanvas/GaragePanel/SafeArea/SelectButton")
@@ -264,6 +268,9 @@ class PhoneByTouch(Page):
         b.driver.switch_to.window(first)
         b.wait_for("timeScale", 0.0, 60)
         b.wait_for("active /PanelCanvas/PausePanel", True, 60)
+        self.assertEqual(b.js("return Module.vornHiddenAudio;"), "suspended", "muted while hidden")
+        self.assertEqual(b.js(audio), "running", "sound again in front")
+        self.assertNotIn("Aborted", "\n".join(b.logs()))
 
     def golden(self, b, name):
         ok, message = compare(b.screenshot_png(), os.path.join(SOURCE, "tests/web/golden", name + ".png"),
