@@ -48,6 +48,46 @@ namespace detail {
 
 // ---------------------------------------------------------------- Worker
 
+namespace {
+void runTask(std::function<void()>& task) {
+  // A callback that raises must not take the network down with it.
+  try {
+    task();
+  } catch (const std::exception& e) {
+    logError(std::string("ads: a callback raised an error: ") + e.what());
+  } catch (...) {
+    logError("ads: a callback raised an unknown error");
+  }
+  task = nullptr;  // captured objects go away here, outside the lock
+}
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The browser build has one thread: the tasks run in order from the main thread's tick, and
+// their callbacks still reach the game through the main-thread queue, as on the desktop.
+Worker::Worker() = default;
+
+Worker::~Worker() {
+  stop_ = true;
+  queue_.clear();
+}
+
+void Worker::post(std::function<void()> task) {
+  queue_.push_back(std::move(task));
+  if (busy_) return;  // a task that posts: the outer loop runs it next
+  busy_ = true;
+  while (!queue_.empty()) {
+    std::function<void()> next = std::move(queue_.front());
+    queue_.pop_front();
+    runTask(next);
+  }
+  busy_ = false;
+}
+
+void Worker::flush() {}
+
+void Worker::run() {}
+#else
 Worker::Worker() : thread_([this] { run(); }) {}
 
 Worker::~Worker() {
@@ -87,15 +127,7 @@ void Worker::run() {
       queue_.pop_front();
       busy_ = true;
     }
-    // A callback that raises must not take the network down with it.
-    try {
-      task();
-    } catch (const std::exception& e) {
-      logError(std::string("ads: a callback raised an error: ") + e.what());
-    } catch (...) {
-      logError("ads: a callback raised an unknown error");
-    }
-    task = nullptr;  // captured objects go away here, outside the lock
+    runTask(task);
     {
       std::lock_guard lock(mutex_);
       busy_ = false;
@@ -103,6 +135,8 @@ void Worker::run() {
     idle_.notify_all();
   }
 }
+
+#endif
 
 // ---------------------------------------------------------------- Core
 

@@ -258,7 +258,9 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
   }
   CoursePlan plan;
   plan.path = file.path;
-  for (const auto& [key, value] : root.items()) {
+  for (const auto& item : root.items()) {
+    const std::string& key = item.key();
+    const auto& value = item.value();
     const std::string ptr = "/" + vorn::pointerKey(key);
     auto bad = [&](const std::string& msg) {
       error = at(ptr) + key + ": " + msg;

@@ -156,7 +156,38 @@ struct Drawing {
   ~Drawing() { detach(); }
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser: tilt on a device without an orientation sensor steers with the arrows (the
+// dashboard shows them), and the settings panel says so, once.
+void noteTiltFallback(vorn::GameSession& session, bool& noted) {
+  vorn::Runtime& rt = session.runtime();
+  if (noted || rt.input().hasAccelerometer) return;
+  auto* m = vorn::VehicleManager::of(rt);
+  if (!m || m->mobileController() != static_cast<int>(vorn::MobileController::Tilt)) return;
+  vorn::SceneObject* card = rt.find("/PanelCanvas/SettingsPanel/Card");
+  if (!card || !card->activeInHierarchy()) return;
+  noted = true;
+  vorn::SceneObject& note = rt.createObject("TiltNote", card, true);
+  vorn::RectTransform& r = *note.rectTransform();
+  r.anchorMin = {0.f, 0.f};
+  r.anchorMax = {1.f, 0.f};
+  r.pivot = {0.5f, 0.f};
+  r.sizeDelta = {-40.f, 40.f};
+  r.anchoredPosition = {0.f, 12.f};
+  auto& label = note.addComponent<vorn::Label>();
+  label.text = "No tilt sensor here: steering with the arrows";
+  label.fontSize = 24.f;
+  label.color = {1.f, 0.85f, 0.3f, 1.f};
+  vorn::logInfo("tilt: no orientation sensor; the arrows steer");
+}
+#endif
+
 int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
+#ifdef __EMSCRIPTEN__
+  session.runtime().input().tiltStandIn = false;
+  auto noted = std::make_shared<bool>(false);
+  session.onFrame([&session, noted] { noteTiltFallback(session, *noted); });
+#endif
   auto drawing = std::make_shared<Drawing>();
   vorn::WindowHooks hooks;
   hooks.attach = [&session, drawing](vorn::GlContext& ctx) { drawing->attach(session, &ctx, ctx); };

@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth zlib1g-dev
   desktop-file-utils appstream lintian dpkg-dev file
 )
+# --web: the browser version's toolchain, the sources' tools and the browser it is tested in.
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten dpkg-dev tcl python3-fonttools python3-pil chromium chromium-driver python3-selenium)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

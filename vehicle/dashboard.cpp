@@ -102,8 +102,12 @@ void Dashboard::update() {
   // Only the chosen scheme's steering is on screen: arrows, nothing (tilt) or the wheel.
   if (m) {
     const MobileController scheme = m->settings().mobileController;
-    showOwner(leftButton, scheme == MobileController::Buttons);
-    showOwner(rightButton, scheme == MobileController::Buttons);
+    const Input& in = runtime().input();
+    // Tilt without a sensor or a stand-in for one steers with the arrows.
+    const bool arrows = scheme == MobileController::Buttons ||
+                        (scheme == MobileController::Tilt && !in.hasAccelerometer && !in.tiltStandIn);
+    showOwner(leftButton, arrows);
+    showOwner(rightButton, arrows);
     showOwner(steeringWheel, scheme == MobileController::SteeringWheel);
   }
   Label* label = speedLabel.get();

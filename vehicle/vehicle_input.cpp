@@ -27,6 +27,7 @@ float deadZone(float x) {
 
 float tiltFromMouse(const Input& input) {
   if (input.hasAccelerometer) return std::clamp(input.tilt, -1.f, 1.f);
+  if (!input.tiltStandIn) return 0.f;
   const float w = std::max(input.windowSize.x, 1.f);
   return std::clamp(input.mousePosition.x / w * 2.f - 1.f, -1.f, 1.f);
 }

@@ -9,6 +9,9 @@
 #include "engine/prefs/data_dir.h"
 #include "engine/platform/recording_platform.h"
 #include "engine/render/quality.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/app/web_app.h"
+#endif
 
 namespace vorn {
 
@@ -183,6 +186,12 @@ int runScript(const std::string& path, const SessionOptions& base, const GameDes
 }
 
 int runApp(int argc, char** argv, const GameDescription& game) {
+#ifdef __EMSCRIPTEN__
+  // The page, not a command line, says what to run.
+  (void)argc;
+  (void)argv;
+  return runWebApp(game);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto parsed = parseCommandLine(args, error);

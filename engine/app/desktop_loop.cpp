@@ -1,6 +1,9 @@
 #include "engine/app/desktop_loop.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <ctime>
@@ -45,6 +48,115 @@ std::string screenshotPath(const std::filesystem::path& dir, std::time_t when) {
   return path.string();
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the frame step works on. It lives on the heap: in the browser the step runs from the
+// browser's frame callbacks, after this function's stack is gone.
+struct WindowLoop {
+  GameSession* session = nullptr;
+  AppOptions options;
+  WindowHooks hooks;
+  SDL_Window* window = nullptr;
+  std::unique_ptr<GlContext> context;
+  Pads pads;
+  bool vsync = false;
+  bool fullscreen = false;
+  bool done = false;  // --frames N shown
+  long shown = 0;
+  Clock::time_point last;
+
+  glm::vec2 drawable() const { return glm::vec2(context->drawableSize()); }
+  // Mouse events come in window points; the interface works in drawable pixels.
+  glm::vec2 toPixels(int x, int y) const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window, &w, &h);
+    const glm::vec2 d = drawable();
+    return glm::vec2(x * d.x / std::max(w, 1), y * d.y / std::max(h, 1));
+  }
+  void step();
+};
+
+void WindowLoop::step() {
+  GameSession& session = *this->session;
+  Runtime& rt = session.runtime();
+  Input& in = rt.input();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: session.platform().requestQuit(); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
+          fullscreen = !fullscreen;
+          SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12) {
+          const std::string path = screenshotPath(session.options().dataDir, std::time(nullptr));
+          if (hooks.screenshot && hooks.screenshot(path)) logInfo("Screenshot saved to " + path);
+          else logError("could not save a screenshot to " + path);
+        }
+        if (!e.key.repeat) in.setKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;  // touch has its own events
+        if (e.type == SDL_MOUSEBUTTONDOWN) in.pointerDown(0, toPixels(e.button.x, e.button.y));
+        else in.pointerUp(0, toPixels(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        in.pointerMove(0, toPixels(e.motion.x, e.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * drawable();
+        const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
+        if (e.type == SDL_FINGERDOWN) in.pointerDown(id, p);
+        else if (e.type == SDL_FINGERUP) in.pointerUp(id, p);
+        else in.pointerMove(id, p);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED: pads.add(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: pads.remove(e.cdevice.which); break;
+      case SDL_CONTROLLERAXISMOTION: {
+        float v = e.caxis.value / 32767.f;
+        if (std::abs(v) < 0.12f) v = 0.f;  // dead zone
+        in.setGamepadAxis(e.caxis.axis, std::clamp(v, -1.f, 1.f));
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: in.setGamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) in.windowSize = drawable();
+        break;
+      default: break;
+    }
+  }
+  in.gamepadConnected = !pads.open.empty();
+  const auto now = Clock::now();
+  const float real = std::chrono::duration<float>(now - last).count();
+  last = now;
+  session.frame(real);
+  if (hooks.present) hooks.present(*context);
+  if (options.frames > 0) {
+    // Benchmarks time the start to this line and measure a fixed number of frames.
+    if (++shown == 1) std::cout << "first frame presented" << std::endl;
+    if (shown >= options.frames) done = true;
+  }
+#ifndef __EMSCRIPTEN__
+  if (!vsync) {
+    // No vertical sync: cap at about 120 frames a second rather than spin.
+    const auto spent = Clock::now() - now;
+    const auto budget = std::chrono::microseconds(8333);
+    if (spent < budget) SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
+  }
+#endif
+}
+
+}  // namespace
+
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::cerr << "cannot start the video system: " << SDL_GetError() << "\n";
@@ -78,102 +190,36 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     SDL_DestroyWindow(window);
     return 1;
   }
-  const bool vsync = context->setVsync(true);
-  if (hooks.attach) hooks.attach(*context);
-
-  Runtime& rt = session.runtime();
-  Pads pads;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) pads.add(i);
-  auto drawable = [&] { return glm::vec2(context->drawableSize()); };
-  // Mouse events come in window points; the interface works in drawable pixels.
-  auto toPixels = [&](int x, int y) {
-    int w = 1, h = 1;
-    SDL_GetWindowSize(window, &w, &h);
-    const glm::vec2 d = drawable();
-    return glm::vec2(x * d.x / std::max(w, 1), y * d.y / std::max(h, 1));
-  };
-  rt.input().windowSize = drawable();
-
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  bool fullscreen = options.fullscreen;
-  long shown = 0;
-  while (!session.quitRequested()) {
-    Input& in = rt.input();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT: session.platform().requestQuit(); break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
-            fullscreen = !fullscreen;
-            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-          } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12) {
-            const std::string path = screenshotPath(session.options().dataDir, std::time(nullptr));
-            if (hooks.screenshot && hooks.screenshot(path)) logInfo("Screenshot saved to " + path);
-            else logError("could not save a screenshot to " + path);
-          }
-          if (!e.key.repeat) in.setKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;  // touch has its own events
-          if (e.type == SDL_MOUSEBUTTONDOWN) in.pointerDown(0, toPixels(e.button.x, e.button.y));
-          else in.pointerUp(0, toPixels(e.button.x, e.button.y));
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-          in.pointerMove(0, toPixels(e.motion.x, e.motion.y));
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-          const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * drawable();
-          const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
-          if (e.type == SDL_FINGERDOWN) in.pointerDown(id, p);
-          else if (e.type == SDL_FINGERUP) in.pointerUp(id, p);
-          else in.pointerMove(id, p);
-          break;
-        }
-        case SDL_CONTROLLERDEVICEADDED: pads.add(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: pads.remove(e.cdevice.which); break;
-        case SDL_CONTROLLERAXISMOTION: {
-          float v = e.caxis.value / 32767.f;
-          if (std::abs(v) < 0.12f) v = 0.f;  // dead zone
-          in.setGamepadAxis(e.caxis.axis, std::clamp(v, -1.f, 1.f));
-          break;
-        }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: in.setGamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) in.windowSize = drawable();
-          break;
-        default: break;
-      }
-    }
-    in.gamepadConnected = !pads.open.empty();
-    const auto now = Clock::now();
-    const float real = std::chrono::duration<float>(now - last).count();
-    last = now;
-    session.frame(real);
-    if (hooks.present) hooks.present(*context);
-    if (options.frames > 0) {
-      // Benchmarks time the start to this line and measure a fixed number of frames.
-      if (++shown == 1) std::cout << "first frame presented" << std::endl;
-      if (shown >= options.frames) break;
-    }
-    if (!vsync) {
-      // No vertical sync: cap at about 120 frames a second rather than spin.
-      const auto spent = Clock::now() - now;
-      const auto budget = std::chrono::microseconds(8333);
-      if (spent < budget) SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
-    }
-  }
-  if (hooks.detach) hooks.detach();
-  context.reset();
+  auto loop = std::make_unique<WindowLoop>();
+  loop->session = &session;
+  loop->options = options;
+  loop->hooks = hooks;
+  loop->window = window;
+  loop->context = std::move(context);
+  loop->vsync = loop->context->setVsync(true);
+  if (loop->hooks.attach) loop->hooks.attach(*loop->context);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) loop->pads.add(i);
+  session.runtime().input().windowSize = loop->drawable();
+  loop->last = Clock::now();
+  loop->fullscreen = options.fullscreen;
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame and gets control back between them; the loop is never
+  // left (quitting stops the frames), so its state is the page's to keep.
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* l = static_cast<WindowLoop*>(arg);
+        if (l->session->quitRequested() || l->done) emscripten_cancel_main_loop();
+        else l->step();
+      },
+      loop.release(), 0, 1);
+  return 0;
+#else
+  while (!session.quitRequested() && !loop->done) loop->step();
+  if (loop->hooks.detach) loop->hooks.detach();
+  loop->context.reset();
   SDL_DestroyWindow(window);
   return 0;
+#endif
 }
 
 }  // namespace vorn

@@ -60,6 +60,9 @@ class Input {
   /// Device tilt in -1..1 when an accelerometer exists (desktop: none).
   bool hasAccelerometer = false;
   float tilt = 0.f;
+  /// Without an accelerometer the mouse stands in for tilt (desktop); false makes the tilt
+  /// scheme steer with the arrows instead (the browser, where fingers are no mouse).
+  bool tiltStandIn = true;
 
  private:
   static bool inRange(int s) { return s >= 0 && s < kKeyCount; }

@@ -1,6 +1,11 @@
 #include "engine/platform/desktop_platform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// EM_ASM names its arguments $0, $1.
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+#endif
 
 #include "engine/core/log.h"
 
@@ -13,6 +18,19 @@ bool videoRuns() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 DesktopPlatform::DesktopPlatform(bool launchBrowser) : launchBrowser_(launchBrowser) {
   bridge_.setOnStartActivity([this](const StartedActivity& a) {
+#ifdef __EMSCRIPTEN__
+    // The browser's share sheet where there is one, else its clipboard.
+    clipboard_ = a.text;
+    const int how = EM_ASM_INT({ return Module.vornShare ? Module.vornShare(UTF8ToString($0)) : 0; }, a.text.c_str());
+    if (how == 1) {
+      logInfo("share: the browser's share sheet; request: " + a.description);
+      return;
+    }
+    logInfo(std::string("share: no share sheet in this browser; ") +
+            (how == 2 ? "the text is on the clipboard" : "the clipboard is not reachable either") +
+            "; request: " + a.description);
+    return;
+#endif
     if (!a.text.empty()) setClipboard(a.text);
     logInfo("share: no share sheet on this system; " +
             std::string(a.text.empty() ? "nothing to copy" : "the text is on the clipboard") +

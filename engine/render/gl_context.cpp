@@ -1,7 +1,7 @@
 #include "engine/render/gl_context.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <cstdlib>
 
@@ -13,10 +13,22 @@ void setError(std::string* error, const std::string& what) {
 }
 }  // namespace
 
-void GlContext::setWindowAttributes(int msaaSamples) {
+namespace {
+// OpenGL 3.3 core on the desktop; OpenGL ES 3.0 (WebGL 2) in the browser.
+void setVersionAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
+}
+}  // namespace
+
+void GlContext::setWindowAttributes(int msaaSamples) {
+  setVersionAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   // The scene is drawn into our own framebuffer, so the window's needs no multisampling
@@ -65,19 +77,19 @@ bool GlContext::init(std::string* error) {
     if (error) *error = "no window for the GL context";
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  setVersionAttributes();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     setError(error, "cannot create an OpenGL 3.3 core context");
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     if (error) *error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version());
     return false;
   }
+#endif
   renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   return true;

@@ -1,6 +1,6 @@
 #include "engine/render/program_cache.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <cstring>
 #include <fstream>
@@ -67,8 +67,11 @@ void put(std::vector<uint8_t>& out, T v) {
 
 ProgramCache::ProgramCache(std::filesystem::path file) : file_(std::move(file)) {
   GLint formats = 0;
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+#endif
+  // WebGL has no program binaries: the browser keeps its own compiled shaders.
   supported_ = formats > 0 && !file_.empty();
   if (!supported_) return;
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

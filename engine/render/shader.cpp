@@ -1,13 +1,38 @@
 #include "engine/render/shader.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
+#include <string_view>
 #include <vector>
 
 namespace vorn {
 
+const char* shaderPrelude() {
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 has no default float precision in fragment shaders and none for shadow samplers.
+  return "#version 300 es\n"
+         "precision highp float;\nprecision highp int;\n"
+         "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+#else
+  return "#version 330 core\n";
+#endif
+}
+
+std::string withPrelude(const char* source) {
+  std::string_view body(source);
+  // Sources may carry a #version line of their own; the target's prelude replaces it.
+  const size_t start = body.find_first_not_of(" \t\r\n");
+  if (start != std::string_view::npos && body.substr(start, 8) == "#version") {
+    const size_t eol = body.find('\n', start);
+    body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+  }
+  return std::string(shaderPrelude()) + std::string(body);
+}
+
 namespace {
-GLuint compile(GLenum type, const char* source, std::string& log) {
+GLuint compile(GLenum type, const char* rawSource, std::string& log) {
+  const std::string text = withPrelude(rawSource);
+  const char* source = text.c_str();
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
@@ -25,8 +50,6 @@ GLuint compile(GLenum type, const char* source, std::string& log) {
   return s;
 }
 }  // namespace
-
-const char* shaderPrelude() { return "#version 330 core\n"; }
 
 std::string shaderSource(const char* body, const std::string& defines) {
   return std::string(shaderPrelude()) + defines + body;

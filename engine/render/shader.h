@@ -6,9 +6,12 @@
 
 namespace vorn {
 
-/// The first lines of every shader of this target (the version and precision); sources are
-/// written in the common part of GLSL 3.30 core and GLSL ES 3.00.
+/// The first lines every shader gets: the GLSL version (3.30 core on the desktop, ES 3.00
+/// in the browser) and the precision the ES target needs. Shaders are written in the
+/// subset both accept.
 const char* shaderPrelude();
+/// `source` with its own #version line (if any) replaced by shaderPrelude().
+std::string withPrelude(const char* source);
 /// A full source: the prelude, then `defines` ("#define X 1\n" lines), then `body`.
 std::string shaderSource(const char* body, const std::string& defines = {});
 
