@@ -22,7 +22,8 @@ class AdsSystem : public System {
   AdsSystem& operator=(const AdsSystem&) = delete;
 
   /// The ads system attached to `runtime`, or nullptr.
-  static AdsSystem* of(Runtime& runtime);
+  /// Kept for callers written before Runtime::system<T>(); use runtime.system<AdsSystem>().
+  static AdsSystem* of(Runtime& runtime) { return runtime.system<AdsSystem>(); }
 
   AdNetwork& network() { return network_; }
 

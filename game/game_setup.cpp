@@ -71,7 +71,7 @@ namespace {
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
   vorn::addVehicleScriptCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
-    auto* s = vorn::ads::AdsSystem::of(session().runtime());
+    auto* s = session().runtime().system<vorn::ads::AdsSystem>();
     return s ? &s->network() : nullptr;
   };
   runner.addCommand("ads", "ads fill|latency|fail-load|fail-open|adapter|earn|close|set ...  (simulated ad network)",

@@ -21,7 +21,7 @@ namespace {
 
 AdUnitIds idsOfCurrentRuntime() {
   if (Runtime* rt = Runtime::current())
-    if (AdsSystem* a = AdsSystem::of(*rt)) return a->network().settings().ids;
+    if (AdsSystem* a = rt->system<AdsSystem>()) return a->network().settings().ids;
   return AdUnitIds{};
 }
 }  // namespace
@@ -50,7 +50,7 @@ void AdsMediationDemo::describe(TypeBuilder<AdsMediationDemo>& t) {
   t.handler("ShowRewardedAd", &AdsMediationDemo::ShowRewardedAd);
 }
 
-AdsSystem* AdsMediationDemo::ads() const { return AdsSystem::of(runtime()); }
+AdsSystem* AdsMediationDemo::ads() const { return runtime().system<AdsSystem>(); }
 
 void AdsMediationDemo::awake() {
   if (!Instance) Instance = this;
@@ -137,7 +137,7 @@ void loadInterstitialSlot(AdsMediationDemo& self, std::shared_ptr<InterstitialAd
     held.reset();
   }
   logInfo("Loading the interstitial ad.");
-  AdsSystem* a = AdsSystem::of(self.runtime());
+  AdsSystem* a = self.runtime().system<AdsSystem>();
   if (!a) return;
   InterstitialAd::load(
       a->network(), unitId, AdRequest{},

@@ -21,7 +21,14 @@ Runtime::~Runtime() {
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
+  while (!ownedSystems_.empty()) ownedSystems_.pop_back();  // last added goes first
+  for (System* s : systems_) s->attachedTo_ = nullptr;
+  systems_.clear();
   tCurrent = previous_;
+}
+
+System::~System() {
+  if (attachedTo_) attachedTo_->removeSystem(this);
 }
 
 Runtime* Runtime::current() { return tCurrent; }
@@ -467,6 +474,14 @@ void Runtime::frame(float realDelta) {
   input_.beginFrame();  // edges seen by this frame are done; the next frame's events follow
 }
 
-void Runtime::removeSystem(System* system) { std::erase(systems_, system); }
+void Runtime::addSystem(System* system) {
+  assert(system && !system->attachedTo_ && "a system serves one runtime at a time");
+  system->attachedTo_ = this;
+  systems_.push_back(system);
+}
+
+void Runtime::removeSystem(System* system) {
+  if (std::erase(systems_, system)) system->attachedTo_ = nullptr;
+}
 
 }  // namespace vorn

@@ -41,7 +41,11 @@ struct Time {
 /// Hooks for the engine's other layers, called at fixed steps of the frame.
 class System {
  public:
-  virtual ~System() = default;
+  System() = default;
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+  /// Leaves the runtime it was added to, so a system may go before its runtime.
+  virtual ~System();
   virtual void beginFrame(Runtime&) {}             ///< step 1 (platform events)
   virtual void fixedStep(Runtime&, float) {}       ///< step 4, after the fixed updates
   virtual void afterFixedStep(Runtime&) {}         ///< step 4, trigger events
@@ -52,6 +56,10 @@ class System {
   virtual void objectActivityChanged(SceneObject&, bool /*active*/) {}
   virtual void componentDestroyed(Component&) {}
   virtual void sceneLoaded(Runtime&, int /*buildIndex*/) {}
+
+ private:
+  friend class Runtime;
+  Runtime* attachedTo_ = nullptr;
 };
 
 class Runtime {
@@ -145,9 +153,26 @@ class Runtime {
   size_t runningRoutines() const;
 
   // --- systems and services ----------------------------------------------------------
-  void addSystem(System* system) { systems_.push_back(system); }
+  /// Adds a system the runtime does not own. Either may be destroyed first: a system leaves
+  /// its runtime when it goes, and a runtime lets go of its systems when it goes.
+  void addSystem(System* system);
+  /// Adds a system the runtime owns; it goes with the runtime, after the last scene.
+  template <class T>
+  T& addSystem(std::unique_ptr<T> system) {
+    T& s = *system;
+    ownedSystems_.push_back(std::move(system));
+    addSystem(&s);
+    return s;
+  }
   void removeSystem(System* system);
   const std::vector<System*>& systems() const { return systems_; }
+  /// The first system that is a T, or nullptr.
+  template <class T>
+  T* system() const {
+    for (System* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
   void setPrefs(Prefs* p) { prefs_ = p; }
   void setAudio(AudioSystem* a) { audio_ = a; }
   void setPlatform(Platform* p) { platform_ = p; }
@@ -246,6 +271,7 @@ class Runtime {
   uint64_t sceneLoads_ = 0;
 
   std::vector<System*> systems_;
+  std::vector<std::unique_ptr<System>> ownedSystems_;
   std::vector<std::function<void()>> frameEnd_;
   Prefs* prefs_ = nullptr;
   AudioSystem* audio_ = nullptr;
