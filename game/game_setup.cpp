@@ -128,28 +128,26 @@ int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
     drawing->attach(session.runtime(), &ctx);
   };
   hooks.screenshot = [drawing](const std::string& path) {
-    return drawing->system && vorn::writePng(path, drawing->system->screenshot());
+    return drawing->system && vorn::writePng(path, drawing->system->screenshot()).ok();
   };
   hooks.detach = [drawing] { drawing->detach(); };
   return vorn::runWindowLoop(session, options, hooks);
 }
 
 bool screenshot(vorn::GameSession& session, const std::string& path, int width, int height) {
-  std::string error;
-  auto context = vorn::GlContext::offscreen(width, height, &error);
+  auto context = vorn::GlContext::offscreen(width, height);
   if (!context) {
-    vorn::logError("no offscreen drawing: " + error);
+    vorn::logError("no offscreen drawing: " + context.error());
     return false;
   }
   Drawing drawing;
   if (!drawing.attach(session.runtime(), nullptr)) return false;
   drawing.system->setFrameSize({width, height});
   drawing.system->drawFrame(session.runtime());
-  std::string writeError;
-  const bool ok = vorn::writePng(path, drawing.system->screenshot(), &writeError);
-  if (!ok) vorn::logError(writeError);
+  const auto written = vorn::writePng(path, drawing.system->screenshot());
+  if (!written) vorn::logError(written.error());
   drawing.detach();
-  return ok;
+  return written.ok();
 }
 
 }  // namespace

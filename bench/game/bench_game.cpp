@@ -62,10 +62,9 @@ void BM_DrivingFrameHeadless(benchmark::State& state) {
 BENCHMARK(BM_DrivingFrameHeadless)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecond);
 
 void BM_DrivingFrameDrawn(benchmark::State& state) {
-  std::string error;
-  auto context = vorn::GlContext::offscreen(kW, kH, &error);
+  auto context = vorn::GlContext::offscreen(kW, kH);
   if (!context) {
-    state.SkipWithError(("no offscreen context: " + error).c_str());
+    state.SkipWithError(("no offscreen context: " + context.error()).c_str());
     return;
   }
   vorn::Renderer renderer;

@@ -142,9 +142,8 @@ SceneObject& buildDrivingScene(Runtime& rt) {
 }
 
 void BM_DrivingFrame(benchmark::State& state) {
-  std::string error;
-  auto ctx = GlContext::offscreen(kW, kH, &error);
-  if (!ctx) return state.SkipWithError(error.c_str());
+  auto ctx = GlContext::offscreen(kW, kH);
+  if (!ctx) return state.SkipWithError(ctx.error().c_str());
   Renderer renderer;
   if (!renderer.ok()) return state.SkipWithError(renderer.error().c_str());
   Runtime rt;
@@ -200,15 +199,14 @@ int firstFrameMinimal() {
 // Child: the engine's path to its first picture: context, shaders, font, a runtime with the
 // boot screen's background, circle and percentage, one drawn and presented frame.
 int firstFrameEngine() {
-  std::string error;
-  auto ctx = GlContext::offscreen(kW, kH, &error);
+  auto ctx = GlContext::offscreen(kW, kH);
   if (!ctx) return 2;
   Renderer renderer;
   if (!renderer.ok()) return 3;
   Runtime rt;
   rt.input().windowSize = {kW, kH};
   UiSystem ui;
-  RenderSystem render(renderer, ctx.get());
+  RenderSystem render(renderer, ctx->get());
   rt.addSystem(&ui);
   rt.addSystem(&render);
   // Like the boot scene: interface only, no camera, so no sky or lit pass.

@@ -359,7 +359,7 @@ void ScenarioRunner::addBuiltinCommands() {
   // Each built-in checks its word count before it runs; `u` is its usage line.
   using Run = std::function<Outcome(ScenarioRunner&, const Args&, const std::string&)>;
   auto add = [this](const std::string& name, const std::string& u, const std::string& what, size_t least, size_t most,
-                    Run run) {
+                    const Run& run) {
     addCommand(name, helpLine(u, what), [u, least, most, run](ScenarioRunner& r, const Args& a) {
       if (auto o = wordCount(a, least, most, u); !o.ok) return o;
       return run(r, a, u);
@@ -525,7 +525,7 @@ void ScenarioRunner::addBuiltinCommands() {
             return Outcome::bad(std::string("bad field JSON: ") + e.what());
           }
         }
-        if (!addComponentFromJson(*o, unquote(a[1]), fields, err)) return Outcome::bad(err);
+        if (auto added = addComponentFromJson(*o, unquote(a[1]), fields); !added) return Outcome::bad(added.error());
         return Outcome::pass();
       });
   add("set", "set ADDRESS text \"...\"",
@@ -851,14 +851,15 @@ Outcome ScenarioRunner::press(const std::string& address) {
 void ScenarioRunner::addBuiltinExpectations() {
   using Check = std::function<Outcome(ScenarioRunner&, const Args&, const std::string&)>;
   auto add = [this](const std::string& name, const std::string& u, const std::string& what, size_t least, size_t most,
-                    Check check) {
+                    const Check& check) {
     addExpectation(name, helpLine(u, what), [u = "expect " + u, least, most, check](ScenarioRunner& r, const Args& a) {
       if (auto o = wordCount(a, least, most, u); !o.ok) return o;
       return check(r, a, u);
     });
   };
   // An expectation on one number: KIND OP V [~TOL].
-  auto addNumber = [add](const std::string& name, const std::string& what, std::function<json(ScenarioRunner&)> read) {
+  auto addNumber = [add](const std::string& name, const std::string& what,
+                         const std::function<json(ScenarioRunner&)>& read) {
     add(name, name + " OP V [~TOL]", what, 2, 3, [what, read](ScenarioRunner& r, const Args& a, const std::string& u) {
       return compareWords(a, 0, read(r), what, u);
     });
@@ -975,8 +976,9 @@ void ScenarioRunner::addBuiltinExpectations() {
             if (prefix ? l.text.rfind(want, 0) == 0 : l.text == want) return Outcome::pass();
             last = l.text;
           }
-          return Outcome::fail(kind + (prefix ? " starting \"" : " \"") + want + "\"",
-                               last.empty() ? "no such line" : "no such line (last: \"" + last + "\")");
+          std::string expected = kind;
+          expected.append(prefix ? " starting \"" : " \"").append(want).append("\"");
+          return Outcome::fail(expected, last.empty() ? "no such line" : "no such line (last: \"" + last + "\")");
         });
   }
   add("vibrations", "vibrations OP N", "vibrations since the last mark", 2, 2,
@@ -998,7 +1000,10 @@ void ScenarioRunner::addBuiltinExpectations() {
             ok = got.size() >= want.size() && got.compare(got.size() - want.size(), want.size(), want) == 0;
           else
             return usage(u);
-          return ok ? Outcome::pass() : Outcome::fail(kind + " " + a[0] + " \"" + want + "\"", "\"" + got + "\"");
+          if (ok) return Outcome::pass();
+          std::string expected = kind;
+          expected.append(" ").append(a[0]).append(" \"").append(want).append("\"");
+          return Outcome::fail(expected, "\"" + got + "\"");
         });
   }
   add("quit", "quit", "the game asked to quit", 0, 0, [](ScenarioRunner& r, const Args&, const std::string&) {
@@ -1019,7 +1024,7 @@ void ScenarioRunner::addShapeExpectations() {
   // Vector properties: KIND ADDRESS == V... [~TOL], each value within 1e-3 by default.
   using Read = std::function<Result<std::vector<float>>(SceneObject&)>;
   auto add = [this](const std::string& kind, const std::string& values, const std::string& what, size_t count,
-                    Read read) {
+                    const Read& read) {
     const std::string u = "expect " + kind + " ADDRESS == " + values + " [~TOL]";
     addExpectation(kind, helpLine(kind + " ADDRESS == " + values + " [~TOL]", what),
                    [kind, u, count, read](ScenarioRunner& r, const Args& a) {

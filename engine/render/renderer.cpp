@@ -95,12 +95,14 @@ int64_t StaticBatch::triangleCount() const {
 }
 
 Renderer::Renderer() {
-  std::string err;
   // The lit-geometry programs are built on first use: a first frame of only interface (the
   // boot screen) comes up sooner.
-  if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, &err) ||
-      !uiProgram_.build("interface", shaders::kUiVertex, (std::string("#version 330 core\n#define ICONS 0\n") + shaders::kUiFragment).c_str(), &err)) {
-    error_ = err.empty() ? "shader build failed" : err;
+  Result<void> built = sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  if (built)
+    built = uiProgram_.build("interface", shaders::kUiVertex,
+                             (std::string("#version 330 core\n#define ICONS 0\n") + shaders::kUiFragment).c_str());
+  if (!built) {
+    error_ = built.error();
     logError(error_);
     return;
   }
@@ -155,9 +157,9 @@ Renderer::~Renderer() {
 Font* Renderer::font() {
   if (!fontTried_) {
     fontTried_ = true;
-    std::string err;
-    font_ = Font::load(findFontPath(fontPath_), &err);
-    if (!font_) logError("interface font: " + err + " (set VORN_FONT to a font file)");
+    auto loaded = Font::load(findFontPath(fontPath_));
+    if (loaded) font_ = std::move(*loaded);
+    else logError("interface font: " + loaded.error() + " (set VORN_FONT to a font file)");
   }
   return font_.get();
 }
@@ -222,10 +224,10 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
 bool Renderer::sceneProgramsReady() {
   if (sceneBuilt_) return ok();
   sceneBuilt_ = true;
-  std::string err;
-  if (!scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &err) ||
-      !depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, &err)) {
-    error_ = err;
+  Result<void> built = scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment);
+  if (built) built = depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment);
+  if (!built) {
+    error_ = built.error();
     logError(error_);
     return false;
   }
@@ -557,10 +559,10 @@ void Renderer::uploadUi() {
   // Icons need the larger program; it is built when the first one is drawn.
   if (ui_.hasIcons() && !iconsBuilt_) {
     iconsBuilt_ = true;
-    std::string err;
-    if (!uiIconProgram_.build("interface icons", shaders::kUiVertex,
-                              (std::string("#version 330 core\n#define ICONS 1\n") + shaders::kUiFragment).c_str(), &err))
-      logError(err);
+    if (auto built = uiIconProgram_.build("interface icons", shaders::kUiVertex,
+                                          (std::string("#version 330 core\n#define ICONS 1\n") + shaders::kUiFragment).c_str());
+        !built)
+      logError(built.error());
   }
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);

@@ -30,18 +30,14 @@ ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error) {
+Result<void> ShaderProgram::build(const char* name, const char* vertexSource, const char* fragmentSource) {
   std::string log;
   GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
-  if (!vs) {
-    if (error) *error = std::string(name) + " vertex shader: " + log;
-    return false;
-  }
+  if (!vs) return fail(std::string(name) + " vertex shader: " + log);
   GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
   if (!fs) {
     glDeleteShader(vs);
-    if (error) *error = std::string(name) + " fragment shader: " + log;
-    return false;
+    return fail(std::string(name) + " fragment shader: " + log);
   }
   program_ = glCreateProgram();
   glAttachShader(program_, vs);
@@ -54,12 +50,11 @@ bool ShaderProgram::build(const char* name, const char* vertexSource, const char
   if (!ok) {
     char text[2048] = {};
     glGetProgramInfoLog(program_, sizeof text, nullptr, text);
-    if (error) *error = std::string(name) + " link: " + text;
     glDeleteProgram(program_);
     program_ = 0;
-    return false;
+    return fail(std::string(name) + " link: " + text);
   }
-  return true;
+  return success();
 }
 
 void ShaderProgram::use() const { glUseProgram(program_); }

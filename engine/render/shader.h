@@ -2,6 +2,8 @@
 /// A linked GLSL program (needs a current GL context).
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace vorn {
 
 class ShaderProgram {
@@ -11,8 +13,8 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-  /// Compiles and links; false with the driver's log in `error`.
-  bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error);
+  /// Compiles and links; a failure carries the driver's log.
+  Result<void> build(const char* name, const char* vertexSource, const char* fragmentSource);
   void use() const;
   /// Location of a uniform (-1 when the linker dropped it).
   int uniform(const char* name) const;

@@ -269,9 +269,8 @@ class Builder final : public FieldReader {
 
   const JsonFile* loadPrefab(const std::string& rel) {
     if (auto it = prefabs_.find(rel); it != prefabs_.end()) return it->second.get();
-    std::string err;
-    auto file = readJsonFile(assetRoot_ + "/" + rel, err);
-    if (!file) return fail(err), nullptr;
+    auto file = readJsonFile(assetRoot_ + "/" + rel);
+    if (!file) return fail(file.error()), nullptr;
     file->path = rel;
     auto owned = std::make_unique<JsonFile>(std::move(*file));
     const JsonFile* ptr = owned.get();
@@ -333,9 +332,8 @@ SceneLoadResult loadSceneJson(Runtime& rt, const std::string& assetRoot, const J
 }
 
 SceneLoadResult loadSceneFile(Runtime& rt, const std::string& assetRoot, const std::string& rel) {
-  std::string err;
-  auto file = readJsonFile(assetRoot + "/" + rel, err);
-  if (!file) return {false, err, {}};
+  auto file = readJsonFile(assetRoot + "/" + rel);
+  if (!file) return {false, file.error(), {}};
   file->path = rel;
   return loadSceneJson(rt, assetRoot, *file);
 }
@@ -361,38 +359,26 @@ SceneLoadResult instantiatePrefab(Runtime& rt, const std::string& assetRoot, con
   return result;
 }
 
-Component* addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields,
-                                std::string& error) {
+Result<Component*> addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields) {
   const TypeInfo* info = TypeRegistry::global().find(type);
-  if (!info || !info->create) {
-    error = "unknown component type \"" + type + "\"";
-    return nullptr;
-  }
+  if (!info || !info->create) return fail("unknown component type \"" + type + "\"");
   // Fields are read before the component joins the object, so it wakes with its values
   // and a bad value leaves the object untouched.
   std::unique_ptr<Component> comp = info->create();
   Builder b(object.runtime(), "");
   JsonFile none;
-  if (!b.readFields(none, *comp, *info, fields, "", false, object.path()) || !b.resolve()) {
-    error = b.error();
-    return nullptr;
-  }
+  if (!b.readFields(none, *comp, *info, fields, "", false, object.path()) || !b.resolve()) return fail(b.error());
   return &object.attach(std::move(comp));
 }
 
-bool setFieldsFromJson(Component& component, const Json& fields, std::string& error) {
+Result<void> setFieldsFromJson(Component& component, const Json& fields) {
   const TypeInfo* info = TypeRegistry::global().typeOf(component);
-  if (!info) {
-    error = "the component's type is not registered";
-    return false;
-  }
+  if (!info) return fail("the component's type is not registered");
   Builder b(component.runtime(), "");
   JsonFile none;
-  if (!b.readFields(none, component, *info, fields, "", false, component.object().path()) || !b.resolve()) {
-    error = b.error();
-    return false;
-  }
-  return true;
+  if (!b.readFields(none, component, *info, fields, "", false, component.object().path()) || !b.resolve())
+    return fail(b.error());
+  return success();
 }
 
 Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::string> scenes) {

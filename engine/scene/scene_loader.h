@@ -34,14 +34,12 @@ SceneLoadResult instantiatePrefab(Runtime& runtime, const std::string& assetRoot
                                   SceneObject* parent);
 
 /// Adds a component of `type` with `fields` (the scene-file field syntax) to an existing
-/// object. Paths resolve at once. Returns nullptr and sets `error` when anything is wrong,
-/// leaving the object as it was.
-Component* addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields,
-                                std::string& error);
+/// object. Paths resolve at once. When anything is wrong the object stays as it was.
+Result<Component*> addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields);
 
 /// Sets fields of an existing component from JSON (same syntax). All or nothing is not
-/// promised here: fields before the bad one are set. Returns false with `error`.
-bool setFieldsFromJson(Component& component, const Json& fields, std::string& error);
+/// promised here: fields before the bad one are set.
+Result<void> setFieldsFromJson(Component& component, const Json& fields);
 
 /// A scene loader for Runtime::setSceneLoader: build index i loads `scenes[i]`. Errors are
 /// logged (one line naming file, line, object and field).

@@ -54,9 +54,8 @@ class SceneFiles : public RuntimeTest {
   }
   /// Loads scene text named "scene.json"; an error in the text itself fails the test.
   SceneLoadResult load(const std::string& text) {
-    std::string err;
-    auto file = parseJsonText(text, "scene.json", err);
-    EXPECT_TRUE(file) << err;
+    auto file = parseJsonText(text, "scene.json");
+    EXPECT_TRUE(file) << file.error();
     if (!file) return {};
     return loadSceneJson(rt, VORN_SOURCE_DIR, *file);
   }
@@ -240,11 +239,12 @@ TEST_F(SceneFiles, ErrorsNameFileLineObjectAndField) {
 }
 
 TEST_F(SceneFiles, SyntaxErrorsGiveTheLine) {
-  std::string err;
-  EXPECT_FALSE(parseJsonText("{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": }\n]}", "bad.json", err));
-  EXPECT_THAT(err, ::testing::StartsWith("bad.json:3: "));
-  EXPECT_FALSE(readJsonFile("/nonexistent/x.json", err));
-  EXPECT_EQ(err, "/nonexistent/x.json: cannot open the file");
+  auto bad = parseJsonText("{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": }\n]}", "bad.json");
+  EXPECT_FALSE(bad);
+  EXPECT_THAT(bad.error(), ::testing::StartsWith("bad.json:3: "));
+  auto none = readJsonFile("/nonexistent/x.json");
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.error(), "/nonexistent/x.json: cannot open the file");
 }
 
 // A failure anywhere, even at the last path lookup, leaves nothing of the file behind.
@@ -329,23 +329,26 @@ TEST_F(SceneFiles, InstantiatePrefabUnderAParent) {
 
 TEST_F(SceneFiles, AddingAndSettingComponentsFromJson) {
   SceneObject& o = rt.createObject("O");
-  std::string err;
-  Component* c = addComponentFromJson(o, "SceneThing", Json::parse(R"({"speed": 3, "partner": "/O"})"), err);
-  ASSERT_NE(c, nullptr) << err;
-  auto* t = static_cast<SceneThing*>(c);
+  auto c = addComponentFromJson(o, "SceneThing", Json::parse(R"({"speed": 3, "partner": "/O"})"));
+  ASSERT_TRUE(c) << c.error();
+  auto* t = static_cast<SceneThing*>(*c);
   EXPECT_EQ(t->speedAtAwake, 3);
   EXPECT_EQ(t->partner.get(), &o);
 
-  EXPECT_EQ(addComponentFromJson(o, "SceneThing", Json::parse(R"({"partner": "/Nope"})"), err), nullptr);
-  EXPECT_EQ(err, "/O: SceneThing.partner: no object at \"/Nope\"");
-  EXPECT_EQ(addComponentFromJson(o, "Nothing", Json::object(), err), nullptr);
-  EXPECT_EQ(err, "unknown component type \"Nothing\"");
+  auto dangling = addComponentFromJson(o, "SceneThing", Json::parse(R"({"partner": "/Nope"})"));
+  EXPECT_FALSE(dangling);
+  EXPECT_EQ(dangling.error(), "/O: SceneThing.partner: no object at \"/Nope\"");
+  auto unknown = addComponentFromJson(o, "Nothing", Json::object());
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "unknown component type \"Nothing\"");
   EXPECT_EQ(o.components().size(), 1u);
 
-  EXPECT_TRUE(setFieldsFromJson(*t, Json::parse(R"({"speed": 9})"), err)) << err;
+  auto set = setFieldsFromJson(*t, Json::parse(R"({"speed": 9})"));
+  EXPECT_TRUE(set) << set.error();
   EXPECT_EQ(t->speed, 9);
-  EXPECT_FALSE(setFieldsFromJson(*t, Json::parse(R"({"speeed": 9})"), err));
-  EXPECT_EQ(err, "/O: SceneThing.speeed: unknown field");
+  auto typo = setFieldsFromJson(*t, Json::parse(R"({"speeed": 9})"));
+  EXPECT_FALSE(typo);
+  EXPECT_EQ(typo.error(), "/O: SceneThing.speeed: unknown field");
 }
 
 TEST_F(SceneFiles, SceneLoaderByBuildIndexLogsOneLineOnFailure) {
