@@ -8,6 +8,7 @@
 #include "Assets/Scripts/StuntModels.h"
 #include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -34,7 +35,7 @@ void StuntVornCarSc::start() {
 }
 
 void StuntVornCarSc::update() {
-  if (auto* l = leveltext.get()) l->setText("关卡: " + std::to_string(runtime().prefs().getInt("stuntLevel") + 1));
+  if (auto* l = leveltext.get()) l->setText("关卡: " + std::to_string(runtime().prefs().getInt(prefkeys::kStuntLevel) + 1));
   auto* vc = vehicleController.get();
   if (vc && vc->grounded()) {
     if (auto* p = spwanPoint.get()) p->setPositionAndRotation(transform().position(), transform().rotation());
@@ -64,9 +65,9 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
   StuntModels* roster = StuntModels::instaSM.get();
   // Each tag is tested on its own, in this order, as the course may give a zone any of them.
   if (other.compareTag("complete")) {
-    const int level = prefs.getInt("stuntLevel");
-    const int open = prefs.getInt("stuntlevelcomplete");
-    if (level == open) prefs.setInt("stuntlevelcomplete", open + 1);
+    const int level = prefs.getInt(prefkeys::kStuntLevel);
+    const int open = prefs.getInt(prefkeys::kStuntLevelComplete);
+    if (level == open) prefs.setInt(prefkeys::kStuntLevelComplete, open + 1);
     if (roster) roster->FinishPointCars();
     if (auto* rb = body()) rb->setIsKinematic(true);
     if (roster) show(roster->Maincamera, false);
@@ -93,7 +94,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
   if (other.compareTag("exit")) {
     Respawncar();
     if (auto* vc = vehicleController.get()) vc->setSpeed(0.f);
-    if (prefs.getInt("off") == 1) rt.platform().vibrate();
+    if (prefs.getInt(prefkeys::kVibration) == 1) rt.platform().vibrate();
   }
 }
 
