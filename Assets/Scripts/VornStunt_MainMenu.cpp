@@ -175,7 +175,9 @@ void VornStunt_MainMenu::watchSound() {
 }
 
 void VornStunt_MainMenu::watch() {
-  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGetCoin();
+  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGetCoin([] {
+      if (auto* menu = VornStunt_MainMenu::instance.get()) menu->WatchVideoDone();
+    });
 }
 
 void VornStunt_MainMenu::WatchVideoDone() {

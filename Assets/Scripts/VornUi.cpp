@@ -63,7 +63,9 @@ void VornUi::DoneBtnGameplay() {
 
 void VornUi::TwoXbutton() {
   click();
-  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGet2xCoin();
+  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGet2xCoin([] {
+      if (auto* ui = VornUi::instance.get()) ui->RewarDone();
+    });
 }
 
 void VornUi::RewarDone() {
