@@ -112,6 +112,12 @@ void Runtime::queueStart(Component& c) {
   startQueue_.push_back(Ref<Component>(&c));
 }
 
+void Runtime::componentFinished(Component& c) {
+  for (System* s : systems_) s->componentDestroyed(c);
+  for (auto& r : routines_)
+    if (r->owner.get() == &c) r->stopped = true;
+}
+
 void Runtime::notifyActivity(SceneObject& o, bool active) {
   if (!active)
     for (auto& r : routines_)
@@ -124,12 +130,8 @@ void Runtime::scheduleDestroy(Component& c) { destroyComponents_.push_back(Ref<C
 
 void Runtime::destroyTree(SceneObject& o) {
   for (auto& child : o.children_) destroyTree(*child);
-  for (auto& c : o.components_) {
-    if (c->destroyed_) continue;
-    c->destroyed_ = true;
-    if (c->awoken_) callSafely(*c, "onDestroy", [&] { c->onDestroy(); });
-    for (System* s : systems_) s->componentDestroyed(*c);
-  }
+  for (auto& c : o.components_)
+    if (!c->destroyed_) c->finish();
   for (auto& r : routines_)
     if (r->object.get() == &o) r->stopped = true;
 }
@@ -159,15 +161,8 @@ void Runtime::destroyPending() {
     for (auto& ref : comps) {
       Component* c = ref.get();
       if (!c || c->destroyed_) continue;
-      if (c->live_) {
-        c->live_ = false;
-        callSafely(*c, "onDisable", [&] { c->onDisable(); });
-      }
-      c->destroyed_ = true;
-      if (c->awoken_) callSafely(*c, "onDestroy", [&] { c->onDestroy(); });
-      for (System* s : systems_) s->componentDestroyed(*c);
-      for (auto& r : routines_)
-        if (r->owner.get() == c) r->stopped = true;
+      c->goDormant();
+      c->finish();
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
       componentsDirty_ = true;
       ++componentsVersion_;

@@ -214,6 +214,8 @@ class Runtime {
   void reportUncaught(Component& c, const char* moment, const char* what);
   void registerComponent(Component& c);
   void queueStart(Component& c);
+  /// A component's onDestroy has run: the systems hear of it and its routines stop.
+  void componentFinished(Component& c);
   void notifyActivity(SceneObject& o, bool active);
   void scheduleDestroy(SceneObject& o);
   void scheduleDestroy(Component& c);
