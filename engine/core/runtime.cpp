@@ -186,7 +186,8 @@ void Runtime::destroyPending() {
 }
 
 void Runtime::compactComponents() {
-  // Mid-frame removals (destroyImmediate from an update) leave null slots until step 12,
+  // Mid-frame removals (destroyImmediate from an update) leave null slots until the
+  // frame's SceneLoad step,
   // so the passes that index components_ neither skip nor repeat anyone.
   if (!componentsDirty_ || iterating_) return;
   std::erase(components_, nullptr);
@@ -425,6 +426,63 @@ void Runtime::runFixedSteps() {
   time_.fixedAlpha = static_cast<float>(fixedAccumulator_ / step);
 }
 
+void Runtime::runUpdates(uint8_t wants) {
+  // Indexed, not iterated: a component made by an update joins the next frame's pass.
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->live_ || !c->started_ || !(c->wants_ & wants)) continue;
+    if (wants == Component::kWantsUpdate)
+      callSafely(*c, "update", [c] { c->update(); });
+    else
+      callSafely(*c, "lateUpdate", [c] { c->lateUpdate(); });
+  }
+}
+
+void Runtime::runStep(FrameStep step) {
+  switch (step) {
+    case FrameStep::PlatformEvents:
+      for (System* s : systems_) s->beginFrame(*this);
+      break;
+    case FrameStep::MainThreadQueue:
+      queue_.drain();
+      break;
+    case FrameStep::Starts:
+      runStarts();
+      break;
+    case FrameStep::FixedSteps:
+      runFixedSteps();
+      break;
+    case FrameStep::UiEvents:
+      for (System* s : systems_) s->uiEvents(*this);
+      break;
+    case FrameStep::Updates:
+      runUpdates(Component::kWantsUpdate);
+      break;
+    case FrameStep::TimersAndRoutines:
+      runTimers();
+      resumeRoutines(false);
+      break;
+    case FrameStep::Tweens:
+      for (System* s : systems_) s->afterRoutines(*this);
+      break;
+    case FrameStep::LateUpdates:
+      runUpdates(Component::kWantsLateUpdate);
+      break;
+    case FrameStep::Draw:
+      for (System* s : systems_) s->draw(*this);
+      break;
+    case FrameStep::EndOfFrameRoutines:
+      resumeRoutines(true);
+      iterating_ = false;
+      break;
+    case FrameStep::SceneLoad:
+      destroyPending();
+      if (pendingScene_ >= 0) doSceneLoad(pendingScene_);
+      break;
+  }
+}
+
 void Runtime::frame(float realDelta) {
   const float unscaled = std::clamp(realDelta, 0.f, time_.maxDeltaTime);
   time_.unscaledDeltaTime = unscaled;
@@ -434,36 +492,7 @@ void Runtime::frame(float realDelta) {
   ++time_.frameCount;
 
   iterating_ = true;
-  for (System* s : systems_) s->beginFrame(*this);  // 1
-  queue_.drain();                                   // 2
-  runStarts();                                      // 3
-  runFixedSteps();                                  // 4
-  for (System* s : systems_) s->uiEvents(*this);    // 5
-  {                                                 // 6
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->live_ && c->started_ && (c->wants_ & Component::kWantsUpdate))
-        callSafely(*c, "update", [c] { c->update(); });
-    }
-  }
-  runTimers();                                          // 7
-  resumeRoutines(false);
-  for (System* s : systems_) s->afterRoutines(*this);  // 8
-  {                                                     // 9
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->live_ && c->started_ && (c->wants_ & Component::kWantsLateUpdate))
-        callSafely(*c, "lateUpdate", [c] { c->lateUpdate(); });
-    }
-  }
-  for (System* s : systems_) s->draw(*this);  // 10
-  resumeRoutines(true);                       // 11
-  iterating_ = false;
-  destroyPending();                           // 12
-  if (pendingScene_ >= 0) doSceneLoad(pendingScene_);
-
+  for (FrameStep step : kFrameSteps) runStep(step);
   for (System* s : systems_) s->endFrame(*this);
   for (auto& fn : frameEnd_) fn();
   input_.beginFrame();  // edges seen by this frame are done; the next frame's events follow

@@ -1,5 +1,5 @@
 #pragma once
-// Advances the game's tweens once per frame, after timed calls and routines (frame step 8),
+// Advances the game's tweens once per frame, after timed calls and routines (FrameStep::Tweens),
 // and lets components find the one manager of their runtime.
 #include <string>
 

@@ -1,4 +1,4 @@
-// The moments a component receives and their order (frame steps 3, 6, 9 and 12).
+// The moments a component receives and their order (FrameStep::Starts, Updates, LateUpdates and SceneLoad).
 #include <gmock/gmock.h>
 
 #include "tests/engine/core/core_fixture.h"
