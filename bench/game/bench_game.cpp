@@ -2,6 +2,10 @@
 // without drawing at 1280x720, the draw calls and triangles of that frame and the process's
 // peak memory (targets: under 60 draw calls, under 150 MB). The memory figure is the
 // process's high-water mark: run one benchmark per process (--benchmark_filter) to read it.
+// target: BM_DrivingFrameDrawn/0[draw_calls] <= 60
+// target: BM_DrivingFrameDrawn/19[draw_calls] <= 60
+// target: BM_DrivingFrameDrawn/0[peak_MB] <= 150
+// target: BM_DrivingFrameDrawn/19[peak_MB] <= 150
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>

@@ -1,6 +1,7 @@
 // Drawing costs: a representative driving frame offscreen at 1280x720 (with its draw calls
 // and triangles), and the time from process start to the first presented frame next to a
 // program that only clears the screen (target: at most 1.5x it).
+// target: BM_TimeToFirstFrame/iterations:10/manual_time[ratio] <= 1.5
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
