@@ -305,13 +305,10 @@ void discard(Runtime& rt, const std::vector<SceneObject*>& roots) {
 }  // namespace
 
 SceneLoadResult loadSceneJson(Runtime& rt, const std::string& assetRoot, const JsonFile& file) {
-  SceneLoadResult result;
   Builder b(rt, assetRoot);
   const Json& root = file.root;
-  if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
-    result.error = file.path + ":1: a scene file needs an \"objects\" array";
-    return result;
-  }
+  if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+    return fail(file.path + ":1: a scene file needs an \"objects\" array");
   std::vector<SceneObject*> made;
   const Json& objs = root["objects"];
   for (size_t i = 0; i < objs.size() && !b.failed(); ++i) {
@@ -322,25 +319,21 @@ SceneLoadResult loadSceneJson(Runtime& rt, const std::string& assetRoot, const J
   }
   if (b.failed() || !b.resolve()) {
     discard(rt, made);
-    result.error = b.error();
-    return result;
+    return fail(b.error());
   }
   for (SceneObject* o : made) rt.place(*o);
-  result.ok = true;
-  result.roots = std::move(made);
-  return result;
+  return made;
 }
 
 SceneLoadResult loadSceneFile(Runtime& rt, const std::string& assetRoot, const std::string& rel) {
   auto file = readJsonFile(assetRoot + "/" + rel);
-  if (!file) return {false, file.error(), {}};
+  if (!file) return fail(file.error());
   file->path = rel;
   return loadSceneJson(rt, assetRoot, *file);
 }
 
 SceneLoadResult instantiatePrefab(Runtime& rt, const std::string& assetRoot, const std::string& rel,
                                   SceneObject* parent) {
-  SceneLoadResult result;
   Builder b(rt, assetRoot);
   JsonFile wrapper;
   wrapper.path = rel;
@@ -350,13 +343,10 @@ SceneLoadResult instantiatePrefab(Runtime& rt, const std::string& assetRoot, con
   if (!o || !b.resolve()) {
     const size_t after = parent ? parent->childCount() : rt.roots().size();
     if (after > before) rt.destroyImmediate(parent ? *parent->child(after - 1) : *rt.roots().back());
-    result.error = b.error();
-    return result;
+    return fail(b.error());
   }
   if (!parent || parent->placed()) rt.place(*o);
-  result.ok = true;
-  result.roots = {o};
-  return result;
+  return std::vector<SceneObject*>{o};
 }
 
 Result<Component*> addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields) {
@@ -388,8 +378,8 @@ Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::str
       return false;
     }
     SceneLoadResult r = loadSceneFile(rt, assetRoot, scenes[static_cast<size_t>(index)]);
-    if (!r.ok) logError(r.error);
-    return r.ok;
+    if (!r) logError(r.error());
+    return r.ok();
   };
 }
 

@@ -17,11 +17,8 @@
 
 namespace vorn {
 
-struct SceneLoadResult {
-  bool ok = false;
-  std::string error;                 ///< "file:line: /Obj/Path: Type.field: message"
-  std::vector<SceneObject*> roots;   ///< the new root objects, when ok
-};
+/// The new root objects, or "file:line: /Obj/Path: Type.field: message".
+using SceneLoadResult = Result<std::vector<SceneObject*>>;
 
 /// Builds every object of the scene file at `assetRoot/relativePath` and places them (wake,
 /// enable). On any error nothing of the file is left in the runtime.

@@ -56,7 +56,7 @@ class SceneFiles : public RuntimeTest {
   SceneLoadResult load(const std::string& text) {
     auto file = parseJsonText(text, "scene.json");
     EXPECT_TRUE(file) << file.error();
-    if (!file) return {};
+    if (!file) return fail(file.error());
     return loadSceneJson(rt, VORN_SOURCE_DIR, *file);
   }
   static SceneThing& thing(SceneObject* o) {
@@ -79,8 +79,8 @@ TEST_F(SceneFiles, BuildsObjectsComponentsRefsAndBindings) {
                                     {"target": "/GameManager", "call": "SceneThing.Pick", "arg": 4}]}]}
      ]}
   ]})");
-  ASSERT_TRUE(r.ok) << r.error;
-  ASSERT_EQ(r.roots.size(), 2u);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->size(), 2u);
   SceneObject* gm = rt.find("/GameManager");
   SceneObject* pause = rt.find("/Canvas/Pause");
   ASSERT_TRUE(gm && pause);
@@ -233,8 +233,8 @@ TEST_F(SceneFiles, ErrorsNameFileLineObjectAndField) {
   };
   for (const Case& c : cases) {
     const auto r = load(c.text);
-    EXPECT_FALSE(r.ok) << c.what;
-    EXPECT_EQ(r.error, c.message) << c.what;
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error(), c.message) << c.what;
   }
 }
 
@@ -268,9 +268,9 @@ TEST_F(SceneFiles, NothingHalfLoadsOnFailure) {
   };
   for (const char* t : texts) {
     const auto r = load(t);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(rt.roots().size(), rootsBefore) << r.error;
-    EXPECT_EQ(rt.allComponents().size(), componentsBefore) << r.error;
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(rt.roots().size(), rootsBefore) << r.error();
+    EXPECT_EQ(rt.allComponents().size(), componentsBefore) << r.error();
     EXPECT_EQ(rt.find("/A"), nullptr);
   }
   frames(2);
@@ -280,7 +280,7 @@ TEST_F(SceneFiles, NothingHalfLoadsOnFailure) {
 
 TEST_F(SceneFiles, PrefabsWithOverridesAndRelativePaths) {
   const auto r = loadSceneFile(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/garage.json");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   SceneObject* car0 = rt.find("/Garage/Car0");
   SceneObject* car1 = rt.find("/Garage/Car1");
   ASSERT_TRUE(car0 && car1);
@@ -305,8 +305,8 @@ TEST_F(SceneFiles, PrefabsWithOverridesAndRelativePaths) {
 
 TEST_F(SceneFiles, ErrorInsideAnOverrideNamesTheSceneFile) {
   const auto r = loadSceneFile(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/broken_prefab.json");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error,
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error(),
             "tests/engine/scene/data/broken_prefab.json:7: /Car/Body/Wheel: SceneThing.partner: "
             "no object at \"./Body/Tyre\"");
   EXPECT_TRUE(rt.roots().empty());
@@ -315,7 +315,7 @@ TEST_F(SceneFiles, ErrorInsideAnOverrideNamesTheSceneFile) {
 TEST_F(SceneFiles, InstantiatePrefabUnderAParent) {
   SceneObject& parent = rt.createObject("Spawn");
   const auto r = instantiatePrefab(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/prefabs/car.json", &parent);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   SceneObject* car = rt.find("/Spawn/Car");
   ASSERT_NE(car, nullptr);
   EXPECT_TRUE(car->activeInHierarchy());
@@ -323,7 +323,7 @@ TEST_F(SceneFiles, InstantiatePrefabUnderAParent) {
   EXPECT_THAT(journal, ElementsAre("/Spawn/Car.awake", "/Spawn/Car/Body/Wheel.awake"));
 
   const auto bad = instantiatePrefab(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/prefabs/no_root.json", &parent);
-  EXPECT_FALSE(bad.ok);
+  EXPECT_FALSE(bad.ok());
   EXPECT_EQ(parent.childCount(), 1u);
 }
 

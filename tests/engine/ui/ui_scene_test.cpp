@@ -67,7 +67,7 @@ TEST_F(UiScene, ButtonsAndSlidersFromAFileWorkThroughThePointer) {
                             "menu.json");
   ASSERT_TRUE(file) << file.error();
   const auto r = loadSceneJson(rt, VORN_SOURCE_DIR, *file);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   frames(1);
   LevelMenu& menu = *rt.find("/Menu")->getComponent<LevelMenu>();
 
