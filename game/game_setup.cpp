@@ -103,8 +103,8 @@ struct Drawing {
 
   bool attach(vorn::Runtime& rt, vorn::GlContext* window) {
     renderer = std::make_unique<vorn::Renderer>();
-    if (!renderer->ok()) {
-      vorn::logError("the renderer could not start: " + renderer->error());
+    if (!renderer->status()) {
+      vorn::logError("the renderer could not start: " + renderer->status().error());
       renderer.reset();
       return false;
     }

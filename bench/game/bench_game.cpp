@@ -72,8 +72,8 @@ void BM_DrivingFrameDrawn(benchmark::State& state) {
     return;
   }
   vorn::Renderer renderer;
-  if (!renderer.ok()) {
-    state.SkipWithError(renderer.error().c_str());
+  if (!renderer.status()) {
+    state.SkipWithError(renderer.status().error().c_str());
     return;
   }
   auto s = drivingSession(static_cast<int>(state.range(0)));

@@ -146,7 +146,7 @@ void BM_DrivingFrame(benchmark::State& state) {
   auto ctx = GlContext::offscreen(kW, kH);
   if (!ctx) return state.SkipWithError(ctx.error().c_str());
   Renderer renderer;
-  if (!renderer.ok()) return state.SkipWithError(renderer.error().c_str());
+  if (!renderer.status()) return state.SkipWithError(renderer.status().error().c_str());
   Runtime rt;
   rt.input().windowSize = {kW, kH};
   UiSystem ui;
@@ -203,7 +203,7 @@ int firstFrameEngine() {
   auto ctx = GlContext::offscreen(kW, kH);
   if (!ctx) return 2;
   Renderer renderer;
-  if (!renderer.ok()) return 3;
+  if (!renderer.status()) return 3;
   Runtime rt;
   rt.input().windowSize = {kW, kH};
   UiSystem ui;

@@ -112,7 +112,7 @@ void RenderSystem::draw(Runtime& rt) {
 }
 
 void RenderSystem::drawFrame(Runtime& rt) {
-  if (!renderer_.ok()) return;
+  if (!renderer_.status()) return;
   lastRuntime_ = &rt;
   const glm::ivec2 size = window_ ? window_->drawableSize() : frameSize_;
   renderer_.beginFrame(size, samples_, window_ != nullptr);

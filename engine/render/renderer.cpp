@@ -102,8 +102,8 @@ Renderer::Renderer() {
     built = uiProgram_.build("interface", shaders::kUiVertex,
                              (std::string("#version 330 core\n#define ICONS 0\n") + shaders::kUiFragment).c_str());
   if (!built) {
-    error_ = built.error();
-    logError(error_);
+    status_ = built;
+    logError(built.error());
     return;
   }
   glGenBuffers(1, &instanceVbo_);
@@ -222,20 +222,20 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
 }
 
 bool Renderer::sceneProgramsReady() {
-  if (sceneBuilt_) return ok();
+  if (sceneBuilt_) return status_.ok();
   sceneBuilt_ = true;
   Result<void> built = scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment);
   if (built) built = depth_.build("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   if (!built) {
-    error_ = built.error();
-    logError(error_);
+    status_ = built;
+    logError(built.error());
     return false;
   }
   return true;
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
-  if (!ok()) return;
+  if (!status_) return;
   if (window && samples <= 0)
     target_.useWindow(size);
   else if (!target_.ensure(size, samples))
@@ -489,7 +489,7 @@ void Renderer::drawSceneView(const SceneViewCall& view) {
 }
 
 void Renderer::endFrame() {
-  if (!ok()) return;
+  if (!status_) return;
   ++frameNumber_;
   if (frameNumber_ % 120 == 0) sweepMeshes();
 

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/result.h"
 #include "engine/render/font.h"
 #include "engine/render/picture.h"
 #include "engine/render/material.h"
@@ -82,13 +83,14 @@ class StaticBatch {
 
 class Renderer {
  public:
-  /// Needs a current GL 3.3 context. Check ok() before use.
+  /// Needs a current GL 3.3 context. Check status() before use.
   Renderer();
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+  /// Whether it can draw; a failure names the first program that did not build (the lit
+  /// geometry's build on first use, so this can turn into a failure later).
+  const Result<void>& status() const { return status_; }
 
   /// Merges and uploads static geometry.
   std::unique_ptr<StaticBatch> buildStatic(const std::vector<MeshInstance>& instances);
@@ -167,7 +169,7 @@ class Renderer {
   void drawUi(size_t firstIndex, size_t endIndex);
   void sweepMeshes();
 
-  std::string error_;
+  Result<void> status_;
   bool sceneBuilt_ = false;
   bool sceneVisible_ = true;
   bool presented_ = false;

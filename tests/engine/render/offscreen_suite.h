@@ -20,7 +20,7 @@ class OffscreenSuite : public ::testing::Test {
     ASSERT_TRUE(made) << made.error();
     context_ = made->release();
     renderer_ = new Renderer();
-    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+    ASSERT_TRUE(renderer_->status()) << renderer_->status().error();
   }
   static void TearDownTestSuite() {
     delete renderer_;
