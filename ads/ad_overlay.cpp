@@ -88,7 +88,7 @@ void AdOverlayView::awake() {
 }
 
 void AdOverlayView::update() {
-  AdsSystem* ads = AdsSystem::of(runtime());
+  AdsSystem* ads = runtime().system<AdsSystem>();
   const OverlayState s = ads ? ads->network().overlayState() : OverlayState{};
   if (auto* b = banner_.get(); b && b->activeSelf() != s.bannerVisible) b->setActive(s.bannerVisible);
   SceneObject* screen = screen_.get();
@@ -113,7 +113,7 @@ void AdOverlayView::update() {
 }
 
 void AdOverlayView::CloseAd() {
-  if (AdsSystem* ads = AdsSystem::of(runtime())) ads->network().close();
+  if (AdsSystem* ads = runtime().system<AdsSystem>()) ads->network().close();
 }
 
 void AdOverlayView::describe(TypeBuilder<AdOverlayView>& t) { t.handler("CloseAd", &AdOverlayView::CloseAd); }

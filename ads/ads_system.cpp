@@ -16,12 +16,6 @@ AdsSystem::~AdsSystem() {
   runtime_.removeSystem(this);
 }
 
-AdsSystem* AdsSystem::of(Runtime& runtime) {
-  for (System* s : runtime.systems())
-    if (auto* a = dynamic_cast<AdsSystem*>(s)) return a;
-  return nullptr;
-}
-
 void AdsSystem::beginFrame(Runtime& runtime) {
   network_.tick(runtime.time().unscaledTime);
   network_.flush();

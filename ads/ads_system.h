@@ -22,12 +22,13 @@ class AdsSystem : public System {
   AdsSystem& operator=(const AdsSystem&) = delete;
 
   /// The ads system attached to `runtime`, or nullptr.
-  static AdsSystem* of(Runtime& runtime);
+  /// Kept for callers written before Runtime::system<T>(); use runtime.system<AdsSystem>().
+  static AdsSystem* of(Runtime& runtime) { return runtime.system<AdsSystem>(); }
 
   AdNetwork& network() { return network_; }
 
-  /// Frame step 1: ticks the network to the frame's unscaled time and waits for the worker,
-  /// so every callback it raised is in the main-thread queue before step 2 drains it.
+  /// FrameStep::PlatformEvents: ticks the network to the frame's unscaled time and waits for
+  /// the worker, so every callback it raised is queued before FrameStep::MainThreadQueue.
   void beginFrame(Runtime& runtime) override;
 
   /// Safe from any thread: runs `fn` on the main thread at the next drain. Dropped once this

@@ -229,8 +229,8 @@ GameRoster& gameRoster() {
 }  // namespace
 
 std::optional<CarRoster> CarRoster::load(const std::string& path, std::string& error) {
-  auto file = vorn::readJsonFile(path, error);
-  if (!file) return std::nullopt;
+  auto file = vorn::readJsonFile(path);
+  if (!file) return error = file.error(), std::nullopt;
   return parse(*file, error);
 }
 

@@ -244,8 +244,8 @@ bool CourseFile::check(const CoursePlan& plan, std::string& error) {
 }
 
 std::optional<CoursePlan> CourseFile::load(const std::string& path, std::string& error) {
-  auto file = vorn::readJsonFile(path, error);
-  if (!file) return std::nullopt;
+  auto file = vorn::readJsonFile(path);
+  if (!file) return error = file.error(), std::nullopt;
   return parse(*file, error);
 }
 

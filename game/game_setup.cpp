@@ -83,7 +83,7 @@ void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSes
   fair_run_script::addCommands(runner);
   run_script::addCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
-    auto* s = vorn::ads::AdsSystem::of(session().runtime());
+    auto* s = session().runtime().system<vorn::ads::AdsSystem>();
     return s ? &s->network() : nullptr;
   };
   runner.addCommand("ads", "ads fill|latency|fail-load|fail-open|adapter|earn|close|set ...  (simulated ad network)",
@@ -133,8 +133,8 @@ struct Drawing {
     const std::filesystem::path cache = o.memoryPrefs || o.dataDir.empty() ? std::filesystem::path()
                                                                             : o.dataDir / "programs.cache";
     renderer = std::make_unique<vorn::Renderer>(cache);
-    if (!renderer->ok()) {
-      vorn::logError("the renderer could not start: " + renderer->error());
+    if (!renderer->status()) {
+      vorn::logError("the renderer could not start: " + renderer->status().error());
       renderer.reset();
       return false;
     }
@@ -192,7 +192,7 @@ int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
   vorn::WindowHooks hooks;
   hooks.attach = [&session, drawing](vorn::GlContext& ctx) { drawing->attach(session, &ctx, ctx); };
   hooks.screenshot = [drawing](const std::string& path) {
-    return drawing->system && vorn::writePng(path, drawing->system->screenshot());
+    return drawing->system && vorn::writePng(path, drawing->system->screenshot()).ok();
   };
   hooks.detach = [drawing] { drawing->detach(); };
   hooks.icon = [] { return drawGameIcon(64); };
@@ -200,21 +200,19 @@ int runWindow(vorn::GameSession& session, const vorn::AppOptions& options) {
 }
 
 bool screenshot(vorn::GameSession& session, const std::string& path, int width, int height) {
-  std::string error;
-  auto context = vorn::GlContext::offscreen(width, height, &error);
+  auto context = vorn::GlContext::offscreen(width, height);
   if (!context) {
-    vorn::logError("no offscreen drawing: " + error);
+    vorn::logError("no offscreen drawing: " + context.error());
     return false;
   }
   Drawing drawing;
-  if (!drawing.attach(session, nullptr, *context)) return false;
+  if (!drawing.attach(session, nullptr, **context)) return false;
   drawing.system->setFrameSize({width, height});
   drawing.system->drawFrame(session.runtime());
-  std::string writeError;
-  const bool ok = vorn::writePng(path, drawing.system->screenshot(), &writeError);
-  if (!ok) vorn::logError(writeError);
+  const auto written = vorn::writePng(path, drawing.system->screenshot());
+  if (!written) vorn::logError(written.error());
   drawing.detach();
-  return ok;
+  return written.ok();
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ int main(int argc, char** argv) {
       std::cerr << "vornstunt-icon: a size is 16 to 1024 pixels, got \"" << argv[i] << "\"\n";
       return 2;
     }
-    std::string error;
     const std::string path = dir + "/vornstunt-" + argv[i] + ".png";
-    if (!vorn::writePng(path, vornstunt::drawGameIcon(int(size)), &error)) {
-      std::cerr << "vornstunt-icon: " << error << "\n";
+    if (auto written = vorn::writePng(path, vornstunt::drawGameIcon(int(size))); !written) {
+      std::cerr << "vornstunt-icon: " << written.error() << "\n";
       return 1;
     }
   }

@@ -98,7 +98,7 @@ void showOwner(const Ref<T>& part, bool shown) {
 }  // namespace
 
 void Dashboard::update() {
-  VehicleManager* m = VehicleManager::of(runtime());
+  VehicleManager* m = runtime().system<VehicleManager>();
   // Only the chosen scheme's steering is on screen: arrows, nothing (tilt) or the wheel.
   if (m) {
     const MobileController scheme = m->settings().mobileController;

@@ -67,7 +67,7 @@ void VehicleController::ensureSimulation() {
     return;
   }
   if (car_ && car_->attached() && car_->body() == body) return;
-  PhysicsSystem* physics = PhysicsSystem::of(runtime());
+  PhysicsSystem* physics = runtime().system<PhysicsSystem>();
   if (!physics) return;
   car_ = std::make_unique<CarPhysics>(physics->world(), *body, params_);
   car_->setAfterStep([this] {
@@ -77,7 +77,7 @@ void VehicleController::ensureSimulation() {
 }
 
 void VehicleController::update() {
-  VehicleManager* manager = VehicleManager::of(runtime());
+  VehicleManager* manager = runtime().system<VehicleManager>();
   const VehicleController* player =
       manager ? manager->activePlayerVehicle(runtime()) : runtime().findFirst<VehicleController>();
   if (player != this) {

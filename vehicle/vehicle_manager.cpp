@@ -8,12 +8,6 @@
 
 namespace vorn {
 
-VehicleManager* VehicleManager::of(Runtime& runtime) {
-  for (System* s : runtime.systems())
-    if (auto* m = dynamic_cast<VehicleManager*>(s)) return m;
-  return nullptr;
-}
-
 void VehicleManager::setMobileController(int scheme) {
   if (scheme < 0 || scheme > static_cast<int>(MobileController::SteeringWheel)) {
     logError("mobile control scheme " + std::to_string(scheme) + " does not exist (0 buttons, 1 tilt, 2 steering wheel)");
@@ -36,7 +30,7 @@ void VehicleManager::setActivePlayerVehicle(VehicleController* vehicle) { active
 
 void VehicleManager::beginFrame(Runtime& runtime) {
   if (gravityApplied_ && appliedGravity_ == settings_.gravity) return;
-  if (PhysicsSystem* p = PhysicsSystem::of(runtime)) {
+  if (PhysicsSystem* p = runtime.system<PhysicsSystem>()) {
     p->setGravity(settings_.gravity);
     appliedGravity_ = settings_.gravity;
     gravityApplied_ = true;

@@ -21,7 +21,8 @@ struct VehicleSettings {
 class VehicleManager final : public System {
  public:
   /// The manager registered on `runtime`, or nullptr.
-  static VehicleManager* of(Runtime& runtime);
+  /// Kept for callers written before Runtime::system<T>(); use runtime.system<VehicleManager>().
+  static VehicleManager* of(Runtime& runtime) { return runtime.system<VehicleManager>(); }
 
   VehicleSettings& settings() { return settings_; }
   const VehicleSettings& settings() const { return settings_; }

@@ -80,7 +80,7 @@ void placeCar(VehicleController& car, const glm::vec3& at, const glm::quat& rot)
 }  // namespace
 
 VehicleController* playerCar(Runtime& rt) {
-  if (VehicleManager* m = VehicleManager::of(rt)) return m->activePlayerVehicle(rt);
+  if (VehicleManager* m = rt.system<VehicleManager>()) return m->activePlayerVehicle(rt);
   return rt.findFirst<VehicleController>();
 }
 
@@ -229,7 +229,7 @@ Outcome expectNitro(Runtime& rt, const Args& w) {
 
 Outcome expectScheme(Runtime& rt, const Args& w) {
   if (w.size() != 2) return Outcome::bad("usage: expect scheme OP N");
-  VehicleManager* m = VehicleManager::of(rt);
+  VehicleManager* m = rt.system<VehicleManager>();
   if (!m) return Outcome::bad("no vehicle manager in this game");
   return compareValue("scheme", static_cast<float>(m->mobileController()), w[0], w[1], 1e-4);
 }

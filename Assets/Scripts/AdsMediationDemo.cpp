@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "Assets/Scripts/VornStunt_MainMenu.h"
-#include "Assets/Scripts/VornUi.h"
 #include "ads/ad_network.h"
 #include "ads/ads_system.h"
 #include "engine/core/log.h"
@@ -21,7 +19,7 @@ namespace {
 
 AdUnitIds idsOfCurrentRuntime() {
   if (Runtime* rt = Runtime::current())
-    if (AdsSystem* a = AdsSystem::of(*rt)) return a->network().settings().ids;
+    if (AdsSystem* a = rt->system<AdsSystem>()) return a->network().settings().ids;
   return AdUnitIds{};
 }
 }  // namespace
@@ -45,12 +43,13 @@ void AdsMediationDemo::describe(TypeBuilder<AdsMediationDemo>& t) {
   t.handler("LoadInterstitialAd", &AdsMediationDemo::LoadInterstitialAd);
   t.handler("LoadInterstitialAd1", &AdsMediationDemo::LoadInterstitialAd1);
   t.handler("LoadRewardedAd", &AdsMediationDemo::LoadRewardedAd);
-  t.handler("ShowReward_ToGet2xCoin", &AdsMediationDemo::ShowReward_ToGet2xCoin);
-  t.handler("ShowReward_ToGetCoin", &AdsMediationDemo::ShowReward_ToGetCoin);
-  t.handler("ShowRewardedAd", &AdsMediationDemo::ShowRewardedAd);
+  using Handler = void (AdsMediationDemo::*)();
+  t.handler("ShowReward_ToGet2xCoin", static_cast<Handler>(&AdsMediationDemo::ShowReward_ToGet2xCoin));
+  t.handler("ShowReward_ToGetCoin", static_cast<Handler>(&AdsMediationDemo::ShowReward_ToGetCoin));
+  t.handler("ShowRewardedAd", static_cast<Handler>(&AdsMediationDemo::ShowRewardedAd));
 }
 
-AdsSystem* AdsMediationDemo::ads() const { return AdsSystem::of(runtime()); }
+AdsSystem* AdsMediationDemo::ads() const { return runtime().system<AdsSystem>(); }
 
 void AdsMediationDemo::awake() {
   if (!Instance) Instance = this;
@@ -137,7 +136,7 @@ void loadInterstitialSlot(AdsMediationDemo& self, std::shared_ptr<InterstitialAd
     held.reset();
   }
   logInfo("Loading the interstitial ad.");
-  AdsSystem* a = AdsSystem::of(self.runtime());
+  AdsSystem* a = self.runtime().system<AdsSystem>();
   if (!a) return;
   InterstitialAd::load(
       a->network(), unitId, AdRequest{},
@@ -264,31 +263,29 @@ void AdsMediationDemo::RegisterReloadHandler(RewardedAd& ad) {
       }));
 }
 
-void AdsMediationDemo::ShowReward_ToGet2xCoin() {
+void AdsMediationDemo::ShowReward_ToGet2xCoin(RewardEarned onEarned) {
   reward = 1;
-  ShowRewardedAd();
+  ShowRewardedAd(std::move(onEarned));
 }
 
-void AdsMediationDemo::ShowReward_ToGetCoin() {
+void AdsMediationDemo::ShowReward_ToGetCoin(RewardEarned onEarned) {
   reward = 2;
-  ShowRewardedAd();
+  ShowRewardedAd(std::move(onEarned));
 }
 
-void AdsMediationDemo::ShowRewardedAd() {
+void AdsMediationDemo::ShowRewardedAd(RewardEarned onEarned) {
   if (!_rewardedAd || !_rewardedAd->canShowAd()) return;
   AdsSystem* a = ads();
   if (!a) return;
-  _rewardedAd->show(a->onMainThread<const Reward&>(Ref<AdsMediationDemo>(this), "reward earned",
-                                                    [](AdsMediationDemo& s, const Reward&) { s.GiveRewardToUser(); }));
+  // The receiver goes with this video, so a later request cannot redirect its reward.
+  _rewardedAd->show(a->onMainThread<const Reward&>(
+      Ref<AdsMediationDemo>(this), "reward earned",
+      [onEarned = std::move(onEarned)](AdsMediationDemo& s, const Reward&) { s.GiveRewardToUser(onEarned); }));
   RegisterReloadHandler(*_rewardedAd);
 }
 
-void AdsMediationDemo::GiveRewardToUser() {
-  if (reward == 2) {
-    if (auto* menu = VornStunt_MainMenu::instance.get()) menu->WatchVideoDone();
-  } else if (reward == 1) {
-    if (auto* ui = VornUi::instance.get()) ui->RewarDone();
-  }
+void AdsMediationDemo::GiveRewardToUser(const RewardEarned& onEarned) {
+  if (onEarned) onEarned();
 }
 
 // Registered next to the class: scene files, buttons and timed calls find it by name.

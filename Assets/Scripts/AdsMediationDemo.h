@@ -1,7 +1,9 @@
 #pragma once
 /// The game's one ad manager: initializes the ads, keeps a hidden top banner, two interstitial
-/// slots and a rewarded video loaded, shows them on request and routes the video's reward.
+/// slots and a rewarded video loaded, shows them on request and hands a video's reward to the
+/// receiver given with the request.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,9 +46,17 @@ class AdsMediationDemo : public vorn::Component {
   void LoadInterstitialAd();
   void LoadInterstitialAd1();
   void LoadRewardedAd();
-  void ShowReward_ToGet2xCoin();
-  void ShowReward_ToGetCoin();
-  void ShowRewardedAd();
+  /// Runs once when the shown video pays; the requester says who gets the reward.
+  using RewardEarned = std::function<void()>;
+  /// Reward kind 1 (doubling a finish), then the video; `onEarned` receives the reward.
+  void ShowReward_ToGet2xCoin(RewardEarned onEarned);
+  /// Reward kind 2 (the menu's coin video), then the video.
+  void ShowReward_ToGetCoin(RewardEarned onEarned);
+  void ShowRewardedAd(RewardEarned onEarned);
+  /// The handler forms, for a button bound by name: the video pays nobody.
+  void ShowReward_ToGet2xCoin() { ShowReward_ToGet2xCoin(nullptr); }
+  void ShowReward_ToGetCoin() { ShowReward_ToGetCoin(nullptr); }
+  void ShowRewardedAd() { ShowRewardedAd(nullptr); }
 
   /// Slot tried first by the next interstitial request (0: slot 0, else slot 1).
   int32_t slotIndex() const { return index; }
@@ -61,7 +71,7 @@ class AdsMediationDemo : public vorn::Component {
   void RegisterReloadHandler(vorn::ads::InterstitialAd& ad);
   void RegisterReloadHandler(vorn::ads::RewardedAd& ad);
   void RegisterReloadHandler1(vorn::ads::InterstitialAd& ad);
-  void GiveRewardToUser();
+  void GiveRewardToUser(const RewardEarned& onEarned);
   vorn::ads::AdsSystem* ads() const;
 
   int32_t index = 0;

@@ -4,6 +4,7 @@
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/runtime.h"
@@ -27,7 +28,7 @@ void banner(bool shown) {
 void GameManagerSc::start() {
   if (!instaGm.get()) instaGm = this;
   driving::showControls(runtime(), false);
-  const int level = runtime().prefs().getInt("stuntLevel");
+  const int level = runtime().prefs().getInt(prefkeys::kStuntLevel);
   if (level >= 0 && static_cast<size_t>(level) < Vornstuntlevls.size()) show(Vornstuntlevls[static_cast<size_t>(level)], true);
   banner(false);
 }
@@ -80,8 +81,8 @@ void GameManagerSc::HomeBtn() {
 
 void GameManagerSc::VornNext_button() {
   auto& rt = runtime();
-  const int level = rt.prefs().getInt("stuntLevel");
-  rt.prefs().setInt("stuntLevel", level < kLastLevel ? level + 1 : level);
+  const int level = rt.prefs().getInt(prefkeys::kStuntLevel);
+  rt.prefs().setInt(prefkeys::kStuntLevel, level < kLastLevel ? level + 1 : level);
   rt.loadScene(kDrivingScene);
   rt.setTimeScale(1.f);
   rt.audio().setListenerVolume(1.f);
@@ -116,13 +117,13 @@ void GameManagerSc::mainMdone() {
 
 void GameManagerSc::onbtnvbrt() {
   click();
-  runtime().prefs().setInt("off", 0);
+  runtime().prefs().setInt(prefkeys::kVibration, 0);
   show(onvbrt, false);
   show(offvbrt, true);
 }
 
 void GameManagerSc::offbtnvbrt() {
-  runtime().prefs().setInt("off", 1);
+  runtime().prefs().setInt(prefkeys::kVibration, 1);
   runtime().platform().vibrate();
   show(onvbrt, true);
   show(offvbrt, false);

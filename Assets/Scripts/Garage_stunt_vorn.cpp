@@ -4,6 +4,7 @@
 
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -42,8 +43,8 @@ void Garage_stunt_vorn::start() {
   LoadCarPrices();
   auto& prefs = runtime().prefs();
   for (auto& car : stuntCarattributes)
-    car.stuntunlocked = car.stuntprice == 0 || prefs.getInt(car.stuntcarname, 0) != 0;
-  CurrentStuntCarindex = prefs.getInt("currentstuntcar", 0);
+    car.stuntunlocked = car.stuntprice == 0 || prefs.getInt(prefkeys::carOwned(car.stuntcarname), 0) != 0;
+  CurrentStuntCarindex = prefs.getInt(prefkeys::kCurrentStuntCar, 0);
   if (CurrentStuntCarindex < 0 || static_cast<size_t>(CurrentStuntCarindex) >= stuntCarattributes.size()) {
     // Saved data naming a car the roster does not have shows the first car instead.
     vorn::logError("Garage_stunt_vorn: saved \"currentstuntcar\" " + std::to_string(CurrentStuntCarindex) +
@@ -59,7 +60,7 @@ void Garage_stunt_vorn::start() {
 void Garage_stunt_vorn::LoadCarPrices() {
   auto& prefs = runtime().prefs();
   for (auto& car : stuntCarattributes) {
-    const std::string key = car.stuntcarname + "pricce";
+    const std::string key = prefkeys::carPrice(car.stuntcarname);
     if (!prefs.hasKey(key)) continue;
     const int32_t stored = prefs.getInt(key);
     if (stored < 0) {
@@ -103,7 +104,7 @@ void Garage_stunt_vorn::SetActiveCarPanel(int index) {
   if (index < 0 || static_cast<size_t>(index) >= stuntCarattributes.size()) return;  // no such car: nothing
   showOnly(carPop, index);
   showOnly(AllCars, index);
-  runtime().prefs().setInt("currentstuntcar", index);
+  runtime().prefs().setInt(prefkeys::kCurrentStuntCar, index);
   CurrentStuntCarindex = index;
   click();
 }
@@ -114,7 +115,7 @@ void Garage_stunt_vorn::CarUnlock() {
   click();
   StuntCarattributes* c = currentCar();
   if (!c) return;
-  if (runtime().prefs().getInt("coins", 0) >= c->stuntprice) {
+  if (runtime().prefs().getInt(prefkeys::kCoins, 0) >= c->stuntprice) {
     setActive(BuyCar, true);
     return;
   }
@@ -144,16 +145,16 @@ void Garage_stunt_vorn::collectbtn() {
   StuntCarattributes* c = currentCar();
   if (!c) return;
   auto& prefs = runtime().prefs();
-  const int32_t coins = prefs.getInt("coins", 0);
+  const int32_t coins = prefs.getInt(prefkeys::kCoins, 0);
   if (coins < c->stuntprice) return;
   // These writes land in one frame, so the store commits them together.
-  prefs.setInt(c->stuntcarname, 1);
-  prefs.setInt("currentstuntcar", CurrentStuntCarindex);
+  prefs.setInt(prefkeys::carOwned(c->stuntcarname), 1);
+  prefs.setInt(prefkeys::kCurrentStuntCar, CurrentStuntCarindex);
   c->stuntunlocked = true;
   setActive(selectButton, true);
-  prefs.setInt("coins", coins - c->stuntprice);
+  prefs.setInt(prefkeys::kCoins, coins - c->stuntprice);
   c->stuntprice = 0;
-  prefs.setInt(c->stuntcarname + "pricce", 0);
+  prefs.setInt(prefkeys::carPrice(c->stuntcarname), 0);
   setActive(congrtsbuycar, false);
   setActive(safeArea, true);
 }

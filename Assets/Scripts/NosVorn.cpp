@@ -4,12 +4,12 @@
 #include "engine/core/runtime.h"
 
 float NosVorn::Sensitivity() const {
-  auto* m = vorn::VehicleManager::of(runtime());
+  auto* m = runtime().system<vorn::VehicleManager>();
   return m ? m->settings().uiButtonSensitivity : 0.f;
 }
 
 float NosVorn::Gravity() const {
-  auto* m = vorn::VehicleManager::of(runtime());
+  auto* m = runtime().system<vorn::VehicleManager>();
   return m ? m->settings().uiButtonGravity : 0.f;
 }
 

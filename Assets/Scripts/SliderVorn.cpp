@@ -1,5 +1,6 @@
 #include "Assets/Scripts/SliderVorn.h"
 
+#include "Assets/Scripts/pref_keys.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
@@ -9,13 +10,13 @@ vorn::Ref<SliderVorn> SliderVorn::instanceSC;
 void SliderVorn::start() {
   if (!instanceSC.get()) instanceSC = this;
   auto& prefs = runtime().prefs();
-  if (!prefs.hasKey("MaxSound")) prefs.setFloat("MaxSound", 1.f);
+  if (!prefs.hasKey(prefkeys::kMaxSound)) prefs.setFloat(prefkeys::kMaxSound, 1.f);
   Load();
 }
 
 void SliderVorn::Load() {
   // Setting the value notifies the slider's handlers, so a bound cahangevalume follows.
-  if (auto* s = audioSource.get()) s->setValue(runtime().prefs().getFloat("MaxSound"));
+  if (auto* s = audioSource.get()) s->setValue(runtime().prefs().getFloat(prefkeys::kMaxSound));
 }
 
 void SliderVorn::cahangevalume() {
@@ -23,7 +24,7 @@ void SliderVorn::cahangevalume() {
 }
 
 void SliderVorn::save() {
-  if (auto* s = audioSource.get()) runtime().prefs().setFloat("MaxSound", s->value());
+  if (auto* s = audioSource.get()) runtime().prefs().setFloat(prefkeys::kMaxSound, s->value());
 }
 
 void SliderVorn::describe(vorn::TypeBuilder<SliderVorn>& t) {

@@ -1,5 +1,6 @@
 #include "Assets/Scripts/SoundVorn_System.h"
 
+#include "Assets/Scripts/pref_keys.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -15,8 +16,8 @@ void SoundVorn_System::awake() {
 void SoundVorn_System::start() {
   audiosource = object().getComponent<vorn::AudioSource>();
   auto& prefs = runtime().prefs();
-  const float volume = prefs.getFloat("MaxSound", 1.f);
-  prefs.setFloat("MaxSound", volume);
+  const float volume = prefs.getFloat(prefkeys::kMaxSound, 1.f);
+  prefs.setFloat(prefkeys::kMaxSound, volume);
   if (auto* src = audiosource.get()) src->setVolume(volume);
   runtime().platform().setScreenSleepTimeout(vorn::ScreenSleep::Never);
 }

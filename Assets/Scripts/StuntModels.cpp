@@ -1,5 +1,6 @@
 #include "Assets/Scripts/StuntModels.h"
 
+#include "Assets/Scripts/pref_keys.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
 
@@ -21,13 +22,13 @@ void selectOnly(const std::vector<vorn::Ref<vorn::SceneObject>>& list, int index
 void StuntModels::start() {
   if (!instaSM.get()) instaSM = this;
   auto& prefs = runtime().prefs();
-  current_stuntIndex = prefs.getInt("currentstuntcar");
-  cubeindex = prefs.getInt("stuntLevel");
+  current_stuntIndex = prefs.getInt(prefkeys::kCurrentStuntCar);
+  cubeindex = prefs.getInt(prefkeys::kStuntLevel);
   selectOnly(carModels, current_stuntIndex);
 }
 
 void StuntModels::FinishPointCars() {
-  current_stuntIndex = runtime().prefs().getInt("currentstuntcar");
+  current_stuntIndex = runtime().prefs().getInt(prefkeys::kCurrentStuntCar);
   selectOnly(EndCar, current_stuntIndex);
   vorn::SceneObject* marker = entry(cubearry, cubeindex);
   if (marker) marker->setActive(true);

@@ -13,6 +13,7 @@
 #include "Assets/Scripts/coin_balance.h"
 #include "courses/CourseGeometry.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -39,7 +40,7 @@ void StuntVornCarSc::start() {
 }
 
 void StuntVornCarSc::update() {
-  if (auto* l = leveltext.get()) l->setText("关卡: " + std::to_string(runtime().prefs().getInt("stuntLevel") + 1));
+  if (auto* l = leveltext.get()) l->setText("关卡: " + std::to_string(runtime().prefs().getInt(prefkeys::kStuntLevel) + 1));
   auto* vc = vehicleController.get();
   if (vc && vc->grounded()) {
     if (auto* p = spwanPoint.get()) p->setPositionAndRotation(transform().position(), transform().rotation());
@@ -122,9 +123,9 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
   // Each tag is tested on its own, in this order, as the course may give a zone any of them.
   if (other.compareTag("complete")) {
     if (auto* timer = RunTimer::instance.get()) timer->noteFinish();
-    const int level = prefs.getInt("stuntLevel");
-    const int open = prefs.getInt("stuntlevelcomplete");
-    if (level == open) prefs.setInt("stuntlevelcomplete", open + 1);
+    const int level = prefs.getInt(prefkeys::kStuntLevel);
+    const int open = prefs.getInt(prefkeys::kStuntLevelComplete);
+    if (level == open) prefs.setInt(prefkeys::kStuntLevelComplete, open + 1);
     if (roster) roster->FinishPointCars();
     if (auto* rb = body()) rb->setIsKinematic(true);
     if (roster) show(roster->Maincamera, false);
@@ -154,7 +155,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
 void StuntVornCarSc::fellOff() {
   Respawncar();
   if (auto* vc = vehicleController.get()) vc->setSpeed(0.f);
-  if (runtime().prefs().getInt("off") == 1) runtime().platform().vibrate();
+  if (runtime().prefs().getInt(prefkeys::kVibration) == 1) runtime().platform().vibrate();
 }
 
 void StuntVornCarSc::onTriggerExit(vorn::Collider& other) {

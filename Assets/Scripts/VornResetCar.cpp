@@ -2,11 +2,12 @@
 
 #include "Assets/Scripts/RunTimer.h"
 #include "Assets/Scripts/SoundVorn_System.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
 
 void VornResetCar::start() {
-  const int index = runtime().prefs().getInt("currentstuntcar");
+  const int index = runtime().prefs().getInt(prefkeys::kCurrentStuntCar);
   if (index < 0 || static_cast<size_t>(index) >= transforms.size()) return;
   target = transforms[static_cast<size_t>(index)];
   if (auto* t = target.get()) myRigidbody = t->object().getComponent<vorn::Rigidbody>();

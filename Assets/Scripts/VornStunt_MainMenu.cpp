@@ -6,6 +6,7 @@
 #include "Assets/Scripts/Garage_stunt_vorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/coin_balance.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
@@ -39,14 +40,14 @@ void VornStunt_MainMenu::start() {
         vorn::HandlerBinding{vorn::Ref<vorn::Component>(this), "VornStunt_MainMenu", "OnVolumeChanged", std::nullopt});
   }
   auto& prefs = runtime().prefs();
-  const float v = prefs.getFloat("MaxSound", slider ? slider->value() : 1.f);
+  const float v = prefs.getFloat(prefkeys::kMaxSound, slider ? slider->value() : 1.f);
   if (slider) slider->setValue(v);
   if (auto* src = audiosource.get()) src->setVolume(v);
   if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowBannerAtTop();
 }
 
 void VornStunt_MainMenu::update() {
-  const std::string coins = std::to_string(runtime().prefs().getInt("coins", 0));
+  const std::string coins = std::to_string(runtime().prefs().getInt(prefkeys::kCoins, 0));
   for (auto* label : {coinstextgamplay.get(), garageCoinstext.get(), coinslevelselectiontext.get()})
     if (label) label->setText(coins);
 }
@@ -56,7 +57,7 @@ void VornStunt_MainMenu::OnVolumeChanged() {
   if (!slider) return;
   const float v = slider->value();
   if (auto* src = audiosource.get()) src->setVolume(v);
-  runtime().prefs().setFloat("MaxSound", v);
+  runtime().prefs().setFloat(prefkeys::kMaxSound, v);
 }
 
 // --- panels ----------------------------------------------------------------------------
@@ -174,7 +175,9 @@ void VornStunt_MainMenu::watchSound() {
 }
 
 void VornStunt_MainMenu::watch() {
-  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGetCoin();
+  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGetCoin([] {
+      if (auto* menu = VornStunt_MainMenu::instance.get()) menu->WatchVideoDone();
+    });
 }
 
 void VornStunt_MainMenu::WatchVideoDone() {

@@ -7,6 +7,7 @@
 #include "Assets/Scripts/VornStunt_MainMenu.h"
 #include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/driving_links.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
@@ -21,17 +22,17 @@ using links::saveVolume;
 
 void VornUi::start() {
   if (!instance.get()) instance = this;
-  ControllBtn(runtime().prefs().getInt("vornsetting", 0));
+  ControllBtn(runtime().prefs().getInt(prefkeys::kControlScheme, 0));
 }
 
 void VornUi::ControllBtn(int vallue) {
   auto& prefs = runtime().prefs();
   if (vallue >= 0 && vallue <= 2) driving::setMobileScheme(runtime(), vallue);
-  prefs.setInt("vornsetting", vallue);
+  prefs.setInt(prefkeys::kControlScheme, vallue);
   for (size_t j = 0; j < ArrayControlls.size(); ++j) {
     vorn::SceneObject* entry = ArrayControlls[j].get();
     if (!entry) continue;
-    const bool selected = static_cast<int>(j) == prefs.getInt("vornsetting", 1);
+    const bool selected = static_cast<int>(j) == prefs.getInt(prefkeys::kControlScheme, 1);
     if (auto* look = entry->child(0)) look->setActive(selected);
     if (auto* look = entry->child(1)) look->setActive(!selected);
   }
@@ -62,7 +63,9 @@ void VornUi::DoneBtnGameplay() {
 
 void VornUi::TwoXbutton() {
   click();
-  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGet2xCoin();
+  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGet2xCoin([] {
+      if (auto* ui = VornUi::instance.get()) ui->RewarDone();
+    });
 }
 
 void VornUi::RewarDone() {

@@ -5,6 +5,7 @@
 
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -22,7 +23,7 @@ using links::click;
 }  // namespace
 
 void Vorn_LevelSelection::start() {
-  const int p = runtime().prefs().getInt("stuntlevelcomplete", 0);
+  const int p = runtime().prefs().getInt(prefkeys::kStuntLevelComplete, 0);
   const int count = static_cast<int>(vornlevelselection.size());
   // After the last level progress is one past the last button: every level is open and
   // the last button carries the newest-level marker. A negative saved value opens level 0.
@@ -42,7 +43,7 @@ void Vorn_LevelSelection::vornLevel(int x) {
   click();
   if (auto* o = vornloading.get()) o->setActive(true);
   if (auto* o = vornLevelSlectionPop.get()) o->setActive(false);
-  runtime().prefs().setInt("stuntLevel", x);
+  runtime().prefs().setInt(prefkeys::kStuntLevel, x);
   invokeLater("LoadScene", kLoadDelay);
 }
 

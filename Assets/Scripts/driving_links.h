@@ -26,11 +26,11 @@ inline void releaseCar(vorn::Runtime& rt) {
 }
 /// Sets the package's mobile control scheme (0 buttons, 1 tilt, 2 steering wheel).
 inline void setMobileScheme(vorn::Runtime& rt, int scheme) {
-  if (auto* m = vorn::VehicleManager::of(rt)) m->setMobileController(scheme);
+  if (auto* m = rt.system<vorn::VehicleManager>()) m->setMobileController(scheme);
 }
 /// The package's active player vehicle, or nullptr.
 inline vorn::VehicleController* activePlayerVehicle(vorn::Runtime& rt) {
-  auto* m = vorn::VehicleManager::of(rt);
+  auto* m = rt.system<vorn::VehicleManager>();
   return m ? m->activePlayerVehicle(rt) : nullptr;
 }
 

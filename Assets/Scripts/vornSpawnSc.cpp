@@ -1,10 +1,11 @@
 #include "Assets/Scripts/vornSpawnSc.h"
 
+#include "Assets/Scripts/pref_keys.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
 
 void vornSpawnSc::FinishPointCars() {
-  current_stuntIndex = runtime().prefs().getInt("currentstuntcar");
+  current_stuntIndex = runtime().prefs().getInt(prefkeys::kCurrentStuntCar);
   for (auto& r : EndCar)
     if (auto* o = r.get()) o->setActive(false);
   if (current_stuntIndex >= 0 && static_cast<size_t>(current_stuntIndex) < EndCar.size())

@@ -1,5 +1,8 @@
 // Frame cost of the runtime: an empty world and worlds of objects with one per-frame
 // component each. Counters report nanoseconds per object per frame (target: under 50).
+// target: ObjectsWithOneUpdate/1000[ns_per_object] <= 50ns
+// target: ObjectsWithOneUpdate/10000[ns_per_object] <= 50ns
+// target: RootObjectsWithOneUpdate/10000[ns_per_object] <= 50ns
 #include <benchmark/benchmark.h>
 
 #include "engine/core/log.h"

@@ -4,6 +4,10 @@
 // process's peak memory (targets: under 60 draw calls, under 150 MB; Low: a frame in at most
 // 1/60 s on the software renderer, see tools/bench_window.sh for the window's own figures). The memory figure is the
 // process's high-water mark: run one benchmark per process (--benchmark_filter) to read it.
+// target: BM_DrivingFrameDrawn/0[draw_calls] <= 60
+// target: BM_DrivingFrameDrawn/19[draw_calls] <= 60
+// target: BM_DrivingFrameDrawn/0[peak_MB] <= 150
+// target: BM_DrivingFrameDrawn/19[peak_MB] <= 150
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -76,19 +80,19 @@ BENCHMARK(BM_DrivingFrameHeadless)->Arg(0)->Arg(19)->Unit(benchmark::kMicrosecon
 // A course driven by the reference driver, drawn at each preset with the multisampling the
 // window would have (args: course 1 or 20, preset 0 Low .. 2 High).
 void BM_DrivingFrameDrawn(benchmark::State& state) {
-  std::string error;
-  auto context = vorn::GlContext::offscreen(kW, kH, &error);
+  auto context = vorn::GlContext::offscreen(kW, kH);
   if (!context) {
-    state.SkipWithError(("no offscreen context: " + error).c_str());
+    state.SkipWithError(("no offscreen context: " + context.error()).c_str());
     return;
   }
   vorn::Renderer renderer;
-  if (!renderer.ok()) {
-    state.SkipWithError(renderer.error().c_str());
+  if (!renderer.status()) {
+    state.SkipWithError(renderer.status().error().c_str());
     return;
   }
   const auto scene = state.range(0) == 20 ? bench::Scene::Course20 : bench::Scene::Course1;
   const auto quality = static_cast<vorn::Quality>(state.range(1));
+  std::string error;
   auto s = bench::reach(scene, {float(kW), float(kH)}, error);
   if (!s) {
     state.SkipWithError(error.c_str());

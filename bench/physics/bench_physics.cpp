@@ -1,6 +1,10 @@
 // Fixed-step cost of one car (and of eight) on the 20,000-triangle demo course at 120 Hz:
 // our layers (world + car, and the full runtime with the physics system and the vehicle
 // controller) next to a bare Bullet world with the same car and mesh (target: at most 1.3x).
+// target: BM_PhysicsWorldAndCar/1 / BM_BareBullet/1 <= 1.3
+// target: BM_PhysicsWorldAndCar/8 / BM_BareBullet/8 <= 1.3
+// target: BM_RuntimePhysicsSystemAndController/1 / BM_BareBullet/1 <= 1.3
+// target: BM_RuntimePhysicsSystemAndController/8 / BM_BareBullet/8 <= 1.3
 #include <benchmark/benchmark.h>
 
 #include <memory>

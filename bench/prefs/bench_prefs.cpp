@@ -1,5 +1,6 @@
 // Preferences store costs: a write from game code (memory only; target under 1 us) and the
 // end-of-frame commit of 1 and of 100 writes (one transaction either way).
+// target: BM_WriteFromMemory <= 1us
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

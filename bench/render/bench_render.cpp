@@ -1,6 +1,7 @@
 // Drawing costs: a representative driving frame offscreen at 1280x720 (with its draw calls
 // and triangles), and the time from the game program's start to its first frame in a window
 // next to a program that only clears one (target: at most 1.5x it; needs a display).
+// target: BM_TimeToFirstFrame/iterations:10/manual_time[ratio] <= 1.5
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -144,11 +145,10 @@ SceneObject& buildDrivingScene(Runtime& rt) {
 }
 
 void BM_DrivingFrame(benchmark::State& state) {
-  std::string error;
-  auto ctx = GlContext::offscreen(kW, kH, &error);
-  if (!ctx) return state.SkipWithError(error.c_str());
+  auto ctx = GlContext::offscreen(kW, kH);
+  if (!ctx) return state.SkipWithError(ctx.error().c_str());
   Renderer renderer;
-  if (!renderer.ok()) return state.SkipWithError(renderer.error().c_str());
+  if (!renderer.status()) return state.SkipWithError(renderer.status().error().c_str());
   Runtime rt;
   rt.input().windowSize = {kW, kH};
   UiSystem ui;

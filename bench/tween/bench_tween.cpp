@@ -2,6 +2,9 @@
 // update and per creation, counted by replacing the global operator new in this program.
 // Targets at 64,000 tweens: at most half of tweeny's update cost, no allocation per update,
 // and a creation no dearer than tweeny's.
+// target: BM_OurUpdate/64000 / BM_TweenyUpdate/64000 <= 0.5
+// target: BM_OurUpdate/64000[allocs_per_op] <= 0
+// target: BM_OurCreate / BM_TweenyCreate <= 1
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -59,8 +59,9 @@ void BM_Window(benchmark::State& state) {
   if (!window) return state.SkipWithError(SDL_GetError());
   std::string error;
   {
-    auto context = vorn::GlContext::forWindow(window, &error);
-    if (!context) return state.SkipWithError(error.c_str());
+    auto made = vorn::GlContext::forWindow(window);
+    if (!made) return state.SkipWithError(made.error().c_str());
+    std::unique_ptr<vorn::GlContext> context = std::move(*made);
     context->setVsync(false);  // measure the drawing, not the display's pace
     vorn::Renderer renderer;
     vorn::RenderSystem draw(renderer, context.get());
@@ -114,9 +115,9 @@ void BM_BareWindow(benchmark::State& state) {
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!window) return state.SkipWithError(SDL_GetError());
   {
-    std::string error;
-    auto context = vorn::GlContext::forWindow(window, &error);
-    if (!context) return state.SkipWithError(error.c_str());
+    auto made = vorn::GlContext::forWindow(window);
+    if (!made) return state.SkipWithError(made.error().c_str());
+    std::unique_ptr<vorn::GlContext> context = std::move(*made);
     context->setVsync(false);
     const double cpu0 = processCpuSeconds();
     for (auto _ : state) {

@@ -42,8 +42,9 @@ Options:
 )";
 }
 
-std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
   AppOptions o;
+  std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -62,54 +63,54 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
     else if (a == "--demo") o.demo = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--seconds") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return fail(error);
       char* end = nullptr;
       const double s = std::strtod(v.c_str(), &end);
       if (!end || *end || s < 0 || s > 1e7) {
         error = "--seconds needs a number of seconds, got \"" + v + "\"";
-        return std::nullopt;
+        return fail(error);
       }
       o.seconds = s;
     } else if (a == "--data-dir") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return fail(error);
       o.dataDir = v;
     } else if (a == "--asset-root") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return fail(error);
       o.assetRoot = v;
     } else if (a == "--script") {
-      if (!value(o.script)) return std::nullopt;
+      if (!value(o.script)) return fail(error);
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return std::nullopt;
+      if (!value(o.screenshot)) return fail(error);
     } else if (a == "--ads") {
-      if (!value(o.ads)) return std::nullopt;
+      if (!value(o.ads)) return fail(error);
     } else if (a == "--quality") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return fail(error);
       if (!parseQuality(v)) {
         error = "--quality needs low, medium or high, got \"" + v + "\"";
-        return std::nullopt;
+        return fail(error);
       }
       o.quality = v;
     } else if (a == "--frames") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return fail(error);
       char* end = nullptr;
       const long n = std::strtol(v.c_str(), &end, 10);
       if (!end || *end || n < 1 || n > 100000000) {
         error = "--frames needs a number of frames (1 or more), got \"" + v + "\"";
-        return std::nullopt;
+        return fail(error);
       }
       o.frames = n;
     } else if (a == "--size") {
-      if (!value(v)) return std::nullopt;
+      if (!value(v)) return fail(error);
       int w = 0, h = 0;
       if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 16384 || h > 16384) {
         error = "--size needs WIDTHxHEIGHT (at least 160x120), got \"" + v + "\"";
-        return std::nullopt;
+        return fail(error);
       }
       o.width = w;
       o.height = h;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
-      return std::nullopt;
+      return fail(error);
     }
   }
   return o;
@@ -193,11 +194,10 @@ int runApp(int argc, char** argv, const GameDescription& game) {
   return runWebApp(game);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  auto parsed = parseCommandLine(args, error);
+  auto parsed = parseCommandLine(args);
   const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "vornstunt";
   if (!parsed) {
-    std::cerr << program << ": " << error << "\n";
+    std::cerr << program << ": " << parsed.error() << "\n";
     return 2;
   }
   AppOptions o = *parsed;

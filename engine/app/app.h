@@ -8,6 +8,7 @@
 
 #include "engine/app/game_session.h"
 #include "engine/app/scenario_runner.h"
+#include "engine/core/result.h"
 
 namespace vorn {
 
@@ -30,8 +31,8 @@ struct AppOptions {
   int height = 720;
 };
 
-/// Reads the command line; on a bad argument returns nothing and sets `error`.
-std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+/// Reads the command line; a bad argument fails with a message naming it.
+Result<AppOptions> parseCommandLine(const std::vector<std::string>& args);
 /// The --help text.
 std::string commandLineHelp(const std::string& program);
 

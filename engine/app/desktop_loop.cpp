@@ -183,13 +183,13 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
       }
     }
   }
-  std::string error;
-  auto context = GlContext::forWindow(window, &error);
-  if (!context) {
-    std::cerr << "cannot draw with OpenGL 3.3: " << error << "\n";
+  auto made = GlContext::forWindow(window);
+  if (!made) {
+    std::cerr << "cannot draw with OpenGL 3.3: " << made.error() << "\n";
     SDL_DestroyWindow(window);
     return 1;
   }
+  std::unique_ptr<GlContext> context = std::move(*made);
   auto loop = std::make_unique<WindowLoop>();
   loop->session = &session;
   loop->options = options;

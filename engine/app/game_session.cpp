@@ -60,19 +60,12 @@ GameSession::~GameSession() {
   for (auto it = shutdown_.rbegin(); it != shutdown_.rend(); ++it) (*it)();
   prefs_->commit();
   runtime_->clear();
-  for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) runtime_->removeSystem(it->get());
-  runtime_.reset();
-  systems_.clear();
+  runtime_.reset();  // and the systems it owns
   prefs_->commit();
   setLogRecorder(previousRecorder_);
 }
 
-System& GameSession::addSystem(std::unique_ptr<System> system) {
-  System& s = *system;
-  systems_.push_back(std::move(system));
-  runtime_->addSystem(&s);
-  return s;
-}
+System& GameSession::addSystem(std::unique_ptr<System> system) { return runtime_->addSystem(std::move(system)); }
 
 void GameSession::mark() {
   log_.mark();

@@ -60,7 +60,7 @@ class GameSession {
   RecordingAudio* recordingAudio() const { return recordingAudio_; }
   RecordingPlatform* recordingPlatform() const { return recordingPlatform_; }
 
-  /// Adds a system the session owns; systems are removed in reverse order at the end.
+  /// Adds a system the runtime owns; they go with it, the last added first.
   System& addSystem(std::unique_ptr<System> system);
   /// Runs `fn` when the session ends, before the runtime is cleared (reverse order).
   void onShutdown(std::function<void()> fn) { shutdown_.push_back(std::move(fn)); }
@@ -87,7 +87,6 @@ class GameSession {
   RecordingPlatform* recordingPlatform_ = nullptr;
   std::unique_ptr<Runtime> runtime_;
   UiSystem ui_;
-  std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::function<void()>> shutdown_;
   std::vector<std::function<void()>> perFrame_;
   std::vector<std::function<void()>> marks_;

@@ -69,8 +69,7 @@ std::optional<double> number(const std::string& s) {
     size_t used = 0;
     const double d = std::stod(s, &used);
     if (used == s.size() && std::isfinite(d)) return d;
-  } catch (...) {
-  }
+  } catch (...) {}
   return std::nullopt;
 }
 
@@ -359,8 +358,8 @@ Outcome ScenarioRunner::until(const Args& a) {
 void ScenarioRunner::addBuiltinCommands() {
   // Each built-in checks its word count before it runs; `u` is its usage line.
   using Run = std::function<Outcome(ScenarioRunner&, const Args&, const std::string&)>;
-  auto add = [this](const std::string& name, const std::string& u, const std::string& what, size_t least,
-                    size_t most, Run run) {
+  auto add = [this](const std::string& name, const std::string& u, const std::string& what, size_t least, size_t most,
+                    const Run& run) {
     addCommand(name, helpLine(u, what), [u, least, most, run](ScenarioRunner& r, const Args& a) {
       if (auto o = wordCount(a, least, most, u); !o.ok) return o;
       return run(r, a, u);
@@ -419,8 +418,9 @@ void ScenarioRunner::addBuiltinCommands() {
   });
   addCommand("until", helpLine("until EXPECTATION within S", "run frames until the expectation holds (fail after S s)"),
              [](ScenarioRunner& r, const Args& a) { return r.until(a); });
-  add("press", "press ADDRESS", "click the button at ADDRESS through pointer events\n" +
-                                    helpLine("press Type.handler[(N)]", "click the active, interactable button bound to that handler"),
+  add("press", "press ADDRESS",
+      "click the button at ADDRESS through pointer events\n" +
+          helpLine("press Type.handler[(N)]", "click the active, interactable button bound to that handler"),
       1, 1, [](ScenarioRunner& r, const Args& a, const std::string&) { return r.press(unquote(a[0])); });
   for (const char* name : {"hold", "release"}) {
     const bool down = std::string(name) == "hold";
@@ -445,11 +445,14 @@ void ScenarioRunner::addBuiltinCommands() {
           const int code = key ? static_cast<int>(SDL_GetScancodeFromName(name.c_str()))
                                : static_cast<int>(SDL_GameControllerGetButtonFromString(name.c_str()));
           if (key ? code <= 0 : code < 0)
-            return Outcome::bad(std::string(key ? "key: unknown key" : "pad: unknown gamepad button") + " \"" + name + "\"");
+            return Outcome::bad(std::string(key ? "key: unknown key" : "pad: unknown gamepad button") + " \"" + name +
+                                "\"");
           Input& in = r.runtime().input();
           auto set = [&](bool down) {
-            if (key) in.setKey(code, down);
-            else in.setGamepadButton(code, down);
+            if (key)
+              in.setKey(code, down);
+            else
+              in.setGamepadButton(code, down);
           };
           if (a.size() == 2) {
             set(a[1] == "down");
@@ -522,18 +525,20 @@ void ScenarioRunner::addBuiltinCommands() {
             return Outcome::bad(std::string("bad field JSON: ") + e.what());
           }
         }
-        if (!addComponentFromJson(*o, unquote(a[1]), fields, err)) return Outcome::bad(err);
+        if (auto added = addComponentFromJson(*o, unquote(a[1]), fields); !added) return Outcome::bad(added.error());
         return Outcome::pass();
       });
-  add("set", "set ADDRESS text \"...\"", "set a label's text\n" + helpLine("set ADDRESS tag NAME", "set an object's tag (a trigger zone's kind)") +
-                                             "\nset ADDRESS scale|position|anchored|rotation|color V...   set an element's property",
+  add("set", "set ADDRESS text \"...\"",
+      "set a label's text\n" + helpLine("set ADDRESS tag NAME", "set an object's tag (a trigger zone's kind)") +
+          "\nset ADDRESS scale|position|anchored|rotation|color V...   set an element's property",
       3, 6, [objectAt](ScenarioRunner& r, const Args& a, const std::string&) {
         std::string err;
         SceneObject* o = objectAt(r, a[0], err);
         if (!o) return Outcome::bad(err);
         const std::string& prop = a[1];
         if (prop == "tag" || prop == "text") {
-          if (auto c = wordCount(a, 3, 3, "set ADDRESS " + prop + (prop == "tag" ? " NAME" : " \"...\"")); !c.ok) return c;
+          if (auto c = wordCount(a, 3, 3, "set ADDRESS " + prop + (prop == "tag" ? " NAME" : " \"...\"")); !c.ok)
+            return c;
           if (prop == "tag") {
             o->setTag(unquote(a[2]));
             return Outcome::pass();
@@ -543,10 +548,12 @@ void ScenarioRunner::addBuiltinCommands() {
           l->setText(unquote(a[2]));
           return Outcome::pass();
         }
-        const std::map<std::string, size_t> sizes = {{"scale", 3}, {"position", 3}, {"rotation", 3}, {"anchored", 2}, {"color", 4}};
+        const std::map<std::string, size_t> sizes = {
+            {"scale", 3}, {"position", 3}, {"rotation", 3}, {"anchored", 2}, {"color", 4}};
         auto size = sizes.find(prop);
         if (size == sizes.end())
-          return Outcome::bad("set: unknown property \"" + prop + "\" (text, tag, scale, position, rotation, anchored, color)");
+          return Outcome::bad("set: unknown property \"" + prop +
+                              "\" (text, tag, scale, position, rotation, anchored, color)");
         if (a.size() != size->second + 2)
           return Outcome::bad("set " + prop + " takes " + std::to_string(size->second) + " numbers");
         std::vector<float> v;
@@ -580,8 +587,9 @@ void ScenarioRunner::addBuiltinCommands() {
           return Outcome::pass();
         });
   }
-  add("print", "print ADDRESS|Type.field", "print the value alone on one line (a label: its text)\n" +
-                                               helpLine("print pref int|float KEY", "print a saved value, or (missing)"),
+  add("print", "print ADDRESS|Type.field",
+      "print the value alone on one line (a label: its text)\n" +
+          helpLine("print pref int|float KEY", "print a saved value, or (missing)"),
       1, 3, [objectAt](ScenarioRunner& r, const Args& a, const std::string& u) {
         if (a[0] == "pref") {
           const std::string pu = "print pref int|float KEY";
@@ -733,7 +741,8 @@ std::optional<json> ScenarioRunner::value(const std::string& address, std::strin
         }
         break;
       case Step::Index:
-        if (!val || !val->is_array()) return error = "[" + std::to_string(s.index) + "] on a value that is no array", std::nullopt;
+        if (!val || !val->is_array())
+          return error = "[" + std::to_string(s.index) + "] on a value that is no array", std::nullopt;
         if (s.index < 0 || static_cast<size_t>(s.index) >= val->size())
           return error = "index " + std::to_string(s.index) + " outside " + address, std::nullopt;
         val = (*val)[static_cast<size_t>(s.index)];
@@ -841,22 +850,24 @@ Outcome ScenarioRunner::press(const std::string& address) {
 
 void ScenarioRunner::addBuiltinExpectations() {
   using Check = std::function<Outcome(ScenarioRunner&, const Args&, const std::string&)>;
-  auto add = [this](const std::string& name, const std::string& u, const std::string& what, size_t least,
-                    size_t most, Check check) {
+  auto add = [this](const std::string& name, const std::string& u, const std::string& what, size_t least, size_t most,
+                    const Check& check) {
     addExpectation(name, helpLine(u, what), [u = "expect " + u, least, most, check](ScenarioRunner& r, const Args& a) {
       if (auto o = wordCount(a, least, most, u); !o.ok) return o;
       return check(r, a, u);
     });
   };
   // An expectation on one number: KIND OP V [~TOL].
-  auto addNumber = [add](const std::string& name, const std::string& what, std::function<json(ScenarioRunner&)> read) {
+  auto addNumber = [add](const std::string& name, const std::string& what,
+                         const std::function<json(ScenarioRunner&)>& read) {
     add(name, name + " OP V [~TOL]", what, 2, 3, [what, read](ScenarioRunner& r, const Args& a, const std::string& u) {
       return compareWords(a, 0, read(r), what, u);
     });
   };
 
-  add("pref", "pref int|float KEY OP VALUE [~TOL]", "a saved value (a missing one reads null)\n" +
-                                                      helpLine("pref has|missing KEY", "whether a value is saved under KEY"),
+  add("pref", "pref int|float KEY OP VALUE [~TOL]",
+      "a saved value (a missing one reads null)\n" +
+          helpLine("pref has|missing KEY", "whether a value is saved under KEY"),
       2, 5, [](ScenarioRunner& r, const Args& a, const std::string& u) {
         const std::string key = unquote(a[1]);
         if (a[0] == "has" || a[0] == "missing") {
@@ -887,8 +898,8 @@ void ScenarioRunner::addBuiltinExpectations() {
         const std::string address = unquote(a[0]);
         if (SceneObject* o = r.object(address, err)) return Outcome::fail("no object at " + address, o->path());
         // Absence passes; an address that cannot be read is still a bad line.
-        const bool absent = err.rfind("no object at ", 0) == 0 ||
-                            (err.rfind("no ", 0) == 0 && err.size() > 13 && err.substr(err.size() - 13) == " in the scene");
+        const bool absent = err.rfind("no object at ", 0) == 0 || (err.rfind("no ", 0) == 0 && err.size() > 13 &&
+                                                                   err.substr(err.size() - 13) == " in the scene");
         return absent ? Outcome::pass() : Outcome::bad(err);
       });
   add("visible", "visible ADDRESS", "active and not fully transparent", 1, 1,
@@ -965,8 +976,9 @@ void ScenarioRunner::addBuiltinExpectations() {
             if (prefix ? l.text.rfind(want, 0) == 0 : l.text == want) return Outcome::pass();
             last = l.text;
           }
-          return Outcome::fail(kind + (prefix ? " starting \"" : " \"") + want + "\"",
-                               last.empty() ? "no such line" : "no such line (last: \"" + last + "\")");
+          std::string expected = kind;
+          expected.append(prefix ? " starting \"" : " \"").append(want).append("\"");
+          return Outcome::fail(expected, last.empty() ? "no such line" : "no such line (last: \"" + last + "\")");
         });
   }
   add("vibrations", "vibrations OP N", "vibrations since the last mark", 2, 2,
@@ -980,11 +992,18 @@ void ScenarioRunner::addBuiltinExpectations() {
           const std::string got = url ? r.hooks_.lastUrl() : r.hooks_.clipboard();
           const std::string want = unquote(a[1]);
           bool ok = false;
-          if (a[0] == "==") ok = got == want;
-          else if (a[0] == "starts") ok = got.rfind(want, 0) == 0;
-          else if (a[0] == "ends") ok = got.size() >= want.size() && got.compare(got.size() - want.size(), want.size(), want) == 0;
-          else return usage(u);
-          return ok ? Outcome::pass() : Outcome::fail(kind + " " + a[0] + " \"" + want + "\"", "\"" + got + "\"");
+          if (a[0] == "==")
+            ok = got == want;
+          else if (a[0] == "starts")
+            ok = got.rfind(want, 0) == 0;
+          else if (a[0] == "ends")
+            ok = got.size() >= want.size() && got.compare(got.size() - want.size(), want.size(), want) == 0;
+          else
+            return usage(u);
+          if (ok) return Outcome::pass();
+          std::string expected = kind;
+          expected.append(" ").append(a[0]).append(" \"").append(want).append("\"");
+          return Outcome::fail(expected, "\"" + got + "\"");
         });
   }
   add("quit", "quit", "the game asked to quit", 0, 0, [](ScenarioRunner& r, const Args&, const std::string&) {
@@ -1005,7 +1024,7 @@ void ScenarioRunner::addShapeExpectations() {
   // Vector properties: KIND ADDRESS == V... [~TOL], each value within 1e-3 by default.
   using Read = std::function<Result<std::vector<float>>(SceneObject&)>;
   auto add = [this](const std::string& kind, const std::string& values, const std::string& what, size_t count,
-                    Read read) {
+                    const Read& read) {
     const std::string u = "expect " + kind + " ADDRESS == " + values + " [~TOL]";
     addExpectation(kind, helpLine(kind + " ADDRESS == " + values + " [~TOL]", what),
                    [kind, u, count, read](ScenarioRunner& r, const Args& a) {

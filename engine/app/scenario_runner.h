@@ -27,10 +27,12 @@ struct Outcome {
   bool ok = true;
   std::string expected;  ///< for a failed expectation
   std::string got;
-  std::string error;     ///< for a bad command (syntax, missing object)
+  std::string error;  ///< for a bad command (syntax, missing object)
 
   static Outcome pass() { return {}; }
-  static Outcome fail(std::string expected, std::string got) { return {false, std::move(expected), std::move(got), {}}; }
+  static Outcome fail(std::string expected, std::string got) {
+    return {false, std::move(expected), std::move(got), {}};
+  }
   static Outcome bad(std::string error) { return {false, {}, {}, std::move(error)}; }
 };
 
@@ -40,12 +42,12 @@ class ScenarioRunner {
  public:
   /// What the runner needs from the game around the runtime.
   struct Hooks {
-    std::function<Runtime&()> runtime;           ///< the live runtime (changes on restart)
-    std::function<void()> boot;                  ///< loads scene 0 from a clean start
-    std::function<void()> restart;               ///< quits and starts the game again on the same data
-    std::function<void()> frame;                 ///< one 1/60 s frame
-    std::function<void()> mark;                  ///< resets every counter
-    std::function<int(const std::string&)> soundCount;  ///< one-shots by clip name
+    std::function<Runtime&()> runtime;                     ///< the live runtime (changes on restart)
+    std::function<void()> boot;                            ///< loads scene 0 from a clean start
+    std::function<void()> restart;                         ///< quits and starts the game again on the same data
+    std::function<void()> frame;                           ///< one 1/60 s frame
+    std::function<void()> mark;                            ///< resets every counter
+    std::function<int(const std::string&)> soundCount;     ///< one-shots by clip name
     std::function<std::vector<std::string>()> soundClips;  ///< the clip names a script may count
     std::function<float()> listenerVolume;
     std::function<std::optional<float>(SceneObject&)> sourceVolume;

@@ -16,7 +16,7 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 }  // namespace
 
 ClipResult readWav(std::string name, std::span<const uint8_t> bytes, const std::string& where) {
-  auto fail = [&](const std::string& why) { return ClipResult{std::nullopt, where + ": " + why}; };
+  auto fail = [&](const std::string& why) -> ClipResult { return vorn::fail(where + ": " + why); };
   if (bytes.size() < 12 || !tagIs(bytes.data(), "RIFF") || !tagIs(bytes.data() + 8, "WAVE"))
     return fail("not a WAV file");
 
@@ -67,14 +67,14 @@ ClipResult readWav(std::string name, std::span<const uint8_t> bytes, const std::
                                  : static_cast<int16_t>((static_cast<int>(data[i]) - 128) << 8);  // 8-bit is unsigned
   }
   clip.length = static_cast<float>(static_cast<double>(frames) / rate);
-  return {std::move(clip), {}};
+  return clip;
 }
 
 ClipResult loadWavFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return {std::nullopt, file.string() + ": cannot be opened"};
+  if (!in) return fail(file.string() + ": cannot be opened");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {std::nullopt, file.string() + ": read error"};
+  if (in.bad()) return fail(file.string() + ": read error");
   return readWav(file.stem().string(), bytes, file.string());
 }
 

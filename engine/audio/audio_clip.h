@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace vorn {
 
 struct AudioClip {
@@ -21,10 +23,7 @@ struct AudioClip {
 };
 
 /// A clip, or a message saying why there is none.
-struct ClipResult {
-  std::optional<AudioClip> clip;
-  std::string error;
-};
+using ClipResult = Result<AudioClip>;
 
 /// Reads a PCM WAV (8 or 16 bits, 1 or 2 channels, any rate) from memory. `where` names the
 /// source in error messages.

@@ -44,11 +44,11 @@ int AudioSystem::loadClips(const std::filesystem::path& folder) {
   int loaded = 0;
   for (const auto& f : files) {
     ClipResult r = loadWavFile(f);
-    if (!r.clip) {
-      logError("audio: " + r.error + "; clip skipped");
+    if (!r) {
+      logError("audio: " + r.error() + "; clip skipped");
       continue;
     }
-    addClip(std::move(*r.clip));
+    addClip(std::move(*r));
     ++loaded;
   }
   return loaded;

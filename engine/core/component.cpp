@@ -14,19 +14,39 @@ void Component::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (!object_ || destroyed_ || !object_->activeInHierarchy()) return;
   if (enabled && !live_) {
-    if (!awoken_) {
-      // Switched on by a sibling's awake before the activation reached it: wake it first.
-      awoken_ = true;
-      runtime().callSafely(*this, "awake", [this] { awake(); });
-      if (!enabled_ || live_ || destroyed_ || !object_->activeInHierarchy()) return;
-    }
-    live_ = true;
-    runtime().callSafely(*this, "onEnable", [this] { onEnable(); });
-    runtime().queueStart(*this);
-  } else if (!enabled && live_) {
-    live_ = false;
-    runtime().callSafely(*this, "onDisable", [this] { onDisable(); });
+    // Switched on by a sibling's awake before the activation reached it: wake it first.
+    wakeOnce();
+    if (canGoLive()) goLive();
+  } else if (!enabled) {
+    goDormant();
   }
+}
+
+bool Component::wakeOnce() {
+  if (awoken_) return false;
+  awoken_ = true;
+  runtime().callSafely(*this, "awake", [this] { awake(); });
+  return true;
+}
+
+bool Component::canGoLive() const { return enabled_ && !live_ && !destroyed_ && object_->activeInHierarchy(); }
+
+void Component::goLive() {
+  live_ = true;
+  runtime().callSafely(*this, "onEnable", [this] { onEnable(); });
+  runtime().queueStart(*this);
+}
+
+void Component::goDormant() {
+  if (!live_) return;
+  live_ = false;
+  runtime().callSafely(*this, "onDisable", [this] { onDisable(); });
+}
+
+void Component::finish() {
+  destroyed_ = true;
+  if (awoken_) runtime().callSafely(*this, "onDestroy", [this] { onDestroy(); });
+  runtime().componentFinished(*this);
 }
 
 void Component::invokeLater(std::string_view method, float seconds) { runtime().invokeLater(*this, method, seconds); }

@@ -1,5 +1,5 @@
 #pragma once
-/// Input state for one frame, filled by the app from the platform's events (frame step 1)
+/// Input state for one frame, filled by the app from the platform's events (FrameStep::PlatformEvents)
 /// or by a scenario script. Readers never see platform event types.
 #include <array>
 #include <cstdint>

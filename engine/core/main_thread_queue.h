@@ -1,5 +1,5 @@
 #pragma once
-/// Callbacks posted from any thread, run on the main thread once per frame (frame step 2).
+/// Callbacks posted from any thread, run on the main thread once per frame (FrameStep::MainThreadQueue).
 #include <functional>
 #include <mutex>
 #include <vector>

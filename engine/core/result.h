@@ -23,8 +23,8 @@ inline Failure fail(std::string message) { return Failure{std::move(message)}; }
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  Result(Failure f) : v_(std::in_place_index<1>, std::move(f.message)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(Failure f) : v_(std::in_place_index<1>, std::move(f.message)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -62,7 +62,7 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Failure f) : error_(std::move(f.message)) {}  // NOLINT(google-explicit-constructor)
+  Result(Failure f) : error_(std::move(f.message)) {}
 
   bool ok() const { return !error_; }
   explicit operator bool() const { return ok(); }

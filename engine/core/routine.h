@@ -64,9 +64,9 @@ struct Wait {
 inline Wait waitSeconds(float seconds) { return {WaitKind::Seconds, seconds}; }
 /// The same in unscaled time (runs while the time scale is 0).
 inline Wait waitSecondsUnscaled(float seconds) { return {WaitKind::UnscaledSeconds, seconds}; }
-/// Resumes after this frame's drawing (frame step 11).
+/// Resumes after this frame's drawing (FrameStep::EndOfFrameRoutines).
 inline Wait waitEndOfFrame() { return {WaitKind::EndOfFrame, 0.f}; }
-/// Resumes in the next frame, after the updates (frame step 7).
+/// Resumes in the next frame, after the updates (FrameStep::TimersAndRoutines).
 inline Wait nextFrame() { return {WaitKind::NextFrame, 0.f}; }
 
 }  // namespace vorn

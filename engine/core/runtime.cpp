@@ -21,7 +21,14 @@ Runtime::~Runtime() {
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
+  while (!ownedSystems_.empty()) ownedSystems_.pop_back();  // last added goes first
+  for (System* s : systems_) s->attachedTo_ = nullptr;
+  systems_.clear();
   tCurrent = previous_;
+}
+
+System::~System() {
+  if (attachedTo_) attachedTo_->removeSystem(this);
 }
 
 Runtime* Runtime::current() { return tCurrent; }
@@ -105,6 +112,12 @@ void Runtime::queueStart(Component& c) {
   startQueue_.push_back(Ref<Component>(&c));
 }
 
+void Runtime::componentFinished(Component& c) {
+  for (System* s : systems_) s->componentDestroyed(c);
+  for (auto& r : routines_)
+    if (r->owner.get() == &c) r->stopped = true;
+}
+
 void Runtime::notifyActivity(SceneObject& o, bool active) {
   if (!active)
     for (auto& r : routines_)
@@ -117,12 +130,8 @@ void Runtime::scheduleDestroy(Component& c) { destroyComponents_.push_back(Ref<C
 
 void Runtime::destroyTree(SceneObject& o) {
   for (auto& child : o.children_) destroyTree(*child);
-  for (auto& c : o.components_) {
-    if (c->destroyed_) continue;
-    c->destroyed_ = true;
-    if (c->awoken_) callSafely(*c, "onDestroy", [&] { c->onDestroy(); });
-    for (System* s : systems_) s->componentDestroyed(*c);
-  }
+  for (auto& c : o.components_)
+    if (!c->destroyed_) c->finish();
   for (auto& r : routines_)
     if (r->object.get() == &o) r->stopped = true;
 }
@@ -152,15 +161,8 @@ void Runtime::destroyPending() {
     for (auto& ref : comps) {
       Component* c = ref.get();
       if (!c || c->destroyed_) continue;
-      if (c->live_) {
-        c->live_ = false;
-        callSafely(*c, "onDisable", [&] { c->onDisable(); });
-      }
-      c->destroyed_ = true;
-      if (c->awoken_) callSafely(*c, "onDestroy", [&] { c->onDestroy(); });
-      for (System* s : systems_) s->componentDestroyed(*c);
-      for (auto& r : routines_)
-        if (r->owner.get() == c) r->stopped = true;
+      c->goDormant();
+      c->finish();
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
       componentsDirty_ = true;
       ++componentsVersion_;
@@ -184,7 +186,8 @@ void Runtime::destroyPending() {
 }
 
 void Runtime::compactComponents() {
-  // Mid-frame removals (destroyImmediate from an update) leave null slots until step 12,
+  // Mid-frame removals (destroyImmediate from an update) leave null slots until the
+  // frame's SceneLoad step,
   // so the passes that index components_ neither skip nor repeat anyone.
   if (!componentsDirty_ || iterating_) return;
   std::erase(components_, nullptr);
@@ -423,6 +426,63 @@ void Runtime::runFixedSteps() {
   time_.fixedAlpha = static_cast<float>(fixedAccumulator_ / step);
 }
 
+void Runtime::runUpdates(uint8_t wants) {
+  // Indexed, not iterated: a component made by an update joins the next frame's pass.
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->live_ || !c->started_ || !(c->wants_ & wants)) continue;
+    if (wants == Component::kWantsUpdate)
+      callSafely(*c, "update", [c] { c->update(); });
+    else
+      callSafely(*c, "lateUpdate", [c] { c->lateUpdate(); });
+  }
+}
+
+void Runtime::runStep(FrameStep step) {
+  switch (step) {
+    case FrameStep::PlatformEvents:
+      for (System* s : systems_) s->beginFrame(*this);
+      break;
+    case FrameStep::MainThreadQueue:
+      queue_.drain();
+      break;
+    case FrameStep::Starts:
+      runStarts();
+      break;
+    case FrameStep::FixedSteps:
+      runFixedSteps();
+      break;
+    case FrameStep::UiEvents:
+      for (System* s : systems_) s->uiEvents(*this);
+      break;
+    case FrameStep::Updates:
+      runUpdates(Component::kWantsUpdate);
+      break;
+    case FrameStep::TimersAndRoutines:
+      runTimers();
+      resumeRoutines(false);
+      break;
+    case FrameStep::Tweens:
+      for (System* s : systems_) s->afterRoutines(*this);
+      break;
+    case FrameStep::LateUpdates:
+      runUpdates(Component::kWantsLateUpdate);
+      break;
+    case FrameStep::Draw:
+      for (System* s : systems_) s->draw(*this);
+      break;
+    case FrameStep::EndOfFrameRoutines:
+      resumeRoutines(true);
+      iterating_ = false;
+      break;
+    case FrameStep::SceneLoad:
+      destroyPending();
+      if (pendingScene_ >= 0) doSceneLoad(pendingScene_);
+      break;
+  }
+}
+
 void Runtime::frame(float realDelta) {
   const float unscaled = std::clamp(realDelta, 0.f, time_.maxDeltaTime);
   time_.unscaledDeltaTime = unscaled;
@@ -432,41 +492,20 @@ void Runtime::frame(float realDelta) {
   ++time_.frameCount;
 
   iterating_ = true;
-  for (System* s : systems_) s->beginFrame(*this);  // 1
-  queue_.drain();                                   // 2
-  runStarts();                                      // 3
-  runFixedSteps();                                  // 4
-  for (System* s : systems_) s->uiEvents(*this);    // 5
-  {                                                 // 6
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->live_ && c->started_ && (c->wants_ & Component::kWantsUpdate))
-        callSafely(*c, "update", [c] { c->update(); });
-    }
-  }
-  runTimers();                                          // 7
-  resumeRoutines(false);
-  for (System* s : systems_) s->afterRoutines(*this);  // 8
-  {                                                     // 9
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->live_ && c->started_ && (c->wants_ & Component::kWantsLateUpdate))
-        callSafely(*c, "lateUpdate", [c] { c->lateUpdate(); });
-    }
-  }
-  for (System* s : systems_) s->draw(*this);  // 10
-  resumeRoutines(true);                       // 11
-  iterating_ = false;
-  destroyPending();                           // 12
-  if (pendingScene_ >= 0) doSceneLoad(pendingScene_);
-
+  for (FrameStep step : kFrameSteps) runStep(step);
   for (System* s : systems_) s->endFrame(*this);
   for (auto& fn : frameEnd_) fn();
   input_.beginFrame();  // edges seen by this frame are done; the next frame's events follow
 }
 
-void Runtime::removeSystem(System* system) { std::erase(systems_, system); }
+void Runtime::addSystem(System* system) {
+  assert(system && !system->attachedTo_ && "a system serves one runtime at a time");
+  system->attachedTo_ = this;
+  systems_.push_back(system);
+}
+
+void Runtime::removeSystem(System* system) {
+  if (std::erase(systems_, system)) system->attachedTo_ = nullptr;
+}
 
 }  // namespace vorn

@@ -38,20 +38,49 @@ struct Time {
   uint64_t frameCount = 0;
 };
 
+/// The frame's steps, in the order Runtime::frame runs them. Comments elsewhere name them
+/// (FrameStep::Updates), not their positions.
+enum class FrameStep : uint8_t {
+  PlatformEvents,      ///< systems read the platform's events: quit, window, pointer, keys, pad
+  MainThreadQueue,     ///< callbacks posted from other threads run (the ads' answers)
+  Starts,              ///< components enabled since the last frame and not started get start
+  FixedSteps,          ///< per fixed step: fixed updates, the physics step, trigger events
+  UiEvents,            ///< pointer events and clicks reach buttons, sliders and handlers
+  Updates,             ///< per-frame updates
+  TimersAndRoutines,   ///< timed calls, then waiting routines whose (scaled) time has come
+  Tweens,              ///< systems after the routines: the tweens advance
+  LateUpdates,         ///< late updates, "after each frame's updates"
+  Draw,                ///< drawing (nothing headless)
+  EndOfFrameRoutines,  ///< routines waiting for the end of the frame resume
+  SceneLoad,           ///< pending destruction, then a requested scene load
+};
+inline constexpr FrameStep kFrameSteps[] = {
+    FrameStep::PlatformEvents, FrameStep::MainThreadQueue,   FrameStep::Starts,      FrameStep::FixedSteps,
+    FrameStep::UiEvents,       FrameStep::Updates,           FrameStep::TimersAndRoutines, FrameStep::Tweens,
+    FrameStep::LateUpdates,    FrameStep::Draw,              FrameStep::EndOfFrameRoutines, FrameStep::SceneLoad};
+
 /// Hooks for the engine's other layers, called at fixed steps of the frame.
 class System {
  public:
-  virtual ~System() = default;
-  virtual void beginFrame(Runtime&) {}             ///< step 1 (platform events)
-  virtual void fixedStep(Runtime&, float) {}       ///< step 4, after the fixed updates
-  virtual void afterFixedStep(Runtime&) {}         ///< step 4, trigger events
-  virtual void uiEvents(Runtime&) {}               ///< step 5
-  virtual void afterRoutines(Runtime&) {}          ///< step 8 (tweens)
-  virtual void draw(Runtime&) {}                   ///< step 10
-  virtual void endFrame(Runtime&) {}               ///< after step 12
+  System() = default;
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+  /// Leaves the runtime it was added to, so a system may go before its runtime.
+  virtual ~System();
+  virtual void beginFrame(Runtime&) {}             ///< FrameStep::PlatformEvents
+  virtual void fixedStep(Runtime&, float) {}       ///< FrameStep::FixedSteps, after the fixed updates
+  virtual void afterFixedStep(Runtime&) {}         ///< FrameStep::FixedSteps, trigger events
+  virtual void uiEvents(Runtime&) {}               ///< FrameStep::UiEvents
+  virtual void afterRoutines(Runtime&) {}          ///< FrameStep::Tweens
+  virtual void draw(Runtime&) {}                   ///< FrameStep::Draw
+  virtual void endFrame(Runtime&) {}               ///< after FrameStep::SceneLoad
   virtual void objectActivityChanged(SceneObject&, bool /*active*/) {}
   virtual void componentDestroyed(Component&) {}
   virtual void sceneLoaded(Runtime&, int /*buildIndex*/) {}
+
+ private:
+  friend class Runtime;
+  Runtime* attachedTo_ = nullptr;
 };
 
 class Runtime {
@@ -120,7 +149,7 @@ class Runtime {
   /// Builds scene `buildIndex` into this runtime; returns false (after logging) on failure.
   using SceneLoader = std::function<bool(Runtime&, int buildIndex)>;
   void setSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
-  /// Asks for scene `buildIndex`; the load happens after the current frame (step 12).
+  /// Asks for scene `buildIndex`; the load happens at the end of this frame (FrameStep::SceneLoad).
   void loadScene(int buildIndex);
   /// Loads at once (before the first frame, or from tools).
   bool loadSceneNow(int buildIndex);
@@ -145,9 +174,26 @@ class Runtime {
   size_t runningRoutines() const;
 
   // --- systems and services ----------------------------------------------------------
-  void addSystem(System* system) { systems_.push_back(system); }
+  /// Adds a system the runtime does not own. Either may be destroyed first: a system leaves
+  /// its runtime when it goes, and a runtime lets go of its systems when it goes.
+  void addSystem(System* system);
+  /// Adds a system the runtime owns; it goes with the runtime, after the last scene.
+  template <class T>
+  T& addSystem(std::unique_ptr<T> system) {
+    T& s = *system;
+    ownedSystems_.push_back(std::move(system));
+    addSystem(&s);
+    return s;
+  }
   void removeSystem(System* system);
   const std::vector<System*>& systems() const { return systems_; }
+  /// The first system that is a T, or nullptr.
+  template <class T>
+  T* system() const {
+    for (System* s : systems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
   void setPrefs(Prefs* p) { prefs_ = p; }
   void setAudio(AudioSystem* a) { audio_ = a; }
   void setPlatform(Platform* p) { platform_ = p; }
@@ -189,6 +235,8 @@ class Runtime {
   void reportUncaught(Component& c, const char* moment, const char* what);
   void registerComponent(Component& c);
   void queueStart(Component& c);
+  /// A component's onDestroy has run: the systems hear of it and its routines stop.
+  void componentFinished(Component& c);
   void notifyActivity(SceneObject& o, bool active);
   void scheduleDestroy(SceneObject& o);
   void scheduleDestroy(Component& c);
@@ -196,6 +244,8 @@ class Runtime {
   void objectDeactivated(SceneObject& o);
 
  private:
+  void runStep(FrameStep step);
+  void runUpdates(uint8_t wants);
   void runStarts();
   void runFixedSteps();
   void runTimers();
@@ -246,6 +296,7 @@ class Runtime {
   uint64_t sceneLoads_ = 0;
 
   std::vector<System*> systems_;
+  std::vector<std::unique_ptr<System>> ownedSystems_;
   std::vector<std::function<void()>> frameEnd_;
   Prefs* prefs_ = nullptr;
   AudioSystem* audio_ = nullptr;

@@ -44,19 +44,10 @@ void SceneObject::fireActivation(bool nowActive) {
     if (c->destroyed_) continue;
     if (nowActive) {
       if (!activeInHierarchy_) break;  // an earlier component hid us again
-      if (!c->awoken_) {
-        c->awoken_ = true;
-        runtime_->callSafely(*c, "awake", [c] { c->awake(); });
-        if (!self.get() || !activeInHierarchy_) break;
-      }
-      if (c->enabled_ && !c->live_ && !c->destroyed_) {
-        c->live_ = true;
-        runtime_->callSafely(*c, "onEnable", [c] { c->onEnable(); });
-        runtime_->queueStart(*c);
-      }
-    } else if (c->live_) {
-      c->live_ = false;
-      runtime_->callSafely(*c, "onDisable", [c] { c->onDisable(); });
+      if (c->wakeOnce() && (!self.get() || !activeInHierarchy_)) break;
+      if (c->canGoLive()) c->goLive();
+    } else {
+      c->goDormant();
     }
   }
   // A moment that flipped the object again has already told the systems its final state.
@@ -114,13 +105,8 @@ Component& SceneObject::attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   runtime_->registerComponent(*c);
   if (activeInHierarchy_) {
-    c->awoken_ = true;
-    runtime_->callSafely(*c, "awake", [c] { c->awake(); });
-    if (activeInHierarchy_ && c->enabled_ && !c->live_ && !c->destroyed_) {
-      c->live_ = true;
-      runtime_->callSafely(*c, "onEnable", [c] { c->onEnable(); });
-      runtime_->queueStart(*c);
-    }
+    c->wakeOnce();
+    if (c->canGoLive()) c->goLive();
   }
   return *c;
 }

@@ -30,7 +30,7 @@ bool Collider::compareTag(std::string_view tag) const { return object().compareT
 Rigidbody* Collider::attachedRigidbody() const { return owner_; }
 
 void Collider::onEnable() {
-  if (PhysicsSystem* s = PhysicsSystem::of(runtime())) s->add(*this);
+  if (PhysicsSystem* s = runtime().system<PhysicsSystem>()) s->add(*this);
 }
 
 void Collider::onDisable() {

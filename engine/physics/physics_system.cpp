@@ -22,12 +22,6 @@ PhysicsSystem::~PhysicsSystem() {
   }
 }
 
-PhysicsSystem* PhysicsSystem::of(Runtime& runtime) {
-  for (System* s : runtime.systems())
-    if (auto* p = dynamic_cast<PhysicsSystem*>(s)) return p;
-  return nullptr;
-}
-
 // --- registration ------------------------------------------------------------------------
 
 void PhysicsSystem::add(Rigidbody& rb) {

@@ -25,7 +25,8 @@ class PhysicsSystem final : public System {
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
   /// The physics system registered on `runtime`, or nullptr.
-  static PhysicsSystem* of(Runtime& runtime);
+  /// Kept for callers written before Runtime::system<T>(); use runtime.system<PhysicsSystem>().
+  static PhysicsSystem* of(Runtime& runtime) { return runtime.system<PhysicsSystem>(); }
 
   PhysicsWorld& world() { return world_; }
   void setGravity(const glm::vec3& g) { world_.setGravity(g); }

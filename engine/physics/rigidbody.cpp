@@ -90,7 +90,7 @@ void Rigidbody::applyTo(PhysicsBody& b) const {
 }
 
 void Rigidbody::onEnable() {
-  if (PhysicsSystem* s = PhysicsSystem::of(runtime())) s->add(*this);
+  if (PhysicsSystem* s = runtime().system<PhysicsSystem>()) s->add(*this);
 }
 
 void Rigidbody::onDisable() {

@@ -79,19 +79,14 @@ bool GlyphAtlas::allocate(int w, int h, glm::ivec2& position) {
   return true;
 }
 
-std::unique_ptr<Font> Font::load(const std::string& path, std::string* error, int faceIndex) {
+Result<std::unique_ptr<Font>> Font::load(const std::string& path, int faceIndex) {
   std::unique_ptr<Font> font(new Font());
   FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) {
-    if (error) *error = "cannot start FreeType";
-    return nullptr;
-  }
+  if (FT_Init_FreeType(&lib)) return fail("cannot start FreeType");
   font->library_ = lib;
   FT_Face face = nullptr;
-  if (path.empty() || FT_New_Face(lib, path.c_str(), faceIndex, &face)) {
-    if (error) *error = (path.empty() ? std::string("no font file found") : path) + ": cannot load font face";
-    return nullptr;
-  }
+  if (path.empty() || FT_New_Face(lib, path.c_str(), faceIndex, &face))
+    return fail((path.empty() ? std::string("no font file found") : path) + ": cannot load font face");
   font->face_ = face;
   font->path_ = path;
   return font;

@@ -9,6 +9,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/result.h"
+
 namespace vorn {
 
 /// Path of the interface font: `configured` when it names a file, else $VORN_FONT, else the
@@ -56,8 +58,8 @@ struct GlyphInfo {
 /// A font face at any pixel size; glyphs are rasterized into the atlas on first use.
 class Font {
  public:
-  /// Loads face `faceIndex` of a font file; null with `error` set on failure.
-  static std::unique_ptr<Font> load(const std::string& path, std::string* error = nullptr, int faceIndex = 0);
+  /// Loads face `faceIndex` of a font file.
+  static Result<std::unique_ptr<Font>> load(const std::string& path, int faceIndex = 0);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

@@ -8,9 +8,7 @@
 namespace vorn {
 
 namespace {
-void setError(std::string* error, const std::string& what) {
-  if (error) *error = what + ": " + SDL_GetError();
-}
+Failure sdlFailure(const std::string& what) { return fail(what + ": " + SDL_GetError()); }
 }  // namespace
 
 namespace {
@@ -37,62 +35,47 @@ void GlContext::setWindowAttributes(int msaaSamples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples);
 }
 
-std::unique_ptr<GlContext> GlContext::forWindow(SDL_Window* window, std::string* error) {
+Result<std::unique_ptr<GlContext>> GlContext::forWindow(SDL_Window* window) {
   std::unique_ptr<GlContext> ctx(new GlContext());
   ctx->window_ = window;
-  if (!ctx->init(error)) return nullptr;
+  if (auto made = ctx->init(); !made) return fail(made.error());
   return ctx;
 }
 
-std::unique_ptr<GlContext> GlContext::offscreen(int width, int height, std::string* error) {
+Result<std::unique_ptr<GlContext>> GlContext::offscreen(int width, int height) {
   std::unique_ptr<GlContext> ctx(new GlContext());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     // No display reachable: the offscreen driver draws through EGL without one.
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        setError(error, "cannot start video (offscreen driver)");
-        return nullptr;
-      }
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlFailure("cannot start video (offscreen driver)");
     } else {
-      setError(error, "cannot start video");
-      return nullptr;
+      return sdlFailure("cannot start video");
     }
   }
   ctx->ownsVideo_ = true;
   setWindowAttributes(0);
   ctx->window_ = SDL_CreateWindow("vorn offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!ctx->window_) {
-    setError(error, "cannot create hidden window");
-    return nullptr;
-  }
+  if (!ctx->window_) return sdlFailure("cannot create hidden window");
   ctx->ownsWindow_ = true;
-  if (!ctx->init(error)) return nullptr;
+  if (auto made = ctx->init(); !made) return fail(made.error());
   return ctx;
 }
 
-bool GlContext::init(std::string* error) {
-  if (!window_) {
-    if (error) *error = "no window for the GL context";
-    return false;
-  }
+Result<void> GlContext::init() {
+  if (!window_) return fail("no window for the GL context");
   setVersionAttributes();
   context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    setError(error, "cannot create an OpenGL 3.3 core context");
-    return false;
-  }
+  if (!context_) return sdlFailure("cannot create an OpenGL 3.3 core context");
   SDL_GL_MakeCurrent(window_, context_);
 #ifndef __EMSCRIPTEN__
-  if (epoxy_gl_version() < 33) {
-    if (error) *error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version());
-    return false;
-  }
+  if (epoxy_gl_version() < 33)
+    return fail("OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version()));
 #endif
   renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  return true;
+  return success();
 }
 
 GlContext::~GlContext() {

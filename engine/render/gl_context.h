@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/result.h"
+
 struct SDL_Window;
 
 namespace vorn {
@@ -13,11 +15,11 @@ class GlContext {
  public:
   /// Window flags and attributes a window needs before forWindow(); call before creating it.
   static void setWindowAttributes(int msaaSamples = 0);
-  /// Context for a window made with SDL_WINDOW_OPENGL. Null with `error` set on failure.
-  static std::unique_ptr<GlContext> forWindow(SDL_Window* window, std::string* error = nullptr);
+  /// Context for a window made with SDL_WINDOW_OPENGL.
+  static Result<std::unique_ptr<GlContext>> forWindow(SDL_Window* window);
   /// A hidden window of `width` x `height` with its own context; initialises SDL video,
   /// falling back to the offscreen driver when no display is reachable.
-  static std::unique_ptr<GlContext> offscreen(int width, int height, std::string* error = nullptr);
+  static Result<std::unique_ptr<GlContext>> offscreen(int width, int height);
   ~GlContext();
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
@@ -38,7 +40,7 @@ class GlContext {
 
  private:
   GlContext() = default;
-  bool init(std::string* error);
+  Result<void> init();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext

@@ -55,10 +55,10 @@ GoldenResult compareWithGolden(const Picture& actual, const std::string& goldenP
   if (goldenUpdateRequested()) {
     std::error_code ec;
     fs::create_directories(fs::path(goldenPath).parent_path(), ec);
-    std::string error;
-    r.ok = writePng(goldenPath, actual, &error);
+    const auto written = writePng(goldenPath, actual);
+    r.ok = written.ok();
     r.regenerated = r.ok;
-    r.message = r.ok ? goldenPath + ": golden rewritten" : error;
+    r.message = r.ok ? goldenPath + ": golden rewritten" : written.error();
     return r;
   }
   std::string outDir = options.outputDir;
@@ -70,21 +70,22 @@ GoldenResult compareWithGolden(const Picture& actual, const std::string& goldenP
   const std::string actualPath = (fs::path(outDir) / (stem + ".actual.png")).string();
   const std::string diffPath = (fs::path(outDir) / (stem + ".diff.png")).string();
 
-  Picture expected;
-  std::string error;
-  if (!readPng(goldenPath, expected, &error)) {
-    writePng(actualPath, actual);
-    r.message = error + "; picture written to " + actualPath + " (set VORN_UPDATE_GOLDENS=1 to store it)";
+  auto expected = readPng(goldenPath);
+  if (!expected) {
+    const auto written = writePng(actualPath, actual);
+    r.message = expected.error() + (written ? "; picture written to " + actualPath : "; " + written.error()) +
+                " (set VORN_UPDATE_GOLDENS=1 to store it)";
     return r;
   }
   Picture diff;
-  r = compareImages(actual, expected, options, &diff);
+  r = compareImages(actual, *expected, options, &diff);
   if (!r.ok) {
     std::error_code ec;
     fs::create_directories(outDir, ec);
-    writePng(actualPath, actual);
-    if (!diff.empty()) writePng(diffPath, diff);
+    const auto written = writePng(actualPath, actual);
+    const auto diffWritten = diff.empty() ? success() : writePng(diffPath, diff);
     r.message = goldenPath + ": " + r.message + "; see " + actualPath + " and " + diffPath;
+    if (!written || !diffWritten) r.message += " (" + written.error() + diffWritten.error() + ")";
   }
   return r;
 }

@@ -20,30 +20,24 @@
 
 namespace vorn {
 
-bool writePng(const std::string& path, const Picture& image, std::string* error) {
-  if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) {
-    if (error) *error = path + ": nothing to write (empty picture)";
-    return false;
-  }
+Result<void> writePng(const std::string& path, const Picture& image) {
+  if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4)
+    return fail(path + ": nothing to write (empty picture)");
   errno = 0;
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
-    if (error) *error = path + ": cannot write PNG" + (errno ? std::string(": ") + std::strerror(errno) : "");
-    return false;
-  }
-  return true;
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4))
+    return fail(path + ": cannot write PNG" + (errno ? std::string(": ") + std::strerror(errno) : ""));
+  return success();
 }
 
-bool readPng(const std::string& path, Picture& image, std::string* error) {
+Result<Picture> readPng(const std::string& path) {
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    if (error) *error = path + ": cannot read PNG: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    return false;
-  }
-  image = Picture(w, h);
+  if (!data)
+    return fail(path + ": cannot read PNG: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+  Picture image(w, h);
   std::memcpy(image.pixels.data(), data, image.pixels.size());
   stbi_image_free(data);
-  return true;
+  return image;
 }
 
 }  // namespace vorn

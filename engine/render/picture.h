@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace vorn {
 
 /// An RGBA picture, 8 bits a channel, rows from the top.
@@ -19,9 +21,9 @@ struct Picture {
   const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
 };
 
-/// Writes a PNG; false with `error` set when the file cannot be written.
-bool writePng(const std::string& path, const Picture& image, std::string* error = nullptr);
-/// Reads a PNG (any channel count, converted to RGBA); false with `error` set on failure.
-bool readPng(const std::string& path, Picture& image, std::string* error = nullptr);
+/// Writes a PNG; fails naming the file when it cannot be written.
+Result<void> writePng(const std::string& path, const Picture& image);
+/// Reads a PNG (any channel count, converted to RGBA).
+Result<Picture> readPng(const std::string& path);
 
 }  // namespace vorn

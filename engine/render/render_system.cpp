@@ -103,17 +103,16 @@ void RenderSystem::requestScreenshot(std::string path, ScreenshotDone done) {
 void RenderSystem::draw(Runtime& rt) {
   drawFrame(rt);
   if (!screenshotPath_.empty()) {
-    std::string error;
-    const bool ok = writePng(screenshotPath_, renderer_.readPixels(), &error);
-    if (!ok) logError("screenshot: " + error);
+    const auto written = writePng(screenshotPath_, renderer_.readPixels());
+    if (!written) logError("screenshot: " + written.error());
     const std::string path = std::exchange(screenshotPath_, {});
-    if (auto done = std::exchange(screenshotDone_, {})) done(ok, ok ? path : error);
+    if (auto done = std::exchange(screenshotDone_, {})) done(written.ok(), written ? path : written.error());
   }
   if (window_) renderer_.present(*window_);
 }
 
 void RenderSystem::drawFrame(Runtime& rt) {
-  if (!renderer_.ok()) return;
+  if (!renderer_.status()) return;
   lastRuntime_ = &rt;
   const glm::ivec2 size = window_ ? window_->drawableSize() : frameSize_;
   if (qualityOf_) quality_ = qualityOf_();

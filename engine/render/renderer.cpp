@@ -160,9 +160,9 @@ Renderer::~Renderer() {
 Font* Renderer::font() {
   if (!fontTried_) {
     fontTried_ = true;
-    std::string err;
-    font_ = Font::load(findFontPath(fontPath_), &err);
-    if (!font_) logError("interface font: " + err + " (set VORN_FONT to a font file)");
+    auto loaded = Font::load(findFontPath(fontPath_));
+    if (loaded) font_ = std::move(*loaded);
+    else logError("interface font: " + loaded.error() + " (set VORN_FONT to a font file)");
   }
   return font_.get();
 }
@@ -227,14 +227,14 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
 bool Renderer::ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
                      const std::string& defines) {
   if (program.built()) return true;
-  if (!ok()) return false;
+  if (!status_) return false;
   const std::string vs = shaderSource(vertex, defines), fs = shaderSource(fragment, defines);
   std::string err;
   const bool built = cache_ ? cache_->build(program, name, vs, fs, &err)
                             : program.build(name, vs.c_str(), fs.c_str(), &err);
   if (!built) {
-    error_ = err.empty() ? std::string(name) + ": shader build failed" : err;
-    logError(error_);
+    status_ = fail(err.empty() ? std::string(name) + ": shader build failed" : err);
+    logError(status_.error());
     return false;
   }
   ++stats_.programsBuilt;
@@ -261,7 +261,7 @@ ShaderProgram* Renderer::uiProgram(bool icons) {
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
-  if (!ok()) return;
+  if (!status_) return;
   // Below full resolution the 3D view has a target (and the multisampling) of its own; the
   // interface is drawn over it at full resolution.
   const bool scaled = quality_.renderScale < 0.999f;
@@ -553,7 +553,7 @@ void Renderer::drawSceneView(const SceneViewCall& view) {
 }
 
 void Renderer::endFrame() {
-  if (!ok()) return;
+  if (!status_) return;
   ++frameNumber_;
   if (frameNumber_ % 120 == 0) sweepMeshes();
 

@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/result.h"
 #include "engine/render/font.h"
 #include "engine/render/picture.h"
 #include "engine/render/material.h"
@@ -88,14 +89,15 @@ class StaticBatch {
 
 class Renderer {
  public:
-  /// Needs a current GL 3.3 context. Check ok() before use. Programs are made on first use;
+  /// Needs a current GL 3.3 context. Check status() before use. Programs are made on first use;
   /// with `programCache` (a file in the save folder) their binaries are kept there.
   explicit Renderer(const std::filesystem::path& programCache = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+  /// Whether it can draw; a failure names the first program that did not build (the lit
+  /// geometry's build on first use, so this can turn into a failure later).
+  const Result<void>& status() const { return status_; }
 
   /// Merges and uploads static geometry.
   std::unique_ptr<StaticBatch> buildStatic(const std::vector<MeshInstance>& instances);
@@ -215,7 +217,7 @@ class Renderer {
   void showLayer(const UiLayer& layer);
   void sweepMeshes();
 
-  std::string error_;
+  Result<void> status_;
   bool sceneVisible_ = true;
   bool presented_ = false;
   ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, uiProgram_, uiIconProgram_, layerProgram_, tilesProgram_;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace vorn {
 
 /// The first lines every shader gets: the GLSL version (3.30 core on the desktop, ES 3.00

@@ -129,7 +129,7 @@ int JsonFile::lineOf(const std::string& pointer) const {
   return 1;
 }
 
-std::optional<JsonFile> parseJsonText(const std::string& text, const std::string& path, std::string& error) {
+Result<JsonFile> parseJsonText(const std::string& text, const std::string& path) {
   JsonFile f;
   f.path = path;
   try {
@@ -137,9 +137,8 @@ std::optional<JsonFile> parseJsonText(const std::string& text, const std::string
   } catch (const Json::parse_error& e) {
     const std::string what = e.what();
     const size_t colon = what.find("]: ");
-    error = path + ":" + std::to_string(lineAtByte(text, e.byte == 0 ? 0 : e.byte - 1)) + ": " +
-            (colon == std::string::npos ? what : what.substr(colon + 3));
-    return std::nullopt;
+    return fail(path + ":" + std::to_string(lineAtByte(text, e.byte == 0 ? 0 : e.byte - 1)) + ": " +
+                (colon == std::string::npos ? what : what.substr(colon + 3)));
   }
   int line = 1;
   LineSax sax(&line, &f.lines);
@@ -148,15 +147,12 @@ std::optional<JsonFile> parseJsonText(const std::string& text, const std::string
   return f;
 }
 
-std::optional<JsonFile> readJsonFile(const std::string& path, std::string& error) {
+Result<JsonFile> readJsonFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return std::nullopt;
-  }
+  if (!in) return fail(path + ": cannot open the file");
   std::stringstream ss;
   ss << in.rdbuf();
-  return parseJsonText(ss.str(), path, error);
+  return parseJsonText(ss.str(), path);
 }
 
 }  // namespace vorn

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/result.h"
+
 namespace vorn {
 
 using Json = nlohmann::json;
@@ -20,11 +22,10 @@ struct JsonFile {
   int lineOf(const std::string& pointer) const;
 };
 
-/// Reads and parses `path`. On failure returns nothing and sets `error` to
-/// "path:line: message".
-std::optional<JsonFile> readJsonFile(const std::string& path, std::string& error);
+/// Reads and parses `path`; a failure says "path:line: message".
+Result<JsonFile> readJsonFile(const std::string& path);
 /// The same from text (path only names it in messages).
-std::optional<JsonFile> parseJsonText(const std::string& text, const std::string& path, std::string& error);
+Result<JsonFile> parseJsonText(const std::string& text, const std::string& path);
 
 /// Escapes a key for use in a JSON pointer.
 std::string pointerKey(const std::string& key);

@@ -269,9 +269,8 @@ class Builder final : public FieldReader {
 
   const JsonFile* loadPrefab(const std::string& rel) {
     if (auto it = prefabs_.find(rel); it != prefabs_.end()) return it->second.get();
-    std::string err;
-    auto file = readJsonFile(assetRoot_ + "/" + rel, err);
-    if (!file) return fail(err), nullptr;
+    auto file = readJsonFile(assetRoot_ + "/" + rel);
+    if (!file) return fail(file.error()), nullptr;
     file->path = rel;
     auto owned = std::make_unique<JsonFile>(std::move(*file));
     const JsonFile* ptr = owned.get();
@@ -306,13 +305,10 @@ void discard(Runtime& rt, const std::vector<SceneObject*>& roots) {
 }  // namespace
 
 SceneLoadResult loadSceneJson(Runtime& rt, const std::string& assetRoot, const JsonFile& file) {
-  SceneLoadResult result;
   Builder b(rt, assetRoot);
   const Json& root = file.root;
-  if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array()) {
-    result.error = file.path + ":1: a scene file needs an \"objects\" array";
-    return result;
-  }
+  if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+    return fail(file.path + ":1: a scene file needs an \"objects\" array");
   std::vector<SceneObject*> made;
   const Json& objs = root["objects"];
   for (size_t i = 0; i < objs.size() && !b.failed(); ++i) {
@@ -323,26 +319,21 @@ SceneLoadResult loadSceneJson(Runtime& rt, const std::string& assetRoot, const J
   }
   if (b.failed() || !b.resolve()) {
     discard(rt, made);
-    result.error = b.error();
-    return result;
+    return fail(b.error());
   }
   for (SceneObject* o : made) rt.place(*o);
-  result.ok = true;
-  result.roots = std::move(made);
-  return result;
+  return made;
 }
 
 SceneLoadResult loadSceneFile(Runtime& rt, const std::string& assetRoot, const std::string& rel) {
-  std::string err;
-  auto file = readJsonFile(assetRoot + "/" + rel, err);
-  if (!file) return {false, err, {}};
+  auto file = readJsonFile(assetRoot + "/" + rel);
+  if (!file) return fail(file.error());
   file->path = rel;
   return loadSceneJson(rt, assetRoot, *file);
 }
 
 SceneLoadResult instantiatePrefab(Runtime& rt, const std::string& assetRoot, const std::string& rel,
                                   SceneObject* parent) {
-  SceneLoadResult result;
   Builder b(rt, assetRoot);
   JsonFile wrapper;
   wrapper.path = rel;
@@ -352,47 +343,32 @@ SceneLoadResult instantiatePrefab(Runtime& rt, const std::string& assetRoot, con
   if (!o || !b.resolve()) {
     const size_t after = parent ? parent->childCount() : rt.roots().size();
     if (after > before) rt.destroyImmediate(parent ? *parent->child(after - 1) : *rt.roots().back());
-    result.error = b.error();
-    return result;
+    return fail(b.error());
   }
   if (!parent || parent->placed()) rt.place(*o);
-  result.ok = true;
-  result.roots = {o};
-  return result;
+  return std::vector<SceneObject*>{o};
 }
 
-Component* addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields,
-                                std::string& error) {
+Result<Component*> addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields) {
   const TypeInfo* info = TypeRegistry::global().find(type);
-  if (!info || !info->create) {
-    error = "unknown component type \"" + type + "\"";
-    return nullptr;
-  }
+  if (!info || !info->create) return fail("unknown component type \"" + type + "\"");
   // Fields are read before the component joins the object, so it wakes with its values
   // and a bad value leaves the object untouched.
   std::unique_ptr<Component> comp = info->create();
   Builder b(object.runtime(), "");
   JsonFile none;
-  if (!b.readFields(none, *comp, *info, fields, "", false, object.path()) || !b.resolve()) {
-    error = b.error();
-    return nullptr;
-  }
+  if (!b.readFields(none, *comp, *info, fields, "", false, object.path()) || !b.resolve()) return fail(b.error());
   return &object.attach(std::move(comp));
 }
 
-bool setFieldsFromJson(Component& component, const Json& fields, std::string& error) {
+Result<void> setFieldsFromJson(Component& component, const Json& fields) {
   const TypeInfo* info = TypeRegistry::global().typeOf(component);
-  if (!info) {
-    error = "the component's type is not registered";
-    return false;
-  }
+  if (!info) return fail("the component's type is not registered");
   Builder b(component.runtime(), "");
   JsonFile none;
-  if (!b.readFields(none, component, *info, fields, "", false, component.object().path()) || !b.resolve()) {
-    error = b.error();
-    return false;
-  }
-  return true;
+  if (!b.readFields(none, component, *info, fields, "", false, component.object().path()) || !b.resolve())
+    return fail(b.error());
+  return success();
 }
 
 Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::string> scenes) {
@@ -402,8 +378,8 @@ Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::str
       return false;
     }
     SceneLoadResult r = loadSceneFile(rt, assetRoot, scenes[static_cast<size_t>(index)]);
-    if (!r.ok) logError(r.error);
-    return r.ok;
+    if (!r) logError(r.error());
+    return r.ok();
   };
 }
 

@@ -17,11 +17,8 @@
 
 namespace vorn {
 
-struct SceneLoadResult {
-  bool ok = false;
-  std::string error;                 ///< "file:line: /Obj/Path: Type.field: message"
-  std::vector<SceneObject*> roots;   ///< the new root objects, when ok
-};
+/// The new root objects, or "file:line: /Obj/Path: Type.field: message".
+using SceneLoadResult = Result<std::vector<SceneObject*>>;
 
 /// Builds every object of the scene file at `assetRoot/relativePath` and places them (wake,
 /// enable). On any error nothing of the file is left in the runtime.
@@ -34,14 +31,12 @@ SceneLoadResult instantiatePrefab(Runtime& runtime, const std::string& assetRoot
                                   SceneObject* parent);
 
 /// Adds a component of `type` with `fields` (the scene-file field syntax) to an existing
-/// object. Paths resolve at once. Returns nullptr and sets `error` when anything is wrong,
-/// leaving the object as it was.
-Component* addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields,
-                                std::string& error);
+/// object. Paths resolve at once. When anything is wrong the object stays as it was.
+Result<Component*> addComponentFromJson(SceneObject& object, const std::string& type, const Json& fields);
 
 /// Sets fields of an existing component from JSON (same syntax). All or nothing is not
-/// promised here: fields before the bad one are set. Returns false with `error`.
-bool setFieldsFromJson(Component& component, const Json& fields, std::string& error);
+/// promised here: fields before the bad one are set.
+Result<void> setFieldsFromJson(Component& component, const Json& fields);
 
 /// A scene loader for Runtime::setSceneLoader: build index i loads `scenes[i]`. Errors are
 /// logged (one line naming file, line, object and field).

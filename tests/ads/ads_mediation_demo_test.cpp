@@ -457,7 +457,7 @@ TEST_F(RewardDeliveryTest, CoinVideoPlayedToTheEndPaysTheMenuOnceOnTheMainThread
   auto& m = startManager();
   simulate(0.5);
   logged();
-  m.ShowReward_ToGetCoin();
+  menu->watch();  // the coin video, as the menu asks for it
   EXPECT_EQ(net.showing(), AdKind::Rewarded);
   EXPECT_EQ(m.rewardKind(), 2);
   simulate(5.0);  // the video's length
@@ -475,16 +475,16 @@ TEST_F(RewardDeliveryTest, CoinVideoPlayedToTheEndPaysTheMenuOnceOnTheMainThread
 }
 
 TEST_F(RewardDeliveryTest, DoublingPaysThePanelsAndAVideoClosedEarlyPaysNothing) {
-  auto& m = startManager();
+  startManager();
   simulate(0.5);
-  m.ShowReward_ToGet2xCoin();
+  ui->TwoXbutton();  // the doubling, as the panels ask for it
   simulate(1.0);
   net.close();  // before the end
   simulate(0.5);
   EXPECT_EQ(uiCalls(), 0);
   EXPECT_TRUE(net.loaded(AdKind::Rewarded));  // the closed event still reloaded it
 
-  m.ShowReward_ToGet2xCoin();
+  ui->TwoXbutton();  // the doubling, as the panels ask for it
   ASSERT_TRUE(net.earn());
   simulate(kFrame);
   EXPECT_EQ(uiCalls(), 1);
@@ -497,7 +497,7 @@ TEST_F(RewardDeliveryTest, NoVideoReadyOnlyChangesTheRewardKind) {
   auto lines = logged();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "E: Rewarded ad failed to load an ad with error : No fill. (code 3)"),
             lines.end());
-  m.ShowReward_ToGet2xCoin();
+  ui->TwoXbutton();  // the doubling, as the panels ask for it
   simulate(6.0);
   EXPECT_EQ(m.rewardKind(), 1);
   EXPECT_EQ(net.showing(), std::nullopt);
@@ -507,15 +507,30 @@ TEST_F(RewardDeliveryTest, NoVideoReadyOnlyChangesTheRewardKind) {
 }
 
 TEST_F(RewardDeliveryTest, AVideoThatFailsToOpenPaysNothingAndReloads) {
-  auto& m = startManager("rewarded.fail-open=1");
+  startManager("rewarded.fail-open=1");
   simulate(0.5);
   logged();
-  m.ShowReward_ToGetCoin();
+  menu->watch();  // the coin video, as the menu asks for it
   simulate(6.0);
   auto lines = logged();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "E: Rewarded ad failed to open full screen content with error : The ad failed to open. (code 4)");
   EXPECT_EQ(lines[1], "Loading the rewarded ad.");
+  EXPECT_EQ(menuCalls(), 0);
+}
+
+// The receiver travels with the shown video: a coin-video request made while the doubling
+// video plays (it cannot show, but it changes the kind) must not take the doubling's reward.
+TEST_F(RewardDeliveryTest, ARequestDuringAVideoDoesNotRedirectItsReward) {
+  auto& m = startManager();
+  simulate(0.5);
+  ui->TwoXbutton();
+  ASSERT_EQ(net.showing(), AdKind::Rewarded);
+  menu->watch();
+  EXPECT_EQ(m.rewardKind(), 2);
+  ASSERT_TRUE(net.earn());
+  simulate(kFrame);
+  EXPECT_EQ(uiCalls(), 1);
   EXPECT_EQ(menuCalls(), 0);
 }
 

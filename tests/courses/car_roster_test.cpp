@@ -57,8 +57,8 @@ TEST(CarRosterFile, TheGarageSellsTheRostersCarsAtTheRostersPrices) {
   std::string error;
   auto roster = CarRoster::load(kRosterPath, error);
   ASSERT_TRUE(roster) << error;
-  auto menu = vorn::readJsonFile(std::string(VORN_SOURCE_DIR) + "/Assets/Scenes/menu.json", error);
-  ASSERT_TRUE(menu) << error;
+  auto menu = vorn::readJsonFile(std::string(VORN_SOURCE_DIR) + "/Assets/Scenes/menu.json");
+  ASSERT_TRUE(menu) << menu.error();
   const vorn::Json* garage = nullptr;
   for (const vorn::Json& o : menu->root["objects"]) {
     if (!o.contains("components")) continue;
@@ -93,8 +93,8 @@ TEST_P(BrokenRoster, IsRefusedNamingLineCarAndField) {
   ASSERT_NE(at, std::string::npos) << "the game's roster no longer holds " << c.from;
   text.replace(at, c.from.size(), c.to);
   std::string error;
-  auto file = vorn::parseJsonText(text, "roster.json", error);
-  ASSERT_TRUE(file) << error;
+  auto file = vorn::parseJsonText(text, "roster.json");
+  ASSERT_TRUE(file) << file.error();
   EXPECT_FALSE(CarRoster::parse(*file, error));
   EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
   // The line is the one where the fault sits.
@@ -134,17 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CarRosterFile, AWrongCountOrAMissingFileIsNamed) {
   std::string error;
-  auto five = vorn::parseJsonText(R"({"cars": [1, 2, 3, 4, 5]})", "roster.json", error);
+  auto five = vorn::parseJsonText(R"({"cars": [1, 2, 3, 4, 5]})", "roster.json");
   ASSERT_TRUE(five);
   EXPECT_FALSE(CarRoster::parse(*five, error));
   EXPECT_NE(error.find("roster.json:1: cars: must be a list of exactly 6 cars"), std::string::npos) << error;
 
-  auto notCar = vorn::parseJsonText("{\"cars\": [1, 2, 3, 4, 5, 6]}", "roster.json", error);
+  auto notCar = vorn::parseJsonText("{\"cars\": [1, 2, 3, 4, 5, 6]}", "roster.json");
   ASSERT_TRUE(notCar);
   EXPECT_FALSE(CarRoster::parse(*notCar, error));
   EXPECT_NE(error.find("car 0: car: must be an object"), std::string::npos) << error;
 
-  auto missing = vorn::parseJsonText("{\"cars\": [{\"name\": \"a\"}, 2, 3, 4, 5, 6]}", "roster.json", error);
+  auto missing = vorn::parseJsonText("{\"cars\": [{\"name\": \"a\"}, 2, 3, 4, 5, 6]}", "roster.json");
   ASSERT_TRUE(missing);
   EXPECT_FALSE(CarRoster::parse(*missing, error));
   EXPECT_NE(error.find("car 0: price: missing"), std::string::npos) << error;

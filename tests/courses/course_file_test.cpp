@@ -23,8 +23,8 @@ std::string courseText(const std::vector<std::string>& pieces, const std::string
 }
 
 std::optional<CoursePlan> parse(const std::string& text, std::string& error) {
-  auto file = vorn::parseJsonText(text, kPath, error);
-  if (!file) return std::nullopt;
+  auto file = vorn::parseJsonText(text, kPath);
+  if (!file) return error = file.error(), std::nullopt;
   return CourseFile::parse(*file, error);
 }
 

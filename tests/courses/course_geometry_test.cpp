@@ -21,8 +21,8 @@ const glm::vec3 kUp{0.f, 1.f, 0.f};
 
 std::optional<CoursePlan> planOf(const std::string& pieces, std::string& error) {
   const std::string text = "{\"name\": \"Probe\", \"timeLimit\": 60, \"pieces\": [" + pieces + "]}";
-  auto file = vorn::parseJsonText(text, "probe.json", error);
-  if (!file) return std::nullopt;
+  auto file = vorn::parseJsonText(text, "probe.json");
+  if (!file) return error = file.error(), std::nullopt;
   return CourseFile::parse(*file, error);
 }
 

@@ -14,9 +14,9 @@ std::optional<CourseGeometry> build(const std::string& pieces) {
   const std::string text = R"({"name": "Test", "timeLimit": 60, "pieces": [{"type": "straight", "length": 60},)" +
                            pieces + R"(, {"type": "straight", "length": 80}, {"type": "finish"}]})";
   std::string error;
-  auto file = vorn::parseJsonText(text, "pieces.json", error);
+  auto file = vorn::parseJsonText(text, "pieces.json");
   if (!file) {
-    ADD_FAILURE() << error;
+    ADD_FAILURE() << file.error();
     return std::nullopt;
   }
   auto plan = CourseFile::parse(*file, error);

@@ -1,5 +1,5 @@
 #pragma once
-// Advances the game's tweens once per frame, after timed calls and routines (frame step 8),
+// Advances the game's tweens once per frame, after timed calls and routines (FrameStep::Tweens),
 // and lets components find the one manager of their runtime.
 #include <string>
 
@@ -16,7 +16,8 @@ class TweenDriver : public vorn::System {
   vorn::tween::TweenManager& manager() { return manager_; }
 
   /// The driver added to `rt`, or nullptr when the runtime has none.
-  static TweenDriver* of(vorn::Runtime& rt);
+  /// Kept for callers written before Runtime::system<T>(); use rt.system<TweenDriver>().
+  static TweenDriver* of(vorn::Runtime& rt) { return rt.system<TweenDriver>(); }
   /// Its manager, or nullptr: components then build nothing.
   static vorn::tween::TweenManager* managerOf(vorn::Runtime& rt);
 

@@ -542,7 +542,7 @@ TEST(ElementAnimator, ADestroyedElementsLoopIsDroppedUntouched) {
            "add /C/E AnimationScript {\"selectedAnimation\": \"Blink\", \"shouldRepeat\": true}\n"
            "add /C/F AnimationScript {\"selectedAnimation\": \"Spin\", \"shouldRepeat\": true}");
   g.frames(20);
-  auto& tweens = TweenDriver::of(g.rt())->manager();
+  auto& tweens = g.rt().system<TweenDriver>()->manager();
   EXPECT_EQ(tweens.activeCount(), 2u);
   g.at("/C/E").destroy();
   g.at("/C/F").destroy();

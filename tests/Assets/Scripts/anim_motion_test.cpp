@@ -22,7 +22,7 @@ struct ShineRig {
   }
   float x() { return g.at("/C/Shine").transform().position().x; }
   bool shown() { return g.at("/C/Shine").activeSelf(); }
-  size_t tweens() { return TweenDriver::of(g.rt())->manager().activeCount(); }
+  size_t tweens() { return g.rt().system<TweenDriver>()->manager().activeCount(); }
   // Runs to `seconds` after the rig was built.
   void to(float seconds) {
     const int f = static_cast<int>(seconds * 60.f + 0.5f);
@@ -101,7 +101,7 @@ TEST(Shiner, MissingImageOrMarkerStartsNothing) {
   GameHarness g;
   g.script("new /C canvas\nnew /C/A empty\nnew /C/S empty\nadd /C/S Shiner {\"startPosition\": \"/C/A\"}");
   g.frames(120);
-  EXPECT_EQ(TweenDriver::of(g.rt())->manager().activeCount(), 0u);
+  EXPECT_EQ(g.rt().system<TweenDriver>()->manager().activeCount(), 0u);
 }
 
 // --- balloons ---------------------------------------------------------------------------------

@@ -384,7 +384,7 @@ TEST(TextAnimator, SineWaveRunsForeverRepeatedOrNotAndFollowsTheSine) {
     TextLabel t("ab", std::string("{\"selectedTextAnimation\": \"SineWave\", \"shouldRepeat\": ") +
                           (paused ? "true" : "false") + "}");
     if (paused) t.g.rt().setTimeScale(0.f);
-    auto& tweens = TweenDriver::of(t.g.rt())->manager();
+    auto& tweens = t.g.rt().system<TweenDriver>()->manager();
     float highest = -1e9f, lowest = 1e9f;
     for (int f = 1; f <= 480; ++f) {
       const State s = t.at(f);

@@ -44,12 +44,11 @@ void addVolumeSlider(GameHarness& g) {
   auto& volume = g.at("/Panel/Volume");
   vorn::Component* sv = nullptr;
   ASSERT_NE(sv = &volume.addComponent<SliderVorn>(), nullptr);
-  std::string err;
-  ASSERT_TRUE(vorn::setFieldsFromJson(*sv, {{"audioSource", "/Panel/Volume"}}, err)) << err;
-  ASSERT_TRUE(vorn::setFieldsFromJson(*volume.getComponent<vorn::Slider>(),
-                                      {{"onValueChanged", {{{"target", "/Panel/Volume"}, {"call", "SliderVorn.cahangevalume"}}}}},
-                                      err))
-      << err;
+  auto source = vorn::setFieldsFromJson(*sv, {{"audioSource", "/Panel/Volume"}});
+  ASSERT_TRUE(source) << source.error();
+  auto binding = vorn::setFieldsFromJson(*volume.getComponent<vorn::Slider>(),
+      {{"onValueChanged", {{{"target", "/Panel/Volume"}, {"call", "SliderVorn.cahangevalume"}}}}});
+  ASSERT_TRUE(binding) << binding.error();
 }
 
 }  // namespace

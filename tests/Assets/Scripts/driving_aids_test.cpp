@@ -24,11 +24,11 @@ class DrivingAids : public ::testing::Test {
  protected:
   DrivingAids() {
     // The package's manager comes with the game's systems; a test-owned one stands in otherwise.
-    if (!vorn::VehicleManager::of(g.rt())) {
+    if (!g.rt().system<vorn::VehicleManager>()) {
       ownManager = std::make_unique<vorn::VehicleManager>();
       g.rt().addSystem(ownManager.get());
     }
-    manager = vorn::VehicleManager::of(g.rt());
+    manager = g.rt().system<vorn::VehicleManager>();
   }
   ~DrivingAids() override {
     if (ownManager) g.rt().removeSystem(ownManager.get());

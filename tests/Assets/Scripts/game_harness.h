@@ -29,7 +29,7 @@ class GameHarness {
   vorn::RecordingAudio& audio() { return *session_->recordingAudio(); }
   vorn::RecordingPlatform& platform() { return *session_->recordingPlatform(); }
   vorn::LogRecorder& log() { return session_->log(); }
-  vorn::ads::AdNetwork& ads() { return vorn::ads::AdsSystem::of(rt())->network(); }
+  vorn::ads::AdNetwork& ads() { return rt().system<vorn::ads::AdsSystem>()->network(); }
 
   /// Boot scene, then scene `index` at once (as the scenario command "start N").
   void start(int index) {

@@ -45,8 +45,8 @@ TEST(MenuMainMenu, TheVolumeNotificationIsAttachedBeforeTheStoredValueIsApplied)
   g.prefs().setFloat("MaxSound", 0.8f);
   g.script("new /Probe canvas\nnew /Probe/Volume image\nadd /Probe/Volume Slider {\"maxValue\": 0.5, \"value\": 0.2}");
   auto& menu = g.at("/Probe").addComponent<VornStunt_MainMenu>();
-  std::string err;
-  ASSERT_TRUE(vorn::setFieldsFromJson(menu, {{"SoundSlider", "/Probe/Volume"}}, err)) << err;
+  auto set = vorn::setFieldsFromJson(menu, {{"SoundSlider", "/Probe/Volume"}});
+  ASSERT_TRUE(set) << set.error();
   g.frames(1);
   EXPECT_FLOAT_EQ(g.at("/Probe/Volume").getComponent<vorn::Slider>()->value(), 0.5f);
   EXPECT_FLOAT_EQ(g.prefs().getFloat("MaxSound"), 0.5f);

@@ -94,16 +94,17 @@ TEST(GraphicsPreset, AnUnknownSavedValueReadsAsTheDriversDefault) {
 }
 
 TEST(GraphicsPreset, TheCommandLineTakesOnlyTheThreeNames) {
-  std::string error;
-  auto o = vorn::parseCommandLine({"--quality", "Medium"}, error);
-  ASSERT_TRUE(o) << error;
+  auto o = vorn::parseCommandLine({"--quality", "Medium"});
+  ASSERT_TRUE(o) << o.error();
   EXPECT_EQ(o->quality, "Medium");
   for (const char* bad : {"ultra", "", "2"}) {
-    EXPECT_FALSE(vorn::parseCommandLine({"--quality", bad}, error)) << bad;
-    EXPECT_NE(error.find("--quality needs low, medium or high"), std::string::npos) << error;
+    auto refused = vorn::parseCommandLine({"--quality", bad});
+    EXPECT_FALSE(refused) << bad;
+    EXPECT_NE(refused.error().find("--quality needs low, medium or high"), std::string::npos) << refused.error();
   }
-  EXPECT_FALSE(vorn::parseCommandLine({"--quality"}, error));
-  EXPECT_EQ(error, "--quality needs a value");
+  auto missing = vorn::parseCommandLine({"--quality"});
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "--quality needs a value");
 }
 
 TEST(GraphicsPreset, AFirstStartPicksLowOnSoftwareAndOnAPhonesBrowser) {

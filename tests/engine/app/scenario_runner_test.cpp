@@ -12,8 +12,8 @@
 
 namespace {
 
-using vorn::Args;
 using nlohmann::json;
+using vorn::Args;
 
 struct Record {
   std::string name;
@@ -105,7 +105,8 @@ class ScenarioRunnerTest : public ::testing::Test {
 
 TEST(ScenarioWords, QuotesAndJsonAndComments) {
   EXPECT_EQ(vorn::splitScriptLine(R"(text /A == "关卡: 1"  # note)"), (Args{"text", "/A", "==", "\"关卡: 1"}));
-  EXPECT_EQ(vorn::splitScriptLine(R"(add /A Label {"text": "a b"})"), (Args{"add", "/A", "Label", R"({"text": "a b"})"}));
+  EXPECT_EQ(vorn::splitScriptLine(R"(add /A Label {"text": "a b"})"),
+            (Args{"add", "/A", "Label", R"({"text": "a b"})"}));
   EXPECT_EQ(vorn::splitScriptLine(R"(say "a \"q\" b")"), (Args{"say", "\"a \"q\" b"}));
   EXPECT_TRUE(vorn::splitScriptLine("   # only a comment").empty());
 }
@@ -118,13 +119,10 @@ TEST(ScenarioCompare, NumbersStringsAndOperators) {
     std::optional<bool> want;
   };
   const Row rows[] = {
-      {1, "==", 1.00001, true},      // floats compare within the tolerance
-      {1, "<", 2, true},
-      {2, "<=", 2, true},
-      {3, ">", 3, false},
-      {"x", "==", "x", true},
-      {"x", "!=", "y", true},
-      {"x", "<", "y", std::nullopt},  // ordering strings is a script error
+      {1, "==", 1.00001, true},  // floats compare within the tolerance
+      {1, "<", 2, true},        {2, "<=", 2, true},
+      {3, ">", 3, false},       {"x", "==", "x", true},
+      {"x", "!=", "y", true},   {"x", "<", "y", std::nullopt},  // ordering strings is a script error
   };
   for (const Row& r : rows) EXPECT_EQ(vorn::ScenarioRunner::compare(r.a, r.op, r.b), r.want) << r.a << r.op << r.b;
 }
@@ -187,10 +185,13 @@ TEST_F(ScenarioRunnerTest, KeysAndPadButtonsGoThroughTheInputAsThePlatformFillsI
   bind.handler = "Tap";
   button.onClick.push_back(bind);
   b.addComponent<vorn::ButtonShortcut>();  // Escape and the pad's start button
-  EXPECT_TRUE(run("key Escape\nexpect field ScenarioHolder.clicks == 1\npad start\nexpect field ScenarioHolder.clicks == 2"))
+  EXPECT_TRUE(
+      run("key Escape\nexpect field ScenarioHolder.clicks == 1\npad start\nexpect field ScenarioHolder.clicks == 2"))
       << err;
   // Held down it clicks once; other keys and buttons do nothing.
-  EXPECT_TRUE(run("key Escape down\nframes 5\nkey Escape up\nkey Space\npad a\nexpect field ScenarioHolder.clicks == 3")) << err;
+  EXPECT_TRUE(
+      run("key Escape down\nframes 5\nkey Escape up\nkey Space\npad a\nexpect field ScenarioHolder.clicks == 3"))
+      << err;
   EXPECT_FALSE(rt.input().key(41));
   for (const char* bad : {"key NoSuchKey", "pad trigger9", "key", "key Escape sideways"}) {
     EXPECT_FALSE(run(bad)) << bad;
@@ -207,9 +208,9 @@ TEST_F(ScenarioRunnerTest, PrintShowsALabelsTextAndOtherwiseTheValue) {
   label.setText("关卡: 3");
   testing::internal::CaptureStdout();
   prefs.setInt("coins", 1000);
-  const bool ok = run(
-      "print /Canvas/Title\nprint ScenarioHolder.cars[1].price\nprint /Canvas/A\nprint pref int coins\n"
-      "print pref int gone");
+  const bool ok =
+      run("print /Canvas/Title\nprint ScenarioHolder.cars[1].price\nprint /Canvas/A\nprint pref int coins\n"
+          "print pref int gone");
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ok) << err;
   EXPECT_EQ(out, "关卡: 3\n1500\n/Canvas/A\n1000\n(missing)\n");
@@ -332,8 +333,9 @@ TEST_F(ScenarioRunnerTest, BuiltinsRefuseBadLinesClearly) {
 
 TEST_F(ScenarioRunnerTest, ToleranceAppliesWhereverNumbersCompare) {
   holder->clicks = 2;
-  EXPECT_TRUE(run("expect field ScenarioHolder.clicks == 2.4 ~0.5\nexpect timescale == 1.2 ~0.25\n"
-                  "expect scale /Canvas/A == 1.1 1 1 ~0.2\nexpect alpha /Canvas/A == 0.9 ~0.1"))
+  EXPECT_TRUE(
+      run("expect field ScenarioHolder.clicks == 2.4 ~0.5\nexpect timescale == 1.2 ~0.25\n"
+          "expect scale /Canvas/A == 1.1 1 1 ~0.2\nexpect alpha /Canvas/A == 0.9 ~0.1"))
       << err;
   EXPECT_FALSE(run("expect field ScenarioHolder.clicks == 2.4 ~0.3"));
   EXPECT_EQ(err, "t.scn:1: expected ScenarioHolder.clicks == 2.4, got 2\n");
@@ -352,16 +354,15 @@ TEST_F(ScenarioRunnerTest, HelpListsBuiltinsAndAddedCommandsFromOneTable) {
   runner->addCommand("zap", "zap N                          zaps", [](vorn::ScenarioRunner&, const Args& a) {
     return a.size() == 1 ? vorn::Outcome::pass() : vorn::Outcome::bad("usage: zap N");
   });
-  runner->addExpectation("zapped", "zapped OP N", [](vorn::ScenarioRunner&, const Args&) {
-    return vorn::Outcome::fail("zapped", "no zap");
-  });
+  runner->addExpectation("zapped", "zapped OP N",
+                         [](vorn::ScenarioRunner&, const Args&) { return vorn::Outcome::fail("zapped", "no zap"); });
   const std::string help = runner->help();
-  for (const char* line : {"\n  start N ", "\n  until EXPECTATION within S ", "\n  zap N ", "\n  field Type.field OP VALUE [~TOL] ",
-                           "\n  missing ADDRESS ", "\n  zapped OP N\n", "\n  sound NAME count OP N "})
+  for (const char* line :
+       {"\n  start N ", "\n  until EXPECTATION within S ", "\n  zap N ", "\n  field Type.field OP VALUE [~TOL] ",
+        "\n  missing ADDRESS ", "\n  zapped OP N\n", "\n  sound NAME count OP N "})
     EXPECT_NE(help.find(line), std::string::npos) << line;
   EXPECT_EQ(help.find("INDEX"), std::string::npos);  // no sound table index: nothing reads it
   EXPECT_TRUE(run("zap 1")) << err;
   EXPECT_FALSE(run("expect zapped == 1"));
   EXPECT_EQ(err, "t.scn:1: expected zapped, got no zap\n");
 }
-

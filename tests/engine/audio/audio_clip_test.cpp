@@ -45,23 +45,23 @@ TEST(AudioClip, Reads16BitStereo) {
   // Two frames: (1, -2), (32767, -32768).
   auto bytes = wav(1, 2, 8000, 16, {1, 0, 0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80});
   auto r = readWav("x", bytes, "mem");
-  ASSERT_TRUE(r.clip) << r.error;
-  EXPECT_EQ(r.clip->channels, 2);
-  EXPECT_EQ(r.clip->sampleRate, 8000);
-  EXPECT_EQ(r.clip->samples, (std::vector<int16_t>{1, -2, 32767, -32768}));
-  EXPECT_FLOAT_EQ(r.clip->length, 2.f / 8000.f);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->channels, 2);
+  EXPECT_EQ(r->sampleRate, 8000);
+  EXPECT_EQ(r->samples, (std::vector<int16_t>{1, -2, 32767, -32768}));
+  EXPECT_FLOAT_EQ(r->length, 2.f / 8000.f);
 }
 
 TEST(AudioClip, Reads8BitAsSignedSamples) {
   auto r = readWav("x", wav(1, 1, 11025, 8, {0, 128, 255}), "mem");
-  ASSERT_TRUE(r.clip) << r.error;
-  EXPECT_EQ(r.clip->samples, (std::vector<int16_t>{-32768, 0, 127 << 8}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->samples, (std::vector<int16_t>{-32768, 0, 127 << 8}));
 }
 
 TEST(AudioClip, CutOffDataKeepsWhatIsThere) {
   auto r = readWav("x", wav(1, 1, 8000, 16, {1, 0, 2, 0, 3}, 1000), "mem");
-  ASSERT_TRUE(r.clip) << r.error;
-  EXPECT_EQ(r.clip->samples, (std::vector<int16_t>{1, 2}));  // the odd byte is half a sample
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->samples, (std::vector<int16_t>{1, 2}));  // the odd byte is half a sample
 }
 
 TEST(AudioClip, RejectsWhatItCannotPlayNamingTheSource) {
@@ -83,8 +83,8 @@ TEST(AudioClip, RejectsWhatItCannotPlayNamingTheSource) {
   };
   for (const auto& c : cases) {
     auto r = readWav("a", c.bytes, "clips/a.wav");
-    EXPECT_FALSE(r.clip) << c.what;
-    EXPECT_EQ(r.error, c.error) << c.what;
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_EQ(r.error(), c.error) << c.what;
   }
 }
 
@@ -95,12 +95,12 @@ TEST(AudioClip, ShippedClipsLoad) {
   for (const char* name : {"three", "two", "one", "go", "crowd", "click", "engine_loop"}) {
     auto file = dir / (std::string(name) + ".wav");
     auto r = loadWavFile(file);
-    ASSERT_TRUE(r.clip) << r.error;
-    EXPECT_EQ(r.clip->name, name);
-    EXPECT_EQ(r.clip->sampleRate, 22050) << name;
-    EXPECT_EQ(r.clip->channels, 1) << name;
-    EXPECT_GT(r.clip->length, 0.02f) << name;
-    EXPECT_LT(r.clip->length, 3.f) << name;
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->name, name);
+    EXPECT_EQ(r->sampleRate, 22050) << name;
+    EXPECT_EQ(r->channels, 1) << name;
+    EXPECT_GT(r->length, 0.02f) << name;
+    EXPECT_LT(r->length, 3.f) << name;
     total += std::filesystem::file_size(file);
   }
   EXPECT_LT(total, 300u * 1024u);

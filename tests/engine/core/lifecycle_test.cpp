@@ -1,4 +1,4 @@
-// The moments a component receives and their order (frame steps 3, 6, 9 and 12).
+// The moments a component receives and their order (FrameStep::Starts, Updates, LateUpdates and SceneLoad).
 #include <gmock/gmock.h>
 
 #include "tests/engine/core/core_fixture.h"
@@ -256,6 +256,33 @@ TEST_F(Lifecycle, SystemsHearTheFinalActivityWhenAnEnableHidesItsObject) {
   ASSERT_FALSE(watcher.seen.empty());
   EXPECT_EQ(watcher.seen.back(), std::make_pair(std::string("Popup"), false));
   rt.removeSystem(&watcher);
+}
+
+// Systems and their runtime may go in either order; an owned system hears the last scene go.
+TEST(RuntimeSystems, LookupOwnershipAndEitherOrderOfDestruction) {
+  struct Counter : System {
+    explicit Counter(int* destroyed) : destroyed_(destroyed) {}
+    void componentDestroyed(Component&) override { ++*destroyed_; }
+    int* destroyed_;
+  };
+  struct Other : System {};
+  int heard = 0, ownedHeard = 0;
+  auto early = std::make_unique<Counter>(&heard);
+  Other late;
+  {
+    Runtime rt;
+    rt.addSystem(early.get());
+    rt.addSystem(&late);
+    Counter& owned = rt.addSystem(std::make_unique<Counter>(&ownedHeard));
+    EXPECT_EQ(rt.system<Counter>(), early.get());  // the first added of the type
+    EXPECT_EQ(rt.system<Other>(), &late);
+    early.reset();  // goes before the runtime: it leaves
+    EXPECT_EQ(rt.system<Counter>(), &owned);
+    EXPECT_EQ(rt.systems().size(), 2u);
+    rt.createObject("O").addComponent<Probe>(nullptr, "p");
+  }  // the runtime goes before `late`, which then has nothing to leave
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(ownedHeard, 1);
 }
 
 TEST_F(Lifecycle, NeverActivatedComponentGetsNoDestroyMoment) {

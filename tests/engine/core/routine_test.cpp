@@ -1,4 +1,4 @@
-// Waiting routines (frame steps 7 and 11) and game time.
+// Waiting routines (FrameStep::TimersAndRoutines and EndOfFrameRoutines) and game time.
 #include <gmock/gmock.h>
 
 #include "engine/core/routine.h"

@@ -1,4 +1,4 @@
-// Scene loads (frame step 12), objects kept across loads, and finding components.
+// Scene loads (FrameStep::SceneLoad), objects kept across loads, and finding components.
 #include <gmock/gmock.h>
 
 #include "tests/engine/core/core_fixture.h"

@@ -1,4 +1,4 @@
-// Timed calls by name (frame step 7): scaled time, inactive objects, destruction.
+// Timed calls by name (FrameStep::TimersAndRoutines): scaled time, inactive objects, destruction.
 #include <gmock/gmock.h>
 
 #include "engine/reflect/type_builder.h"
@@ -38,7 +38,7 @@ TEST_F(TimedCalls, RunAfterTheDelayInScaledTime) {
     uint64_t frame;
   };
   const Case cases[] = {
-      {0.f, 1.f, 1},      // this frame's step 7
+      {0.f, 1.f, 1},      // this frame's timers
       {0.5f, 1.f, 30},
       {1.f, 1.f, 60},
       {0.5f, 0.5f, 60},   // half speed: twice the frames

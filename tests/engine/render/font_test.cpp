@@ -35,9 +35,9 @@ class TextLayoutTest : public ::testing::Test {
   void SetUp() override {
     const std::string path = findFontPath();
     ASSERT_FALSE(path.empty()) << "the interface font (fonts-wqy-microhei) is not installed";
-    std::string error;
-    font_ = Font::load(path, &error);
-    ASSERT_NE(font_, nullptr) << error;
+    auto loaded = Font::load(path);
+    ASSERT_TRUE(loaded) << loaded.error();
+    font_ = std::move(*loaded);
   }
   std::unique_ptr<Font> font_;
 };
@@ -164,9 +164,9 @@ TEST(Font, RasterSizesGoInStepsWhenLarge) {
 }
 
 TEST(Font, MissingFileIsAClearErrorNotACrash) {
-  std::string error;
-  EXPECT_EQ(Font::load("/nonexistent/font.ttf", &error), nullptr);
-  EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+  auto missing = Font::load("/nonexistent/font.ttf");
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.error().find("/nonexistent/font.ttf"), std::string::npos);
   EXPECT_EQ(findFontPath("/nonexistent/font.ttf").find("/nonexistent"), std::string::npos);
 }
 

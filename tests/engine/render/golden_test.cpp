@@ -52,7 +52,7 @@ TEST(Golden, FailureWritesActualAndDifferencePictures) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string golden = (dir / "picture.png").string();
-  ASSERT_TRUE(writePng(golden, solid(16, 16, 0)));
+  ASSERT_TRUE(writePng(golden, solid(16, 16, 0)).ok());
   GoldenOptions o;
   o.outputDir = dir.string();
   EXPECT_TRUE(compareWithGolden(solid(16, 16, 0), golden, o).ok);

@@ -16,11 +16,11 @@ class OffscreenSuite : public ::testing::Test {
   static constexpr int kW = W, kH = H;
 
   static void SetUpTestSuite() {
-    std::string error;
-    context_ = GlContext::offscreen(kW, kH, &error).release();
-    ASSERT_NE(context_, nullptr) << error;
+    auto made = GlContext::offscreen(kW, kH);
+    ASSERT_TRUE(made) << made.error();
+    context_ = made->release();
     renderer_ = new Renderer();
-    ASSERT_TRUE(renderer_->ok()) << renderer_->error();
+    ASSERT_TRUE(renderer_->status()) << renderer_->status().error();
   }
   static void TearDownTestSuite() {
     delete renderer_;

@@ -203,9 +203,10 @@ TEST_F(RenderTest, ScreenshotRoundTripsThroughPng) {
   r.endFrame();
   const Picture img = r.readPixels();
   const std::string path = (std::filesystem::temp_directory_path() / "vorn_render_roundtrip.png").string();
-  ASSERT_TRUE(writePng(path, img));
-  Picture back;
-  ASSERT_TRUE(readPng(path, back));
+  ASSERT_TRUE(writePng(path, img).ok());
+  auto read = readPng(path);
+  ASSERT_TRUE(read) << read.error();
+  const Picture& back = *read;
   EXPECT_EQ(back.width, img.width);
   EXPECT_EQ(back.height, img.height);
   EXPECT_EQ(back.pixels, img.pixels);

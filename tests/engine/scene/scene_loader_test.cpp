@@ -54,10 +54,9 @@ class SceneFiles : public RuntimeTest {
   }
   /// Loads scene text named "scene.json"; an error in the text itself fails the test.
   SceneLoadResult load(const std::string& text) {
-    std::string err;
-    auto file = parseJsonText(text, "scene.json", err);
-    EXPECT_TRUE(file) << err;
-    if (!file) return {};
+    auto file = parseJsonText(text, "scene.json");
+    EXPECT_TRUE(file) << file.error();
+    if (!file) return fail(file.error());
     return loadSceneJson(rt, VORN_SOURCE_DIR, *file);
   }
   static SceneThing& thing(SceneObject* o) {
@@ -80,8 +79,8 @@ TEST_F(SceneFiles, BuildsObjectsComponentsRefsAndBindings) {
                                     {"target": "/GameManager", "call": "SceneThing.Pick", "arg": 4}]}]}
      ]}
   ]})");
-  ASSERT_TRUE(r.ok) << r.error;
-  ASSERT_EQ(r.roots.size(), 2u);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->size(), 2u);
   SceneObject* gm = rt.find("/GameManager");
   SceneObject* pause = rt.find("/Canvas/Pause");
   ASSERT_TRUE(gm && pause);
@@ -234,17 +233,18 @@ TEST_F(SceneFiles, ErrorsNameFileLineObjectAndField) {
   };
   for (const Case& c : cases) {
     const auto r = load(c.text);
-    EXPECT_FALSE(r.ok) << c.what;
-    EXPECT_EQ(r.error, c.message) << c.what;
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.error(), c.message) << c.what;
   }
 }
 
 TEST_F(SceneFiles, SyntaxErrorsGiveTheLine) {
-  std::string err;
-  EXPECT_FALSE(parseJsonText("{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": }\n]}", "bad.json", err));
-  EXPECT_THAT(err, ::testing::StartsWith("bad.json:3: "));
-  EXPECT_FALSE(readJsonFile("/nonexistent/x.json", err));
-  EXPECT_EQ(err, "/nonexistent/x.json: cannot open the file");
+  auto bad = parseJsonText("{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": }\n]}", "bad.json");
+  EXPECT_FALSE(bad);
+  EXPECT_THAT(bad.error(), ::testing::StartsWith("bad.json:3: "));
+  auto none = readJsonFile("/nonexistent/x.json");
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.error(), "/nonexistent/x.json: cannot open the file");
 }
 
 // A failure anywhere, even at the last path lookup, leaves nothing of the file behind.
@@ -268,9 +268,9 @@ TEST_F(SceneFiles, NothingHalfLoadsOnFailure) {
   };
   for (const char* t : texts) {
     const auto r = load(t);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(rt.roots().size(), rootsBefore) << r.error;
-    EXPECT_EQ(rt.allComponents().size(), componentsBefore) << r.error;
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(rt.roots().size(), rootsBefore) << r.error();
+    EXPECT_EQ(rt.allComponents().size(), componentsBefore) << r.error();
     EXPECT_EQ(rt.find("/A"), nullptr);
   }
   frames(2);
@@ -280,7 +280,7 @@ TEST_F(SceneFiles, NothingHalfLoadsOnFailure) {
 
 TEST_F(SceneFiles, PrefabsWithOverridesAndRelativePaths) {
   const auto r = loadSceneFile(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/garage.json");
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   SceneObject* car0 = rt.find("/Garage/Car0");
   SceneObject* car1 = rt.find("/Garage/Car1");
   ASSERT_TRUE(car0 && car1);
@@ -305,8 +305,8 @@ TEST_F(SceneFiles, PrefabsWithOverridesAndRelativePaths) {
 
 TEST_F(SceneFiles, ErrorInsideAnOverrideNamesTheSceneFile) {
   const auto r = loadSceneFile(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/broken_prefab.json");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error,
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error(),
             "tests/engine/scene/data/broken_prefab.json:7: /Car/Body/Wheel: SceneThing.partner: "
             "no object at \"./Body/Tyre\"");
   EXPECT_TRUE(rt.roots().empty());
@@ -315,7 +315,7 @@ TEST_F(SceneFiles, ErrorInsideAnOverrideNamesTheSceneFile) {
 TEST_F(SceneFiles, InstantiatePrefabUnderAParent) {
   SceneObject& parent = rt.createObject("Spawn");
   const auto r = instantiatePrefab(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/prefabs/car.json", &parent);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   SceneObject* car = rt.find("/Spawn/Car");
   ASSERT_NE(car, nullptr);
   EXPECT_TRUE(car->activeInHierarchy());
@@ -323,29 +323,32 @@ TEST_F(SceneFiles, InstantiatePrefabUnderAParent) {
   EXPECT_THAT(journal, ElementsAre("/Spawn/Car.awake", "/Spawn/Car/Body/Wheel.awake"));
 
   const auto bad = instantiatePrefab(rt, VORN_SOURCE_DIR, "tests/engine/scene/data/prefabs/no_root.json", &parent);
-  EXPECT_FALSE(bad.ok);
+  EXPECT_FALSE(bad.ok());
   EXPECT_EQ(parent.childCount(), 1u);
 }
 
 TEST_F(SceneFiles, AddingAndSettingComponentsFromJson) {
   SceneObject& o = rt.createObject("O");
-  std::string err;
-  Component* c = addComponentFromJson(o, "SceneThing", Json::parse(R"({"speed": 3, "partner": "/O"})"), err);
-  ASSERT_NE(c, nullptr) << err;
-  auto* t = static_cast<SceneThing*>(c);
+  auto c = addComponentFromJson(o, "SceneThing", Json::parse(R"({"speed": 3, "partner": "/O"})"));
+  ASSERT_TRUE(c) << c.error();
+  auto* t = static_cast<SceneThing*>(*c);
   EXPECT_EQ(t->speedAtAwake, 3);
   EXPECT_EQ(t->partner.get(), &o);
 
-  EXPECT_EQ(addComponentFromJson(o, "SceneThing", Json::parse(R"({"partner": "/Nope"})"), err), nullptr);
-  EXPECT_EQ(err, "/O: SceneThing.partner: no object at \"/Nope\"");
-  EXPECT_EQ(addComponentFromJson(o, "Nothing", Json::object(), err), nullptr);
-  EXPECT_EQ(err, "unknown component type \"Nothing\"");
+  auto dangling = addComponentFromJson(o, "SceneThing", Json::parse(R"({"partner": "/Nope"})"));
+  EXPECT_FALSE(dangling);
+  EXPECT_EQ(dangling.error(), "/O: SceneThing.partner: no object at \"/Nope\"");
+  auto unknown = addComponentFromJson(o, "Nothing", Json::object());
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), "unknown component type \"Nothing\"");
   EXPECT_EQ(o.components().size(), 1u);
 
-  EXPECT_TRUE(setFieldsFromJson(*t, Json::parse(R"({"speed": 9})"), err)) << err;
+  auto set = setFieldsFromJson(*t, Json::parse(R"({"speed": 9})"));
+  EXPECT_TRUE(set) << set.error();
   EXPECT_EQ(t->speed, 9);
-  EXPECT_FALSE(setFieldsFromJson(*t, Json::parse(R"({"speeed": 9})"), err));
-  EXPECT_EQ(err, "/O: SceneThing.speeed: unknown field");
+  auto typo = setFieldsFromJson(*t, Json::parse(R"({"speeed": 9})"));
+  EXPECT_FALSE(typo);
+  EXPECT_EQ(typo.error(), "/O: SceneThing.speeed: unknown field");
 }
 
 TEST_F(SceneFiles, SceneLoaderByBuildIndexLogsOneLineOnFailure) {

@@ -64,10 +64,10 @@ TEST_F(UiScene, ButtonsAndSlidersFromAFileWorkThroughThePointer) {
        "components": [{"type": "Image", "color": [0, 0, 0, 0.5]}]}
     ]}
   ]})",
-                            "menu.json", err);
-  ASSERT_TRUE(file) << err;
+                            "menu.json");
+  ASSERT_TRUE(file) << file.error();
   const auto r = loadSceneJson(rt, VORN_SOURCE_DIR, *file);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.ok()) << r.error();
   frames(1);
   LevelMenu& menu = *rt.find("/Menu")->getComponent<LevelMenu>();
 
