@@ -114,9 +114,12 @@ void cap(WorldMesh& m, const std::vector<glm::vec3>& rim, const glm::vec3& top, 
 void peak(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h, float r, Random& rnd) {
   const int n = 7 + static_cast<int>(rnd.next() * 3.f);
   const float y0 = s.groundY - 4.f;
-  const auto base = ring(c, y0, r, n, rnd.range(0.f, kTau), 0.25f, rnd);
+  // Rings keep their vertices above each other (a small twist at most) and narrow upwards,
+  // so no face turns over.
+  const float turn = rnd.range(0.f, kTau), step = kTau / static_cast<float>(n);
+  const auto base = ring(c, y0, r, n, turn, 0.25f, rnd);
   const auto mid = ring(c + glm::vec2(rnd.range(-0.1f, 0.1f), rnd.range(-0.1f, 0.1f)) * r, y0 + 0.55f * h, 0.5f * r, n,
-                        rnd.range(0.f, kTau), 0.3f, rnd);
+                        turn + rnd.range(-0.2f, 0.2f) * step, 0.2f, rnd);
   const glm::vec3 top(c.x + rnd.range(-0.15f, 0.15f) * r, y0 + h, c.y + rnd.range(-0.15f, 0.15f) * r);
   const float snow = y0 + h * rnd.range(0.55f, 0.7f);
   auto color = [&](float y) { return y > snow ? shade(t.sceneryColor2, rnd.range(0.93f, 1.f)) : shade(t.sceneryColor, rnd.range(0.8f, 1.08f)); };
@@ -127,9 +130,9 @@ void peak(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h
 void mesa(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h, float r, Random& rnd) {
   const int n = 6 + static_cast<int>(rnd.next() * 4.f);
   const float y0 = s.groundY - 4.f, turn = rnd.range(0.f, kTau);
-  const auto a = ring(c, y0, r, n, turn, 0.2f, rnd);
-  const auto b = ring(c, y0 + 0.45f * h, 0.9f * r, n, turn, 0.12f, rnd);
-  const auto d = ring(c, y0 + h, 0.8f * r, n, turn, 0.08f, rnd);
+  const auto a = ring(c, y0, r, n, turn, 0.1f, rnd);
+  const auto b = ring(c, y0 + 0.45f * h, 0.85f * r, n, turn, 0.05f, rnd);
+  const auto d = ring(c, y0 + h, 0.75f * r, n, turn, 0.05f, rnd);
   const float k = rnd.range(0.85f, 1.05f);
   band(m, a, b, [&](float) { return shade(t.sceneryColor, k * rnd.range(0.9f, 1.f)); });
   band(m, b, d, [&](float) { return shade(t.sceneryColor2, k * rnd.range(0.9f, 1.f)); });
@@ -139,9 +142,10 @@ void mesa(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h
 void island(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h, float r, Random& rnd) {
   const int n = 8 + static_cast<int>(rnd.next() * 3.f);
   const float y0 = s.groundY - 3.f;
-  const auto a = ring(c, y0, r, n, rnd.range(0.f, kTau), 0.2f, rnd);
-  const auto b = ring(c, s.groundY + 0.12f * h, 0.75f * r, n, rnd.range(0.f, kTau), 0.2f, rnd);
-  const auto d = ring(c, s.groundY + 0.6f * h, 0.38f * r, n, rnd.range(0.f, kTau), 0.3f, rnd);
+  const float turn = rnd.range(0.f, kTau), step = kTau / static_cast<float>(n);
+  const auto a = ring(c, y0, r, n, turn, 0.1f, rnd);  // the beach is shallow: no twist there
+  const auto b = ring(c, s.groundY + 0.12f * h, 0.7f * r, n, turn, 0.05f, rnd);
+  const auto d = ring(c, s.groundY + 0.6f * h, 0.38f * r, n, turn + rnd.range(-0.2f, 0.2f) * step, 0.3f, rnd);
   const glm::vec3 top(c.x + rnd.range(-0.1f, 0.1f) * r, s.groundY + h, c.y + rnd.range(-0.1f, 0.1f) * r);
   band(m, a, b, [&](float) { return shade(t.sceneryColor2, rnd.range(0.92f, 1.f)); });  // the beach
   band(m, b, d, [&](float) { return shade(t.sceneryColor, rnd.range(0.85f, 1.05f)); });
@@ -190,7 +194,7 @@ void buildScenery(WorldMesh& m, const WorldTheme& t, const Site& s, Random& rnd)
                          : t.scenery == WorldSceneryKind::Mesas ? rnd.range(0.7f, 1.6f)
                                                                 : rnd.range(2.f, 3.5f));
     glm::vec2 c;
-    if (!place(s, rnd, r, c)) continue;
+    if (!place(s, rnd, 1.3f * r, c)) continue;  // rings are jittered out to 1.25 r
     if (t.scenery == WorldSceneryKind::Peaks) peak(m, t, s, c, h, r, rnd);
     else if (t.scenery == WorldSceneryKind::Mesas) mesa(m, t, s, c, h, r, rnd);
     else island(m, t, s, c, h, r, rnd);
