@@ -125,6 +125,41 @@ BENCHMARK(BM_DrivingFrameDrawn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
 
+// The same drawn frame with the level's world (ground, horizon scenery, clouds, its sky) on
+// and off: args level, world. Target: on costs at most 1.3x off, under 60 draw calls.
+void BM_DrivingFrameDrawnWorld(benchmark::State& state) {
+  auto context = vorn::GlContext::offscreen(kW, kH);
+  if (!context) {
+    state.SkipWithError(("no offscreen context: " + context.error()).c_str());
+    return;
+  }
+  vorn::Renderer renderer;
+  if (!renderer.status()) {
+    state.SkipWithError(renderer.status().error().c_str());
+    return;
+  }
+  auto s = drivingSession(static_cast<int>(state.range(0)));
+  vorn::SceneObject* world = s->runtime().find("/World");
+  if (!world) {
+    state.SkipWithError("the driving scene has no /World");
+    return;
+  }
+  world->setActive(state.range(1) != 0);
+  s->runtime().input().windowSize = {kW, kH};
+  vorn::RenderSystem draw(renderer);
+  draw.setFrameSize({kW, kH});
+  for (int i = 0; i < 300; ++i) s->frame(kDt);
+  for (auto _ : state) {
+    s->frame(kDt);
+    draw.drawFrame(s->runtime());
+    glFinish();
+  }
+  const vorn::FrameStats st = draw.stats();
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["triangles"] = static_cast<double>(st.triangles);
+}
+BENCHMARK(BM_DrivingFrameDrawnWorld)->Args({19, 0})->Args({19, 1})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
