@@ -8,7 +8,12 @@
 namespace {
 
 constexpr char kMagic[4] = {'V', 'R', 'U', 'N'};
-constexpr uint8_t kVersion = 1;
+// Version 2 added the boosters' pushes; a version 1 record is read the same way.
+constexpr uint8_t kVersion = 2;
+// An event is its step and kind, then a pose or force (28 bytes) or a push (16).
+constexpr uint32_t kEventHead = 5;
+constexpr uint32_t kPoseSize = 28;
+constexpr uint32_t kBoostSize = 16;
 // Steps are stored as a mask of the channels that changed since the step before, then the
 // changed values: a held pedal costs one byte a step, and deflate takes the rest.
 enum Channel : uint8_t { kThrottle, kBrake, kSteer, kHandbrake, kDownforce, kDrag, kFlags, kView, kChannelCount };
@@ -116,6 +121,10 @@ std::string RunRecord::encode() const {
     body.u32(e.beforeStep);
     body.u8(static_cast<uint8_t>(e.kind));
     body.vec3(e.position);
+    if (e.kind == RunEvent::Kind::Boost) {
+      body.f32(e.speed);
+      continue;
+    }
     body.f32(e.rotation.w);
     body.f32(e.rotation.x);
     body.f32(e.rotation.y);
@@ -156,7 +165,8 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   Reader crcAt{bytes, bytes.size() - 4};
   if (crcAt.u32() != crcOf(bytes, bytes.size() - 4)) return fail("checksum mismatch (damaged or cut short)");
   Reader r{bytes, 4};
-  if (const uint8_t v = r.u8(); v != kVersion) return fail("record version " + std::to_string(v) + " is not known");
+  const uint8_t version = r.u8();
+  if (version < 1 || version > kVersion) return fail("record version " + std::to_string(version) + " is not known");
   RunRecord rec;
   rec.level = r.u8();
   rec.car = r.u8();
@@ -170,8 +180,9 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   const uint32_t rawSize = r.u32();
   const uint32_t packedSize = r.u32();
   if (!r.ok || r.at + packedSize + 4 != bytes.size()) return fail("sizes do not match the record's length");
-  // Each step takes at least a byte and each event 33: a bigger claim is damage, not a run.
-  if (stepCount == 0 || rawSize < stepCount + eventCount * 33ull || rawSize > stepCount * 32ull + eventCount * 33ull)
+  // Each step takes 1 to 32 bytes and each event 21 to 33: any other claim is damage, not a run.
+  if (stepCount == 0 || rawSize < stepCount + eventCount * uint64_t{kEventHead + kBoostSize} ||
+      rawSize > stepCount * 32ull + eventCount * uint64_t{kEventHead + kPoseSize})
     return fail("step and event counts do not fit the record");
   std::string raw(rawSize, '\0');
   uLongf outSize = rawSize;
@@ -206,13 +217,18 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
     RunEvent e;
     e.beforeStep = b.u32();
     const uint8_t kind = b.u8();
-    if (kind > static_cast<uint8_t>(RunEvent::Kind::Push)) return fail("event " + std::to_string(i) + ": unknown kind");
+    const auto last = version == 1 ? RunEvent::Kind::Push : RunEvent::Kind::Boost;
+    if (kind > static_cast<uint8_t>(last)) return fail("event " + std::to_string(i) + ": unknown kind");
     e.kind = static_cast<RunEvent::Kind>(kind);
     e.position = b.vec3();
-    e.rotation.w = b.f32();
-    e.rotation.x = b.f32();
-    e.rotation.y = b.f32();
-    e.rotation.z = b.f32();
+    if (e.kind == RunEvent::Kind::Boost) {
+      e.speed = b.f32();
+    } else {
+      e.rotation.w = b.f32();
+      e.rotation.x = b.f32();
+      e.rotation.y = b.f32();
+      e.rotation.z = b.f32();
+    }
     if (e.beforeStep >= stepCount || (!rec.events.empty() && e.beforeStep < rec.events.back().beforeStep))
       return fail("event " + std::to_string(i) + ": out of order");
     rec.events.push_back(e);
