@@ -8,7 +8,9 @@
 namespace {
 
 constexpr char kMagic[4] = {'V', 'R', 'U', 'N'};
-// Version 2 added the boosters' pushes; a version 1 record is read the same way.
+// Version 2 added the boosters' pushes and counts each event's step from the event before
+// (a booster pushes every step, and equal events pack to almost nothing). A version 1
+// record was driven on the courses before boosters and cannot replay on these.
 constexpr uint8_t kVersion = 2;
 // An event is its step and kind, then a pose or force (28 bytes) or a push (16).
 constexpr uint32_t kEventHead = 5;
@@ -117,8 +119,10 @@ std::string RunRecord::encode() const {
     if (mask & (1u << kView)) body.u8(s.slowMotion ? 1 : 0);
     prev = s;
   }
+  uint32_t eventStep = 0;
   for (const RunEvent& e : events) {
-    body.u32(e.beforeStep);
+    body.u32(e.beforeStep - eventStep);
+    eventStep = e.beforeStep;
     body.u8(static_cast<uint8_t>(e.kind));
     body.vec3(e.position);
     if (e.kind == RunEvent::Kind::Boost) {
@@ -165,8 +169,7 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   Reader crcAt{bytes, bytes.size() - 4};
   if (crcAt.u32() != crcOf(bytes, bytes.size() - 4)) return fail("checksum mismatch (damaged or cut short)");
   Reader r{bytes, 4};
-  const uint8_t version = r.u8();
-  if (version < 1 || version > kVersion) return fail("record version " + std::to_string(version) + " is not known");
+  if (const uint8_t v = r.u8(); v != kVersion) return fail("record version " + std::to_string(v) + " is not known");
   RunRecord rec;
   rec.level = r.u8();
   rec.car = r.u8();
@@ -215,10 +218,11 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   }
   for (uint32_t i = 0; i < eventCount && b.ok; ++i) {
     RunEvent e;
-    e.beforeStep = b.u32();
+    const uint64_t step = b.u32() + (rec.events.empty() ? 0ull : uint64_t{rec.events.back().beforeStep});
+    if (step >= stepCount) return fail("event " + std::to_string(i) + ": past the last step");
+    e.beforeStep = static_cast<uint32_t>(step);
     const uint8_t kind = b.u8();
-    const auto last = version == 1 ? RunEvent::Kind::Push : RunEvent::Kind::Boost;
-    if (kind > static_cast<uint8_t>(last)) return fail("event " + std::to_string(i) + ": unknown kind");
+    if (kind > static_cast<uint8_t>(RunEvent::Kind::Boost)) return fail("event " + std::to_string(i) + ": unknown kind");
     e.kind = static_cast<RunEvent::Kind>(kind);
     e.position = b.vec3();
     if (e.kind == RunEvent::Kind::Boost) {
@@ -229,8 +233,6 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
       e.rotation.y = b.f32();
       e.rotation.z = b.f32();
     }
-    if (e.beforeStep >= stepCount || (!rec.events.empty() && e.beforeStep < rec.events.back().beforeStep))
-      return fail("event " + std::to_string(i) + ": out of order");
     rec.events.push_back(e);
   }
   if (!b.ok || b.at != raw.size()) return fail("the steps do not fill the record");

@@ -2,7 +2,9 @@
 // level 1 driven by the reference driver from the release to the finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/RunTimer.h"
@@ -192,6 +194,33 @@ TEST_F(RunTimerTest, AFallAndAResetAreKeptAndReplayed) {
   RunRecord bare = *stored;
   bare.events.clear();
   EXPECT_FALSE(GhostRun::simulate(bare, vorn::PhysicsSystem::of(g.rt())->world(), timer().carBody(), error));
+}
+
+// Level 1's booster pushes the car on every step it is on the strip; the record keeps each
+// push, only the driven car's, and the replay makes them at the same points.
+TEST_F(RunTimerTest, TheBoostersPushesAreKeptAndReplayed) {
+  begin();
+  finish();
+  const RunRecord& rec = timer().record();
+  std::vector<uint32_t> boosted;
+  for (const RunEvent& e : rec.events)
+    if (e.kind == RunEvent::Kind::Boost) {
+      boosted.push_back(e.beforeStep);
+      EXPECT_GT(e.speed, 0.f);
+      EXPECT_NEAR(glm::length(e.position), 1.f, 1e-4f);
+    }
+  ASSERT_GT(boosted.size(), 10u) << "the reference driver went over level 1's booster";
+  EXPECT_TRUE(std::is_sorted(boosted.begin(), boosted.end()));
+  EXPECT_EQ(std::adjacent_find(boosted.begin(), boosted.end()), boosted.end()) << "one push a step, not one a car";
+
+  const vorn::PhysicsWorld& world = vorn::PhysicsSystem::of(g.rt())->world();
+  std::string error;
+  auto again = GhostRun::simulate(rec, world, timer().carBody(), error);
+  ASSERT_TRUE(again) << error;
+  // Without the pushes it is another run: they are what kept it the same.
+  RunRecord bare = rec;
+  std::erase_if(bare.events, [](const RunEvent& e) { return e.kind == RunEvent::Kind::Boost; });
+  EXPECT_FALSE(GhostRun::simulate(bare, world, timer().carBody(), error));
 }
 
 TEST_F(RunTimerTest, DamagedRecordIsDroppedWithOneLogLineAndTheBestTimeKept) {
