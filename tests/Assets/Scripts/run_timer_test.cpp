@@ -223,6 +223,25 @@ TEST_F(RunTimerTest, TheBoostersPushesAreKeptAndReplayed) {
   EXPECT_FALSE(GhostRun::simulate(bare, world, timer().carBody(), error));
 }
 
+// "print best LEVEL" prints the saved time and its medal against the course's own targets;
+// the runner's own "print" still takes every other line.
+TEST_F(RunTimerTest, PrintBestShowsTheSavedTimeAndItsMedal) {
+  g.prefs().setInt(RunTimer::bestKey(0), 2000);      // 16.67 s: under the reference driver's time
+  g.prefs().setInt(RunTimer::bestKey(19), 99999);    // slower than silver on level 20
+  g.start(2);
+  g.frames(1);
+  testing::internal::CaptureStdout();
+  const bool ok = g.tryScript("print best 1\nprint best 20\nprint best 2\nprint pref int stuntbest0");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0:16.66 author\n13:53.32 bronze\n(missing)\n2000\n");
+  EXPECT_TRUE(ok);
+  for (const char* bad : {"print best", "print best 0", "print best 21", "print best 1 2", "print best one"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g.tryScript(bad)) << bad;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("print best"), std::string::npos) << bad << ": " << err;
+  }
+}
+
 TEST_F(RunTimerTest, DamagedRecordIsDroppedWithOneLogLineAndTheBestTimeKept) {
   const std::string good = levelOneRecord();
   ASSERT_FALSE(good.empty());
