@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 
 #include "courses/CourseFile.h"
 #include "Assets/Scripts/GhostCar.h"
@@ -97,13 +98,16 @@ Outcome expectGhost(vorn::ScenarioRunner& runner, const Args& a) {
 }  // namespace
 
 Outcome printBest(vorn::ScenarioRunner& runner, const Args& a) {
-  if (a.size() != 2 || a[0] != "best") return Outcome::bad("usage: print best LEVEL");
-  const auto level = levelOf(a[1]);
-  if (!level) return Outcome::bad(std::string("print best: level \"") + a[1] + "\" is not 1 to 20");
+  if (a.size() != 1) return Outcome::bad("usage: print best LEVEL");
+  const auto level = levelOf(a[0]);
+  if (!level) return Outcome::bad(std::string("print best: level \"") + a[0] + "\" is not 1 to 20");
   const int steps = runner.runtime().prefs().getInt(RunTimer::bestKey(*level));
+  if (steps <= 0) {
+    std::cout << "(missing)" << std::endl;
+    return Outcome::pass();
+  }
   const Medal m = MedalRules::medalFor(steps, targetsOf(*level));
-  vorn::logInfo("best " + a[1] + ": " + (steps > 0 ? RunTimer::format(steps) : std::string("none")) + " (" +
-                MedalRules::name(m) + ")");
+  std::cout << RunTimer::format(steps) << " " << MedalRules::name(m) << std::endl;
   return Outcome::pass();
 }
 
@@ -113,6 +117,8 @@ void addCommands(vorn::ScenarioRunner& runner) {
   runner.addExpectation("medal", "medal LEVEL ==|!= none|bronze|silver|gold|author  (the best time's medal)", expectMedal);
   runner.addExpectation("ghost", "ghost [author] visible|hidden  (the best run's, or the reference driver's, ghost car)",
                         expectGhost);
+  runner.addCommand("print best", "print best LEVEL               print the saved best time and its medal, or (missing)",
+                    printBest);
 }
 
 }  // namespace run_script

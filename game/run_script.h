@@ -4,10 +4,10 @@
 
 namespace run_script {
 
-/// Adds "expect run time", "expect best", "expect medal" and "expect ghost".
+/// Adds "expect run time", "expect best", "expect medal", "expect ghost" and "print best".
 void addCommands(vorn::ScenarioRunner& runner);
-/// "print best LEVEL" (args after "print"): logs the saved best time and medal. The runner's
-/// own "print" takes the word first, so it reaches this only once "print" forms are a table.
+/// "print best LEVEL" (the words after "print best"): prints the saved best time and its
+/// medal ("0:22.40 author"), or "(missing)".
 vorn::Outcome printBest(vorn::ScenarioRunner& runner, const vorn::Args& args);
 
 }  // namespace run_script

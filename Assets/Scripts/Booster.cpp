@@ -1,5 +1,6 @@
 #include "Assets/Scripts/Booster.h"
 
+#include "Assets/Scripts/RunTimer.h"
 #include "courses/CourseGeometry.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -11,6 +12,8 @@ void Booster::fixedUpdate() {
   auto* rb = tr ? tr->object().getComponent<vorn::Rigidbody>() : nullptr;
   if (!rb || rb->isKinematic() || !tr->object().activeInHierarchy()) return;
   rb->setVelocity(boostedVelocity(rb->velocity(), direction, speed, runtime().time().fixedDeltaTime));
+  // The run's record keeps the push, so its replays make it too.
+  if (auto* timer = RunTimer::instance.get()) timer->noteBoost(tr->object(), direction, speed);
 }
 
 namespace {

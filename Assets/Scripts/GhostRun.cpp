@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "courses/CourseGeometry.h"
+
 GhostCarBody GhostCarBody::of(const vorn::PhysicsBody& b, const vorn::CarParams& params) {
   GhostCarBody c;
   c.parts = b.parts();
@@ -68,6 +70,10 @@ std::optional<GhostRun> GhostRun::simulate(const RunRecord& record, const vorn::
         case RunEvent::Kind::Push:
           body.addForce(ev.position);
           body.moveRotation(ev.rotation);
+          break;
+        case RunEvent::Kind::Boost:
+          // The same push from the same velocity: the same bits as the booster gave.
+          body.setVelocity(boostedVelocity(body.velocity(), ev.position, ev.speed, RunRecord::kStep));
           break;
       }
     }

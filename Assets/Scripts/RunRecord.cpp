@@ -8,7 +8,14 @@
 namespace {
 
 constexpr char kMagic[4] = {'V', 'R', 'U', 'N'};
-constexpr uint8_t kVersion = 1;
+// Version 2 added the boosters' pushes and counts each event's step from the event before
+// (a booster pushes every step, and equal events pack to almost nothing). A version 1
+// record was driven on the courses before boosters and cannot replay on these.
+constexpr uint8_t kVersion = 2;
+// An event is its step and kind, then a pose or force (28 bytes) or a push (16).
+constexpr uint32_t kEventHead = 5;
+constexpr uint32_t kPoseSize = 28;
+constexpr uint32_t kBoostSize = 16;
 // Steps are stored as a mask of the channels that changed since the step before, then the
 // changed values: a held pedal costs one byte a step, and deflate takes the rest.
 enum Channel : uint8_t { kThrottle, kBrake, kSteer, kHandbrake, kDownforce, kDrag, kFlags, kView, kChannelCount };
@@ -112,10 +119,16 @@ std::string RunRecord::encode() const {
     if (mask & (1u << kView)) body.u8(s.slowMotion ? 1 : 0);
     prev = s;
   }
+  uint32_t eventStep = 0;
   for (const RunEvent& e : events) {
-    body.u32(e.beforeStep);
+    body.u32(e.beforeStep - eventStep);
+    eventStep = e.beforeStep;
     body.u8(static_cast<uint8_t>(e.kind));
     body.vec3(e.position);
+    if (e.kind == RunEvent::Kind::Boost) {
+      body.f32(e.speed);
+      continue;
+    }
     body.f32(e.rotation.w);
     body.f32(e.rotation.x);
     body.f32(e.rotation.y);
@@ -170,8 +183,9 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   const uint32_t rawSize = r.u32();
   const uint32_t packedSize = r.u32();
   if (!r.ok || r.at + packedSize + 4 != bytes.size()) return fail("sizes do not match the record's length");
-  // Each step takes at least a byte and each event 33: a bigger claim is damage, not a run.
-  if (stepCount == 0 || rawSize < stepCount + eventCount * 33ull || rawSize > stepCount * 32ull + eventCount * 33ull)
+  // Each step takes 1 to 32 bytes and each event 21 to 33: any other claim is damage, not a run.
+  if (stepCount == 0 || rawSize < stepCount + eventCount * uint64_t{kEventHead + kBoostSize} ||
+      rawSize > stepCount * 32ull + eventCount * uint64_t{kEventHead + kPoseSize})
     return fail("step and event counts do not fit the record");
   std::string raw(rawSize, '\0');
   uLongf outSize = rawSize;
@@ -204,17 +218,21 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
   }
   for (uint32_t i = 0; i < eventCount && b.ok; ++i) {
     RunEvent e;
-    e.beforeStep = b.u32();
+    const uint64_t step = b.u32() + (rec.events.empty() ? 0ull : uint64_t{rec.events.back().beforeStep});
+    if (step >= stepCount) return fail("event " + std::to_string(i) + ": past the last step");
+    e.beforeStep = static_cast<uint32_t>(step);
     const uint8_t kind = b.u8();
-    if (kind > static_cast<uint8_t>(RunEvent::Kind::Push)) return fail("event " + std::to_string(i) + ": unknown kind");
+    if (kind > static_cast<uint8_t>(RunEvent::Kind::Boost)) return fail("event " + std::to_string(i) + ": unknown kind");
     e.kind = static_cast<RunEvent::Kind>(kind);
     e.position = b.vec3();
-    e.rotation.w = b.f32();
-    e.rotation.x = b.f32();
-    e.rotation.y = b.f32();
-    e.rotation.z = b.f32();
-    if (e.beforeStep >= stepCount || (!rec.events.empty() && e.beforeStep < rec.events.back().beforeStep))
-      return fail("event " + std::to_string(i) + ": out of order");
+    if (e.kind == RunEvent::Kind::Boost) {
+      e.speed = b.f32();
+    } else {
+      e.rotation.w = b.f32();
+      e.rotation.x = b.f32();
+      e.rotation.y = b.f32();
+      e.rotation.z = b.f32();
+    }
     rec.events.push_back(e);
   }
   if (!b.ok || b.at != raw.size()) return fail("the steps do not fill the record");

@@ -1,9 +1,9 @@
 #pragma once
 // A run as the car drove it: the controls of every fixed step from the release, the moves
-// the game made to the car between steps (respawns, resets), the car's exact state at the
-// release and a checksum of the finish. Replaying the steps through the same vehicle code
-// gives back the same run bit for bit; a record that no longer does (tuning changed since)
-// is told by its checksum.
+// the game made to the car between steps (respawns, resets, the boosters' pushes), the car's
+// exact state at the release and a checksum of the finish. Replaying the steps through the
+// same vehicle code gives back the same run bit for bit; a record that no longer does
+// (tuning changed since) is told by its checksum.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,11 +30,13 @@ struct RunEvent {
     Respawn,  ///< velocity zeroed, then put at `position`/`rotation` (a fall)
     Place,    ///< put at `position`/`rotation`, velocity kept (a checkpoint reset)
     Push,     ///< a force of `position` for one step and a turn to `rotation` (the reset button)
+    Boost,    ///< a booster strip's push: along the road's way `position`, up to `speed` m/s
   };
   uint32_t beforeStep = 0;  ///< index of the step it came before
   Kind kind = Kind::Respawn;
   glm::vec3 position{0.f};
   glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+  float speed = 0.f;  ///< Boost: the design speed
   bool operator==(const RunEvent&) const = default;
 };
 

@@ -85,6 +85,15 @@ void RunTimer::notePush(const glm::vec3& f, const glm::quat& q) {
   if (recording_ && !finished_) record_.events.push_back({static_cast<uint32_t>(steps()), RunEvent::Kind::Push, f, q});
 }
 
+void RunTimer::noteBoost(const vorn::SceneObject& car, const glm::vec3& direction, float speed) {
+  // Only the recorded car's pushes belong to its run.
+  const vorn::VehicleController* vc = car_.get();
+  if (!recording_ || finished_ || !vc || &vc->object() != &car) return;
+  RunEvent e{static_cast<uint32_t>(steps()), RunEvent::Kind::Boost, direction};
+  e.speed = speed;
+  record_.events.push_back(e);
+}
+
 void RunTimer::noteFinish() {
   if (!recording_ || finished_ || record_.steps.empty()) return;
   finished_ = true;

@@ -37,6 +37,8 @@ class RunTimer : public vorn::Component {
   void noteRespawn(const glm::vec3& position, const glm::quat& rotation);
   void notePlace(const glm::vec3& position, const glm::quat& rotation);
   void notePush(const glm::vec3& force, const glm::quat& rotation);
+  /// A booster pushed `car` along `direction` up to `speed` before the coming step.
+  void noteBoost(const vorn::SceneObject& car, const glm::vec3& direction, float speed);
 
   /// Fixed steps since the release (stops at the finish).
   int steps() const { return static_cast<int>(record_.steps.size()); }

@@ -314,11 +314,12 @@ bool ScenarioRunner::runText(const std::string& text, const std::string& name) {
 }
 
 namespace {
+// The handler gets the words after the name's `nameWords` words.
 Outcome runEntry(const std::function<Outcome(ScenarioRunner&, const Args&)>& handler, ScenarioRunner& r,
-                 const Args& w) {
+                 const Args& w, size_t nameWords = 1) {
   // A handler that throws is a bad line, not a crash.
   try {
-    return handler(r, Args(w.begin() + 1, w.end()));
+    return handler(r, Args(w.begin() + static_cast<std::ptrdiff_t>(nameWords), w.end()));
   } catch (const std::exception& e) {
     return Outcome::bad(w[0] + ": " + e.what());
   }
@@ -326,6 +327,9 @@ Outcome runEntry(const std::function<Outcome(ScenarioRunner&, const Args&)>& han
 }  // namespace
 
 Outcome ScenarioRunner::runLine(const Args& w) {
+  // A command added under two words ("print best") goes ahead of the one its first word names.
+  if (w.size() >= 2)
+    if (const Entry* e = commands_.find(w[0] + " " + w[1])) return runEntry(e->handler, *this, w, 2);
   const Entry* e = commands_.find(w[0]);
   if (!e) return Outcome::bad("unknown command \"" + w[0] + "\" (see --help-script)");
   return runEntry(e->handler, *this, w);

@@ -65,7 +65,8 @@ class ScenarioRunner {
 
   /// Adds a command ("drive ...") or an expectation kind ("expect car ..."); the built-in
   /// ones sit in the same tables. A handler gets the words after the name and must refuse
-  /// words it does not use. `help` is the line --help-script shows.
+  /// words it does not use. `help` is the line --help-script shows. A command's name may be
+  /// two words ("print best"): it takes the lines that start with both, ahead of the first alone.
   void addCommand(const std::string& name, const std::string& help, Handler h);
   void addExpectation(const std::string& name, const std::string& help, Handler h);
   /// The list printed by --help-script, made from the tables.

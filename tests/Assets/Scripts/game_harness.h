@@ -56,6 +56,8 @@ class GameHarness {
   }
   /// Runs one scenario-script line (commands or "expect ...").
   void script(const std::string& text) { EXPECT_TRUE(runner().runText(text, "inline")); }
+  /// Runs script lines that may be refused; whether they all passed (messages on stderr).
+  bool tryScript(const std::string& text) { return runner().runText(text, "inline"); }
 
   /// Preferences kept across a restart of the game (a new session on the same values).
   void restart() {

@@ -29,6 +29,13 @@ RunRecord sampleRecord() {
   }
   r.events.push_back({120, RunEvent::Kind::Respawn, {1.f, 2.f, 3.f}, glm::quat(0.9f, 0.1f, 0.3f, 0.f)});
   r.events.push_back({120, RunEvent::Kind::Push, {0.f, 30.f, 0.f}, glm::quat(1.f, 0.f, 0.f, 0.f)});
+  // A booster strip pushes every step the car is on it, and a respawn can come in between.
+  for (uint32_t k = 300; k < 360; ++k) {
+    RunEvent boost{k, RunEvent::Kind::Boost, glm::normalize(glm::vec3(0.3f, 0.f, -1.f))};
+    boost.speed = k < 330 ? 33.3f : 41.f;
+    r.events.push_back(boost);
+    if (k == 320) r.events.push_back({k, RunEvent::Kind::Respawn, {7.f, 8.f, 9.f}, glm::quat(0.f, 0.f, 1.f, 0.f)});
+  }
   r.events.push_back({640, RunEvent::Kind::Place, {0.f, 1.f, -5.f}, glm::quat(1.f, 0.f, 0.f, 0.f)});
   r.finish = RunRecord::finishChecksum(r.steps.size(), {4.f, 5.f, 6.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
   return r;
@@ -58,7 +65,10 @@ TEST(RunRecord, DamageIsToldNotRead) {
   flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
   std::string badCrc = good;
   badCrc.back() = static_cast<char>(badCrc.back() ^ 1);
+  RunRecord late = sampleRecord();  // an event after the run's end: whole, but not a run
+  late.events.push_back({static_cast<uint32_t>(late.steps.size()), RunEvent::Kind::Place, {0.f, 0.f, 0.f}});
   const Case cases[] = {
+      {"an event after the last step", late.encode()},
       {"empty", ""},
       {"cut short", good.substr(0, good.size() / 3)},
       {"last byte missing", good.substr(0, good.size() - 1)},

@@ -2,7 +2,9 @@
 // level 1 driven by the reference driver from the release to the finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/RunTimer.h"
@@ -192,6 +194,52 @@ TEST_F(RunTimerTest, AFallAndAResetAreKeptAndReplayed) {
   RunRecord bare = *stored;
   bare.events.clear();
   EXPECT_FALSE(GhostRun::simulate(bare, vorn::PhysicsSystem::of(g.rt())->world(), timer().carBody(), error));
+}
+
+// Level 1's booster pushes the car on every step it is on the strip; the record keeps each
+// push, only the driven car's, and the replay makes them at the same points.
+TEST_F(RunTimerTest, TheBoostersPushesAreKeptAndReplayed) {
+  begin();
+  finish();
+  const RunRecord& rec = timer().record();
+  std::vector<uint32_t> boosted;
+  for (const RunEvent& e : rec.events)
+    if (e.kind == RunEvent::Kind::Boost) {
+      boosted.push_back(e.beforeStep);
+      EXPECT_GT(e.speed, 0.f);
+      EXPECT_NEAR(glm::length(e.position), 1.f, 1e-4f);
+    }
+  ASSERT_GT(boosted.size(), 10u) << "the reference driver went over level 1's booster";
+  EXPECT_TRUE(std::is_sorted(boosted.begin(), boosted.end()));
+  EXPECT_EQ(std::adjacent_find(boosted.begin(), boosted.end()), boosted.end()) << "one push a step, not one a car";
+
+  const vorn::PhysicsWorld& world = vorn::PhysicsSystem::of(g.rt())->world();
+  std::string error;
+  auto again = GhostRun::simulate(rec, world, timer().carBody(), error);
+  ASSERT_TRUE(again) << error;
+  // Without the pushes it is another run: they are what kept it the same.
+  RunRecord bare = rec;
+  std::erase_if(bare.events, [](const RunEvent& e) { return e.kind == RunEvent::Kind::Boost; });
+  EXPECT_FALSE(GhostRun::simulate(bare, world, timer().carBody(), error));
+}
+
+// "print best LEVEL" prints the saved time and its medal against the course's own targets;
+// the runner's own "print" still takes every other line.
+TEST_F(RunTimerTest, PrintBestShowsTheSavedTimeAndItsMedal) {
+  g.prefs().setInt(RunTimer::bestKey(0), 2000);      // 16.67 s: under the reference driver's time
+  g.prefs().setInt(RunTimer::bestKey(19), 99999);    // slower than silver on level 20
+  g.start(2);
+  g.frames(1);
+  testing::internal::CaptureStdout();
+  const bool ok = g.tryScript("print best 1\nprint best 20\nprint best 2\nprint pref int stuntbest0");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0:16.66 author\n13:53.32 bronze\n(missing)\n2000\n");
+  EXPECT_TRUE(ok);
+  for (const char* bad : {"print best", "print best 0", "print best 21", "print best 1 2", "print best one"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g.tryScript(bad)) << bad;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("print best"), std::string::npos) << bad << ": " << err;
+  }
 }
 
 TEST_F(RunTimerTest, DamagedRecordIsDroppedWithOneLogLineAndTheBestTimeKept) {

@@ -366,3 +366,22 @@ TEST_F(ScenarioRunnerTest, HelpListsBuiltinsAndAddedCommandsFromOneTable) {
   EXPECT_FALSE(run("expect zapped == 1"));
   EXPECT_EQ(err, "t.scn:1: expected zapped, got no zap\n");
 }
+
+// A two-word command ("print twice") takes the lines that start with both words; the
+// built-in named by the first word keeps all the others.
+TEST_F(ScenarioRunnerTest, ATwoWordCommandGoesAheadOfItsFirstWord) {
+  Args got;
+  runner->addCommand("print twice", "print twice WORD               prints it twice", [&](vorn::ScenarioRunner&, const Args& a) {
+    got = a;
+    return a.size() == 1 ? vorn::Outcome::pass() : vorn::Outcome::bad("usage: print twice WORD");
+  });
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(run("print twice x\nprint /Canvas/A\nprint pref int twice")) << err;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "/Canvas/A\n(missing)\n");
+  EXPECT_EQ(got, Args{"x"});
+  EXPECT_FALSE(run("print twice"));
+  EXPECT_EQ(err, "t.scn:1: usage: print twice WORD\n");
+  EXPECT_FALSE(run("print twice a b"));
+  EXPECT_NE(runner->help().find("\n  print twice WORD "), std::string::npos);
+}
+
