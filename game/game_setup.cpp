@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
+#include "Assets/Scripts/GameAudio.h"
 #include "Assets/Scripts/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "ads/ad_network.h"
@@ -21,6 +22,7 @@
 #include "vehicle/vehicle_manager.h"
 #include "vehicle/vehicle_script.h"
 #include "engine/ui/widgets.h"
+#include "game/feedback_script.h"
 
 namespace vornstunt {
 
@@ -52,6 +54,7 @@ void configureSession(vorn::GameSession& session) {
   session.addSystem(std::make_unique<vorn::PhysicsSystem>());
   session.addSystem(std::make_unique<vorn::VehicleManager>());
   session.addSystem(std::make_unique<TweenDriver>());
+  session.addSystem(std::make_unique<GameAudio>());
 
   // The simulated ad network; its callbacks come from a worker thread.
   auto ads = std::make_shared<AdsParts>();
@@ -70,6 +73,7 @@ namespace {
 
 void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSession&()> session) {
   vorn::addVehicleScriptCommands(runner);
+  addFeedbackScriptCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
     auto* s = vorn::ads::AdsSystem::of(session().runtime());
     return s ? &s->network() : nullptr;

@@ -103,6 +103,16 @@ class CarPhysics final : public StepListener {
   void wheelPose(int wheel, glm::vec3& position, glm::quat& rotation) const;
   /// Current steering angle of the front wheels, radians (positive: left).
   float steerAngle() const { return steer_; }
+  /// How much the tyres slide, 0 (gripping) .. 1, after the last step; 0 in the air.
+  float slip() const { return slip_; }
+  /// Whether wheel `wheel` touched the ground in the last step.
+  bool wheelInContact(int wheel) const;
+  /// The chassis touches a solid thing side-on (a rail, a wall) after the last step; `point`
+  /// is where. Ground under the car does not count.
+  bool sideContact(glm::vec3* point = nullptr) const {
+    if (point) *point = sidePoint_;
+    return sideContact_;
+  }
 
   /// Runs after every step, once the read-outs are fresh.
   void setAfterStep(std::function<void()> fn) { afterStep_ = std::move(fn); }
@@ -130,6 +140,9 @@ class CarPhysics final : public StepListener {
   float speedKmh_ = 0.f;
   int wheelsOnGround_ = 0;
   std::array<bool, kWheelCount> bottomed_{};
+  float slip_ = 0.f;
+  bool sideContact_ = false;
+  glm::vec3 sidePoint_{0.f};
   std::function<void()> afterStep_;
 };
 

@@ -7,6 +7,7 @@
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/StuntModels.h"
 #include "Assets/Scripts/coin_balance.h"
+#include "Assets/Scripts/driving_events.h"
 #include "Assets/Scripts/driving_links.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
@@ -77,6 +78,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
     invokeLater("levelcompleteF", kPanelDelay);
     driving::showControls(rt, false);
     if (auto* s = SoundVorn_System::instaSound.get()) s->crowdsound();
+    driving_events::finish(rt, transform().position());
     coins::addCoins(prefs, kFinishCoins);
   }
   if (other.compareTag("camera")) {
@@ -87,6 +89,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
   if (other.compareTag("slowcar")) {
     spawan = transform().position();
     stopSoundSystem();
+    driving_events::checkpoint(rt, transform().position());
     if (auto* rb = body()) rb->setConstraints(vorn::kFreezeNone);
     vorn::logInfo("cube");
   }

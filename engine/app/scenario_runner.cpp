@@ -429,6 +429,9 @@ Outcome ScenarioRunner::runLine(const Args& w) {
   }
   if (cmd == "print") {
     if (!need(2)) return Outcome::bad("usage: print ADDRESS|Type.field|pref int|float KEY");
+    // "print WORD ..." registered with addCommand("print WORD", ...) by the game.
+    if (auto it = commands_.find("print " + w[1]); it != commands_.end())
+      return it->second.handler(*this, Args(w.begin() + 2, w.end()));
     if (w[1] == "pref") {
       if (w.size() != 4 || (w[2] != "int" && w[2] != "float")) return Outcome::bad("usage: print pref int|float KEY");
       const auto v = hooks_.getPref(unquote(w[3]), w[2] == "int");

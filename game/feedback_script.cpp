@@ -1,0 +1,66 @@
+#include "game/feedback_script.h"
+
+#include <iostream>
+
+#include "Assets/Scripts/GameAudio.h"
+#include "Assets/Scripts/driving_events.h"
+#include "vehicle/vehicle_manager.h"
+
+namespace vornstunt {
+
+namespace {
+
+using vorn::Args;
+using vorn::Outcome;
+using vorn::ScenarioRunner;
+
+Outcome playingOrSilent(const std::string& what, bool playing, const Args& w) {
+  if (w.size() != 1 || (w[0] != "playing" && w[0] != "silent"))
+    return Outcome::bad("usage: expect " + what + " playing|silent");
+  if (playing == (w[0] == "playing")) return Outcome::pass();
+  return Outcome::fail(what + " " + w[0], playing ? "playing" : "silent");
+}
+
+}  // namespace
+
+void addFeedbackScriptCommands(ScenarioRunner& runner) {
+  runner.addExpectation("engine", "expect engine playing|silent   the player car's engine voice is heard (or not)",
+                        [](ScenarioRunner& r, const Args& w) {
+                          GameAudio* a = GameAudio::of(r.runtime());
+                          if (!a) return Outcome::bad("no game audio");
+                          return playingOrSilent("engine", a->enginePlaying(), w);
+                        });
+  runner.addExpectation("music", "expect music playing|silent    the music loop is heard (or not)",
+                        [](ScenarioRunner& r, const Args& w) {
+                          GameAudio* a = GameAudio::of(r.runtime());
+                          if (!a) return Outcome::bad("no game audio");
+                          return playingOrSilent("music", a->musicPlaying(), w);
+                        });
+  runner.addCommand("print engine", "print engine pitch|gear|rpm     the player car's engine voice pitch factor (gear, revs)",
+                    [](ScenarioRunner& r, const Args& w) {
+                      GameAudio* a = GameAudio::of(r.runtime());
+                      if (!a) return Outcome::bad("no game audio");
+                      if (w.size() != 1) return Outcome::bad("usage: print engine pitch|gear|rpm");
+                      if (w[0] == "pitch")
+                        std::cout << a->enginePitch() << std::endl;
+                      else if (w[0] == "gear")
+                        std::cout << a->gear() << std::endl;
+                      else if (w[0] == "rpm")
+                        std::cout << a->rpm() << std::endl;
+                      else
+                        return Outcome::bad("usage: print engine pitch|gear|rpm");
+                      return Outcome::pass();
+                    });
+  runner.addCommand("booster", "booster                        fire a booster zone under the player car (stand-in trigger)",
+                    [](ScenarioRunner& r, const Args& w) {
+                      if (!w.empty()) return Outcome::bad("usage: booster");
+                      vorn::Runtime& rt = r.runtime();
+                      vorn::VehicleManager* m = vorn::VehicleManager::of(rt);
+                      vorn::VehicleController* vc = m ? m->activePlayerVehicle(rt) : nullptr;
+                      if (!vc) return Outcome::bad("no player car");
+                      driving_events::booster(rt, vc->transform().position());
+                      return Outcome::pass();
+                    });
+}
+
+}  // namespace vornstunt
