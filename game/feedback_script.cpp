@@ -4,6 +4,7 @@
 
 #include "Assets/Scripts/GameAudio.h"
 #include "Assets/Scripts/driving_events.h"
+#include "engine/render/particles.h"
 #include "vehicle/vehicle_manager.h"
 
 namespace vornstunt {
@@ -51,6 +52,20 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
                         return Outcome::bad("usage: print engine pitch|gear|rpm");
                       return Outcome::pass();
                     });
+  runner.addExpectation("particles", "expect particles KIND OP N       live particles of nitro|smoke|dust|sparks|confetti|lines",
+                        [](ScenarioRunner& r, const Args& w) {
+                          vorn::ParticleSystem* ps = vorn::ParticleSystem::of(r.runtime());
+                          if (!ps) return Outcome::bad("no particle system");
+                          const auto kind = w.size() == 3 ? vorn::particleKindNamed(w[0]) : std::nullopt;
+                          const auto want = w.size() == 3 ? ScenarioRunner::parseValue(w[2]) : std::nullopt;
+                          if (!kind || !want || !want->is_number())
+                            return Outcome::bad("usage: expect particles nitro|smoke|dust|sparks|confetti|lines OP N");
+                          const int live = ps->live(*kind);
+                          const auto ok = ScenarioRunner::compare(live, w[1], *want);
+                          if (!ok) return Outcome::bad("expect particles: unknown comparison \"" + w[1] + "\"");
+                          if (*ok) return Outcome::pass();
+                          return Outcome::fail("particles " + w[0] + " " + w[1] + " " + w[2], std::to_string(live));
+                        });
   runner.addCommand("booster", "booster                        fire a booster zone under the player car (stand-in trigger)",
                     [](ScenarioRunner& r, const Args& w) {
                       if (!w.empty()) return Outcome::bad("usage: booster");

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
+#include "Assets/Scripts/DrivingEffects.h"
 #include "Assets/Scripts/GameAudio.h"
 #include "Assets/Scripts/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
@@ -14,6 +15,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/particles.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_system.h"
 #include "engine/render/picture.h"
@@ -55,6 +57,8 @@ void configureSession(vorn::GameSession& session) {
   session.addSystem(std::make_unique<vorn::VehicleManager>());
   session.addSystem(std::make_unique<TweenDriver>());
   session.addSystem(std::make_unique<GameAudio>());
+  session.addSystem(std::make_unique<DrivingEffects>());
+  session.addSystem(std::make_unique<vorn::ParticleSystem>());
 
   // The simulated ad network; its callbacks come from a worker thread.
   auto ads = std::make_shared<AdsParts>();
@@ -113,6 +117,9 @@ struct Drawing {
       return false;
     }
     system = std::make_unique<vorn::RenderSystem>(*renderer, window);
+    system->addOverlay([&rt](vorn::UiDrawList& ui, glm::vec2 frame) {
+      if (auto* fx = DrivingEffects::of(rt)) fx->drawOverlay(ui, frame);
+    });
     runtime = &rt;
     rt.addSystem(system.get());
     return true;

@@ -187,7 +187,8 @@ void CarPhysics::preStep(float dt) {
   for (int i = 0; i < kWheelCount; ++i) {
     const btWheelInfo& w = vehicle_->getWheelInfo(i);
     bottomed_[i] = false;
-    if (!w.m_raycastInfo.m_isInContact) continue;
+    contact_[i] = w.m_raycastInfo.m_isInContact;
+    if (!contact_[i]) continue;
     ++onGround;
     const glm::vec3 contact = toGlm(w.m_raycastInfo.m_contactPointWS);
     const glm::vec3 hard = toGlm(w.m_raycastInfo.m_hardPointWS);
@@ -218,7 +219,7 @@ void CarPhysics::preStep(float dt) {
 }
 
 bool CarPhysics::wheelInContact(int wheel) const {
-  return vehicle_ && wheel >= 0 && wheel < kWheelCount && vehicle_->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
+  return wheel >= 0 && wheel < kWheelCount && contact_[static_cast<size_t>(wheel)];
 }
 
 void CarPhysics::postStep(float) {
@@ -230,7 +231,7 @@ void CarPhysics::postStep(float) {
   if (vehicle_ && wheelsOnGround_ > 0) {
     for (int i = 0; i < kWheelCount; ++i) {
       const btWheelInfo& w = vehicle_->getWheelInfo(i);
-      if (w.m_raycastInfo.m_isInContact) slip_ = std::max(slip_, 1.f - std::clamp(w.m_skidInfo, 0.f, 1.f));
+      if (contact_[static_cast<size_t>(i)]) slip_ = std::max(slip_, 1.f - std::clamp(w.m_skidInfo, 0.f, 1.f));
     }
     constexpr float kFullSlideSideways = 9.f;  // m/s
     const float sideways = std::abs(glm::dot(body_->velocity(), body_->basis()[0]));

@@ -140,6 +140,7 @@ class CarPhysics final : public StepListener {
   float speedKmh_ = 0.f;
   int wheelsOnGround_ = 0;
   std::array<bool, kWheelCount> bottomed_{};
+  std::array<bool, kWheelCount> contact_{};
   float slip_ = 0.f;
   bool sideContact_ = false;
   glm::vec3 sidePoint_{0.f};

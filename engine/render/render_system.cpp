@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/particle_draw.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 
@@ -57,6 +58,8 @@ void alignmentOf(TextAlign a, TextOptions& o) {
 }  // namespace
 
 RenderSystem::RenderSystem(Renderer& renderer, GlContext* window) : renderer_(renderer), window_(window) {}
+
+RenderSystem::~RenderSystem() { renderer_.setScenePass(nullptr); }
 
 Camera* RenderSystem::activeCamera(Runtime& rt) {
   for (Component* c : rt.componentsOf<Camera>()) {
@@ -131,6 +134,13 @@ void RenderSystem::rebuildStatic(const std::vector<MeshRenderer*>& statics) {
 }
 
 void RenderSystem::drawScene(Runtime& rt) {
+  particles_ = ParticleSystem::of(rt);
+  if (particles_ && !particleDraw_) {
+    particleDraw_ = std::make_unique<ParticleDraw>();
+    renderer_.setScenePass([this](const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats) {
+      if (particles_) particleDraw_->draw(*particles_, viewProj, eye, stats);
+    });
+  }
   Camera* cam = activeCamera(rt);
   renderer_.setSceneVisible(cam != nullptr);
   if (cam) renderer_.setCamera(viewOf(*cam));

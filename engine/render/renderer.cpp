@@ -530,6 +530,7 @@ void Renderer::endFrame() {
   }
 
   if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld);
+  if (sceneVisible_ && scenePass_) scenePass_(viewProj, eye, stats_);
 
   // The interface, broken where a scene view sits in its draw order.
   uploadUi();

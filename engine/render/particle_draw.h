@@ -1,0 +1,32 @@
+#pragma once
+/// Draws a particle system: one instanced call per emitter kind with live particles, and
+/// one for the skid marks. Made and used with the renderer's GL context current.
+#include <memory>
+#include <vector>
+
+#include "engine/render/particles.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader.h"
+
+namespace vorn {
+
+class ParticleDraw {
+ public:
+  ParticleDraw();
+  ~ParticleDraw();
+  ParticleDraw(const ParticleDraw&) = delete;
+  ParticleDraw& operator=(const ParticleDraw&) = delete;
+  bool ok() const { return ok_; }
+
+  /// Draws into the bound target over the scene's depth; counts its calls in `stats`.
+  void draw(const ParticleSystem& particles, const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats);
+
+ private:
+  ShaderProgram program_;
+  unsigned vao_ = 0, corners_ = 0, instances_ = 0;
+  size_t capacity_ = 0;  // instances the buffer holds
+  std::vector<ParticleInstance> scratch_;
+  bool ok_ = false;
+};
+
+}  // namespace vorn
