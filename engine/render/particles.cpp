@@ -25,8 +25,8 @@ ParticleSystem::ParticleSystem() {
   auto set = [&](ParticleKind k, ParticleLook l) { looks_[static_cast<size_t>(k)] = l; };
   //                                 budget drag gravity grow  additive streak square
   set(ParticleKind::Nitro, {384, 3.f, -0.1f, -0.5f, true, false, false});
-  set(ParticleKind::Smoke, {640, 1.5f, -0.05f, 1.6f, false, false, false});
-  set(ParticleKind::Dust, {512, 2.f, 0.1f, 1.2f, false, false, false});
+  set(ParticleKind::Smoke, {512, 1.5f, -0.05f, 0.9f, false, false, false});
+  set(ParticleKind::Dust, {512, 2.f, 0.1f, 0.8f, false, false, false});
   set(ParticleKind::Sparks, {512, 0.8f, 1.f, 0.f, true, true, false});
   set(ParticleKind::Confetti, {900, 1.8f, 0.25f, 0.f, false, false, true});
   set(ParticleKind::SpeedLines, {96, 0.f, 0.f, 0.f, true, true, false});
