@@ -5,6 +5,8 @@
 #include "Assets/Scripts/GameAudio.h"
 #include "Assets/Scripts/driving_events.h"
 #include "engine/render/particles.h"
+#include "engine/ui/strings.h"
+#include "engine/ui/widgets.h"
 #include "vehicle/vehicle_manager.h"
 
 namespace vornstunt {
@@ -65,6 +67,29 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
                           if (!ok) return Outcome::bad("expect particles: unknown comparison \"" + w[1] + "\"");
                           if (*ok) return Outcome::pass();
                           return Outcome::fail("particles " + w[0] + " " + w[1] + " " + w[2], std::to_string(live));
+                        });
+  runner.addCommand("lang", "lang zh|en                      show the interface in Chinese or English (scripts start in zh)",
+                    [](ScenarioRunner& r, const Args& w) {
+                      vorn::StringTable* t = vorn::StringTable::of(r.runtime());
+                      if (!t) return Outcome::bad("no string tables");
+                      if (w.size() != 1 || (w[0] != "zh" && w[0] != "en")) return Outcome::bad("usage: lang zh|en");
+                      t->setLanguage(w[0]);
+                      return Outcome::pass();
+                    });
+  runner.addExpectation("shown", "expect shown ADDRESS == \"TEXT\"   what a label shows in the language in use",
+                        [](ScenarioRunner& r, const Args& w) {
+                          vorn::StringTable* t = vorn::StringTable::of(r.runtime());
+                          if (w.size() != 3 || w[1] != "==") return Outcome::bad("usage: expect shown ADDRESS == \"TEXT\"");
+                          std::string err;
+                          vorn::SceneObject* o = r.object(w[0], err);
+                          if (!o) return Outcome::bad(err);
+                          auto* label = o->getComponent<vorn::Label>();
+                          if (!label) return Outcome::bad(w[0] + " has no label");
+                          // A quoted word keeps its opening quote as the mark that it was quoted.
+                          const std::string want = !w[2].empty() && w[2][0] == '"' ? w[2].substr(1) : w[2];
+                          const std::string shown = t ? t->display(label->text) : label->text;
+                          if (shown == want) return Outcome::pass();
+                          return Outcome::fail("shown \"" + want + "\"", "\"" + shown + "\"");
                         });
   runner.addCommand("booster", "booster                        fire a booster zone under the player car (stand-in trigger)",
                     [](ScenarioRunner& r, const Args& w) {

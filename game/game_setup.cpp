@@ -1,10 +1,12 @@
 #include "game/game_setup.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
 #include "Assets/Scripts/DrivingEffects.h"
 #include "Assets/Scripts/GameAudio.h"
+#include "Assets/Scripts/LanguageVorn.h"
 #include "Assets/Scripts/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "ads/ad_network.h"
@@ -23,6 +25,7 @@
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_manager.h"
 #include "vehicle/vehicle_script.h"
+#include "engine/ui/strings.h"
 #include "engine/ui/widgets.h"
 #include "game/feedback_script.h"
 
@@ -43,6 +46,27 @@ struct AdsParts {
 
 }  // namespace
 
+namespace {
+
+// The words of both languages, and the one to show: --lang, else (outside tests and scripts,
+// which always start in Chinese) the player's saved choice, else the system locale.
+std::unique_ptr<vorn::StringTable> makeStrings(vorn::GameSession& session) {
+  auto strings = std::make_unique<vorn::StringTable>();
+  for (const char* lang : {"zh", "en"}) {
+    const auto file = session.options().assetRoot / "Assets" / "Strings" / (std::string(lang) + ".json");
+    if (std::string err = strings->load(lang, file.string()); !err.empty()) vorn::logError(err);
+  }
+  std::string lang = session.options().language;
+  if (lang.empty() && !session.options().testDoubles) {
+    lang = LanguageVorn::saved(session.prefs());
+    if (lang.empty()) lang = vorn::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LANG"));
+  }
+  strings->setLanguage(lang.empty() ? "zh" : lang);
+  return strings;
+}
+
+}  // namespace
+
 void configureSession(vorn::GameSession& session) {
   vorn::registerUiTypes();
   vorn::registerAudioTypes();
@@ -57,6 +81,7 @@ void configureSession(vorn::GameSession& session) {
   session.addSystem(std::make_unique<vorn::VehicleManager>());
   session.addSystem(std::make_unique<TweenDriver>());
   session.addSystem(std::make_unique<GameAudio>());
+  session.addSystem(makeStrings(session));
   session.addSystem(std::make_unique<DrivingEffects>());
   session.addSystem(std::make_unique<vorn::ParticleSystem>());
 

@@ -114,6 +114,7 @@ const GlyphInfo& Font::glyph(uint32_t cp, int px) {
   const uint64_t key = (uint64_t(cp) << 16) | uint64_t(px);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
   GlyphInfo info;
+  if (cp == kCoinCodepoint) return glyphs_.emplace(key, coinGlyph(px)).first->second;
   auto face = static_cast<FT_Face>(face_);
   const FT_UInt index = FT_Get_Char_Index(face, cp);
   if (setSize(px) && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
@@ -137,6 +138,32 @@ const GlyphInfo& Font::glyph(uint32_t cp, int px) {
     }
   }
   return glyphs_.emplace(key, info).first->second;
+}
+
+GlyphInfo Font::coinGlyph(int px) {
+  // A coin: a disc with a ring cut into it, sitting on the baseline like a capital letter.
+  GlyphInfo info;
+  info.found = true;
+  const int d = std::max(4, int(std::lround(px * 0.78f)));
+  info.size = {d, d};
+  info.bearing = {int(std::lround(px * 0.06f)), d};
+  info.advance = float(d) + px * 0.16f;
+  if (!atlas_.allocate(d, d, info.atlasPos)) {
+    if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
+    atlasFull_ = true;
+    info.size = {0, 0};
+    return info;
+  }
+  const float r = d * 0.5f, ringOut = r * 0.72f, ringIn = r * 0.56f;
+  for (int y = 0; y < d; ++y)
+    for (int x = 0; x < d; ++x) {
+      const float dist = std::hypot(x + 0.5f - r, y + 0.5f - r);
+      auto cover = [&](float edge) { return std::clamp(edge - dist + 0.5f, 0.f, 1.f); };
+      const float a = cover(r) * (1.f - cover(ringOut) + cover(ringIn));
+      atlas_.row(info.atlasPos.y + y)[info.atlasPos.x + x] = uint8_t(std::lround(std::clamp(a, 0.f, 1.f) * 255.f));
+    }
+  atlas_.touch();
+  return info;
 }
 
 bool Font::resetIfFull() {

@@ -53,6 +53,9 @@ struct GlyphInfo {
   bool found = false;      ///< the font has the character
 };
 
+/// A private-use code point that every font draws as a coin (prices in text).
+inline constexpr uint32_t kCoinCodepoint = 0xE000;
+
 /// A font face at any pixel size; glyphs are rasterized into the atlas on first use.
 class Font {
  public:
@@ -77,6 +80,7 @@ class Font {
  private:
   Font() = default;
   bool setSize(int pixelSize);
+  GlyphInfo coinGlyph(int pixelSize);
 
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/particle_draw.h"
+#include "engine/ui/strings.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 
@@ -189,6 +190,7 @@ void RenderSystem::drawScene(Runtime& rt) {
 }
 
 void RenderSystem::drawCanvases(Runtime& rt, glm::vec2 frame) {
+  strings_ = StringTable::of(rt);
   for (Graphic* g : UiSystem::drawOrder(rt)) {
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
@@ -287,7 +289,9 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
     o.wrap = true;
     o.rasterScale = pixelScale;
     alignmentOf(label->alignment, o);
-    const TextLayout layout = layoutText(*font, label->text, size, o);
+    // Shown in the language in use; the label keeps its own text.
+    const std::string& shown = strings_ ? strings_->display(label->text) : label->text;
+    const TextLayout layout = layoutText(*font, shown, size, o);
     if (label->outline > 0.f) {
       const glm::vec4 oc = label->outlineColor * glm::vec4(1.f, 1.f, 1.f, color.a);
       const float w = label->outline;

@@ -86,6 +86,7 @@ class RenderSystem : public System {
   std::map<ShapeKey, MeshPtr> shapes_;
   std::unique_ptr<class ParticleDraw> particleDraw_;
   class ParticleSystem* particles_ = nullptr;  // this frame's, for the scene pass
+  const class StringTable* strings_ = nullptr;  // this frame's words
 };
 
 }  // namespace vorn
