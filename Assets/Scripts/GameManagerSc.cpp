@@ -1,6 +1,7 @@
 #include "Assets/Scripts/GameManagerSc.h"
 
 #include "Assets/Scripts/AdsMediationDemo.h"
+#include "Assets/Scripts/CelebrationVorn.h"
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/driving_links.h"
@@ -81,6 +82,13 @@ void GameManagerSc::HomeBtn() {
 void GameManagerSc::VornNext_button() {
   auto& rt = runtime();
   const int level = rt.prefs().getInt("stuntLevel");
+  // After the last level there is no next one: the ending with the totals, not a replay.
+  if (level >= kLastLevel)
+    if (auto* c = rt.findFirst<CelebrationVorn>()) {
+      c->showAllLevels();
+      click();
+      return;
+    }
   rt.prefs().setInt("stuntLevel", level < kLastLevel ? level + 1 : level);
   rt.loadScene(kDrivingScene);
   rt.setTimeScale(1.f);

@@ -1,5 +1,6 @@
 #include "Assets/Scripts/driving_events.h"
 
+#include "Assets/Scripts/CelebrationVorn.h"
 #include "Assets/Scripts/DrivingEffects.h"
 #include "Assets/Scripts/GameAudio.h"
 
@@ -12,6 +13,7 @@ void checkpoint(vorn::Runtime& rt, const glm::vec3&) {
 void finish(vorn::Runtime& rt, const glm::vec3& where) {
   if (auto* a = GameAudio::of(rt)) a->finish();
   if (auto* e = DrivingEffects::of(rt)) e->finish(where);
+  if (auto* c = rt.findFirst<CelebrationVorn>()) c->celebrate();
 }
 
 void booster(vorn::Runtime& rt, const glm::vec3&) {

@@ -13,6 +13,10 @@ class Effects : public GamePictures<> {
     g.start(2);
     g.simulate(4.6);
   }
+  void begin19() {
+    g.start(2);
+    g.simulate(4.6);
+  }
   vorn::ParticleSystem& particles() { return *vorn::ParticleSystem::of(g.rt()); }
   /// Draws the frame as the game does, the booster flash over everything.
   void look(const std::string& name) {
@@ -85,6 +89,38 @@ TEST_F(Effects, EveryEffectAtOnceStaysUnderSixtyDrawCalls) {
   draw.setFrameSize({kW, kH});
   draw.drawFrame(g.rt());
   EXPECT_EQ(draw.stats().drawCalls, on - (vorn::kParticleKinds + 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Effects, FinishBannerBouncesInOverTheFireworks) {
+  begin();
+  g.script("teleport complete");
+  g.simulate(0.8);
+  g.script("expect active /PanelCanvas/Celebrations/FinishBanner");
+  look("effects_finish_banner");
+  g.simulate(1.3);
+  g.script("expect inactive /PanelCanvas/Celebrations/FinishBanner\n"
+           "expect active /PanelCanvas/LevelCompletePanel");
+}
+
+TEST_F(Effects, AfterTheLastLevelNextShowsTheEndingWithTheTotals) {
+  g.prefs().setInt("stuntLevel", 19);
+  g.prefs().setInt("stuntlevelcomplete", 19);
+  g.prefs().setInt("coins", 48000);
+  begin19();
+  g.script("teleport complete");
+  g.simulate(2.3);
+  g.script("until ad showing interstitial0 within 1\nads close");
+  g.simulate(0.5);
+  g.press("/PanelCanvas/LevelCompletePanel/Card/Next");
+  g.simulate(1.0);
+  g.script("expect scene == 2\nexpect pref int stuntLevel == 19\n"
+           "expect active /PanelCanvas/Celebrations/AllLevelsPanel\n"
+           "expect text /PanelCanvas/Celebrations/AllLevelsPanel/Card/Levels == \"LEVELS 20 / 20\"");
+  look("effects_all_levels");
 }
 
 }  // namespace
