@@ -65,8 +65,10 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  /// The glyph of `codepoint` at `pixelSize` (clamped to 4..256).
-  const GlyphInfo& glyph(uint32_t codepoint, int pixelSize);
+  /// The glyph of `codepoint` at `pixelSize` (clamped to 4..256). With `strokeQuarters` > 0,
+  /// the band FreeType's stroker draws around the glyph's outline, that many quarter pixels
+  /// wide on each side (drawn under the glyph, it outlines it with round, even edges).
+  const GlyphInfo& glyph(uint32_t codepoint, int pixelSize, int strokeQuarters = 0);
   /// Vertical metrics at a pixel size: ascender above and descender below the baseline.
   float ascender(int pixelSize);
   float descender(int pixelSize);
@@ -81,9 +83,11 @@ class Font {
   Font() = default;
   bool setSize(int pixelSize);
   GlyphInfo coinGlyph(int pixelSize);
+  GlyphInfo strokedGlyph(unsigned index, int pixelSize, int strokeQuarters);
 
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
+  void* stroker_ = nullptr;  // FT_Stroker, made on first use
   int currentSize_ = 0;
   std::string path_;
   GlyphAtlas atlas_;
@@ -106,6 +110,9 @@ struct TextOptions {
   bool wrap = false;         ///< break lines to the box width
   float lineSpacing = 1.f;   ///< multiple of the font's line height
   float rasterScale = 1.f;   ///< box units to screen pixels, so glyphs are rasterized sharp
+  /// Box units of outline around each glyph: the layout then places the stroked glyphs,
+  /// where the same text without it places the glyphs themselves.
+  float stroke = 0.f;
 };
 
 /// One glyph placed in the box (box units, origin top-left, y down).

@@ -293,11 +293,11 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
     const std::string& shown = strings_ ? strings_->display(label->text) : label->text;
     const TextLayout layout = layoutText(*font, shown, size, o);
     if (label->outline > 0.f) {
+      // The outline is the font's own outline stroked, drawn once under the text.
       const glm::vec4 oc = label->outlineColor * glm::vec4(1.f, 1.f, 1.f, color.a);
-      const float w = label->outline;
-      for (const glm::vec2 d : {glm::vec2(-w, 0), glm::vec2(w, 0), glm::vec2(0, -w), glm::vec2(0, w),
-                                glm::vec2(-w, -w) * 0.7f, glm::vec2(w, -w) * 0.7f, glm::vec2(-w, w) * 0.7f, glm::vec2(w, w) * 0.7f})
-        ui.text(xf * uiTranslate(d), layout, oc);
+      TextOptions stroked = o;
+      stroked.stroke = label->outline;
+      ui.text(xf, layoutText(*font, shown, size, stroked), oc);
     }
     if (label->bold) ui.text(xf * uiTranslate({std::max(o.size * 0.035f, 0.5f / pixelScale), 0.f}), layout, color);
     ui.text(xf, layout, color);
