@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
@@ -21,7 +22,9 @@ uniform mat4 uViewProj;
 uniform vec3 uEye;
 out vec4 vColor;
 out vec2 vCorner;
+flat out int vMode;
 void main() {
+  vMode = int(aAxis.w + 0.5);
   vec3 c = aCenterSize.xyz;
   float size = aCenterSize.w;
   vec3 toEye = normalize(uEye - c);
@@ -51,24 +54,25 @@ void main() {
 const char* const kFragment = R"(#version 330 core
 in vec4 vColor;
 in vec2 vCorner;
-uniform int uShape;
+flat in int vMode;
 out vec4 fragColor;
 void main() {
+  // The shape follows how the quad is laid: a soft puff, a streak, a mark, a card.
   float a = 1.0;
-  if (uShape == 0) {
+  if (vMode == 0) {
     float d = length(vCorner);
     a = clamp(1.0 - d, 0.0, 1.0);
     a = a * a;
-  } else if (uShape == 1) {
+  } else if (vMode == 1) {
     a = clamp(1.0 - abs(vCorner.x), 0.0, 1.0) * clamp(1.2 - abs(vCorner.y), 0.0, 1.0);
-  } else if (uShape == 3) {
+  } else if (vMode == 2) {
     a = clamp((1.0 - abs(vCorner.x)) * 6.0, 0.0, 1.0);
   }
   fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
 
-constexpr float kCorners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+constexpr float kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};  // a strip of two triangles
 
 }  // namespace
 
@@ -78,10 +82,17 @@ ParticleDraw::ParticleDraw() {
     logError("particles: " + error);
     return;
   }
-  size_t most = ParticleSystem::kSkidMarks;
-  for (int k = 0; k < kParticleKinds; ++k) most = std::max(most, static_cast<size_t>(ParticleSystem().budget(static_cast<ParticleKind>(k))));
-  capacity_ = most;
-  scratch_.reserve(capacity_);
+  // Room for every pool full and every mark laid.
+  const ParticleSystem budgets;
+  size_t most = ParticleSystem::kSkidMarks, all = ParticleSystem::kSkidMarks;
+  for (int k = 0; k < kParticleKinds; ++k) {
+    const auto b = static_cast<size_t>(budgets.budget(static_cast<ParticleKind>(k)));
+    most = std::max(most, b);
+    all += b;
+  }
+  capacity_ = all;
+  scratch_.resize(capacity_);
+  one_.reserve(most);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &corners_);
   glGenBuffers(1, &instances_);
@@ -111,40 +122,43 @@ ParticleDraw::~ParticleDraw() {
 void ParticleDraw::draw(const ParticleSystem& particles, const glm::mat4& viewProj, const glm::vec3& eye,
                         FrameStats& stats) {
   if (!ok_ || !particles.enabled()) return;
-  bool ready = false;
-  // Skid marks first (on the road, under everything), then each kind.
-  for (int k = -1; k < kParticleKinds; ++k) {
-    const auto kind = k < 0 ? ParticleKind::Count : static_cast<ParticleKind>(k);
-    particles.instances(kind, scratch_);
-    if (scratch_.empty()) continue;
-    if (!ready) {
-      program_.use();
-      glUniformMatrix4fv(program_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform3fv(program_.uniform("uEye"), 1, glm::value_ptr(eye));
-      glBindVertexArray(vao_);
-      glBindBuffer(GL_ARRAY_BUFFER, instances_);
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_FALSE);
-      glEnable(GL_BLEND);
-      ready = true;
+  // All quads in one buffer, uploaded at once, drawn in two instanced calls: the kinds that
+  // cover (skid marks first, on the road, then smoke, dust, confetti), then those that glow.
+  size_t total = 0, covering = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = -1; k < kParticleKinds; ++k) {
+      const auto kind = k < 0 ? ParticleKind::Count : static_cast<ParticleKind>(k);
+      const bool glows = kind != ParticleKind::Count && particles.look(kind).additive;
+      if (glows != (pass == 1)) continue;
+      particles.instances(kind, one_);
+      const size_t n = std::min(one_.size(), capacity_ - total);
+      std::copy(one_.begin(), one_.begin() + static_cast<std::ptrdiff_t>(n), scratch_.begin() + static_cast<std::ptrdiff_t>(total));
+      total += n;
     }
-    const bool marks = kind == ParticleKind::Count;
-    const ParticleLook look = marks ? ParticleLook{} : particles.look(kind);
-    const int shape = marks ? 2 : look.square ? 2 : look.streak ? 1 : 0;
-    glUniform1i(program_.uniform("uShape"), marks ? 3 : shape);
-    if (look.additive)
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const size_t n = std::min(scratch_.size(), capacity_);
-    // Orphan the buffer so the driver need not wait for the last frame's draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(ParticleInstance)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(ParticleInstance)), scratch_.data());
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(n));
-    ++stats.drawCalls;
-    stats.triangles += static_cast<int64_t>(n) * 2;
+    if (pass == 0) covering = total;
   }
-  if (!ready) return;
+  if (total == 0) return;
+  program_.use();
+  glUniformMatrix4fv(program_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(program_.uniform("uEye"), 1, glm::value_ptr(eye));
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  // Written in place: re-creating the store each frame measured slower on the software driver.
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total * sizeof(ParticleInstance)), scratch_.data());
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  const size_t first[2] = {0, covering}, count[2] = {covering, total - covering};
+  for (int pass = 0; pass < 2; ++pass) {
+    if (count[pass] == 0) continue;
+    glBlendFunc(GL_SRC_ALPHA, pass == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    for (unsigned i = 0; i < 3; ++i)
+      glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                            reinterpret_cast<const void*>(first[pass] * sizeof(ParticleInstance) + i * sizeof(glm::vec4)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count[pass]));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int64_t>(count[pass]) * 2;
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

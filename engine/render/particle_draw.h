@@ -1,6 +1,6 @@
 #pragma once
-/// Draws a particle system: one instanced call per emitter kind with live particles, and
-/// one for the skid marks. Made and used with the renderer's GL context current.
+/// Draws a particle system in two instanced calls (covering kinds and skid marks, then the
+/// glowing kinds). Made and used with the renderer's GL context current.
 #include <memory>
 #include <vector>
 
@@ -24,8 +24,9 @@ class ParticleDraw {
  private:
   ShaderProgram program_;
   unsigned vao_ = 0, corners_ = 0, instances_ = 0;
-  size_t capacity_ = 0;  // instances the buffer holds
-  std::vector<ParticleInstance> scratch_;
+  size_t capacity_ = 0;  // instances the buffer holds: every pool full
+  std::vector<ParticleInstance> scratch_;  // the frame's quads, all kinds, sized once
+  std::vector<ParticleInstance> one_;      // one kind's, while gathering
   bool ok_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-/// Particles: a fixed pool per emitter kind, simulated on scaled time, drawn as camera-facing
-/// quads with one instanced draw call per kind. Nothing is allocated once the pools exist;
+/// Particles: a fixed pool per emitter kind, simulated on scaled time, drawn as instanced
+/// quads: one call for the kinds that cover (smoke, dust, confetti, skid marks), one for
+/// those that glow (nitrous, sparks, speed lines). Nothing is allocated once the pools exist;
 /// emitting into a full pool drops the newcomer. Skid marks are a ring of flat quads on the
 /// road that fade; the oldest is overwritten.
 #include <array>
@@ -45,7 +46,7 @@ struct ParticleSpawn {
 struct ParticleInstance {
   glm::vec4 centerSize;  ///< xyz centre, w half width
   glm::vec4 color;
-  glm::vec4 axis;  ///< xyz long half-axis (streaks, marks), w: 0 billboard, 1 streak, 2 flat
+  glm::vec4 axis;  ///< xyz long half-axis; w: 0 soft billboard, 1 streak, 2 flat mark, 3 card
 };
 
 class ParticleSystem final : public System {
