@@ -1,9 +1,13 @@
 #include "game/game_setup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "Assets/Scripts/AnimationScript/TweenDriver.h"
+#include "Assets/Scripts/DrivingEffects.h"
+#include "Assets/Scripts/GameAudio.h"
+#include "Assets/Scripts/LanguageVorn.h"
 #include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "Assets/Scripts/VornQuality.h"
@@ -17,6 +21,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/particles.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_system.h"
 #include "engine/render/picture.h"
@@ -25,9 +30,11 @@
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_manager.h"
 #include "vehicle/vehicle_script.h"
+#include "engine/ui/strings.h"
 #include "engine/ui/widgets.h"
 #include "game/game_icon.h"
 #include "vorn_version.h"
+#include "game/feedback_script.h"
 
 namespace vornstunt {
 
@@ -46,6 +53,27 @@ struct AdsParts {
 
 }  // namespace
 
+namespace {
+
+// The words of both languages, and the one to show: --lang, else (outside tests and scripts,
+// which always start in Chinese) the player's saved choice, else the system locale.
+std::unique_ptr<vorn::StringTable> makeStrings(vorn::GameSession& session) {
+  auto strings = std::make_unique<vorn::StringTable>();
+  for (const char* lang : {"zh", "en"}) {
+    const auto file = session.options().assetRoot / "Assets" / "Strings" / (std::string(lang) + ".json");
+    if (std::string err = strings->load(lang, file.string()); !err.empty()) vorn::logError(err);
+  }
+  std::string lang = session.options().language;
+  if (lang.empty() && !session.options().testDoubles) {
+    lang = LanguageVorn::saved(session.prefs());
+    if (lang.empty()) lang = vorn::languageFromLocale(std::getenv("LC_ALL"), std::getenv("LANG"));
+  }
+  strings->setLanguage(lang.empty() ? "zh" : lang);
+  return strings;
+}
+
+}  // namespace
+
 void configureSession(vorn::GameSession& session) {
   vorn::registerUiTypes();
   vorn::registerAudioTypes();
@@ -60,6 +88,10 @@ void configureSession(vorn::GameSession& session) {
   session.addSystem(std::make_unique<vorn::PhysicsSystem>());
   session.addSystem(std::make_unique<vorn::VehicleManager>());
   session.addSystem(std::make_unique<TweenDriver>());
+  session.addSystem(std::make_unique<GameAudio>());
+  session.addSystem(makeStrings(session));
+  session.addSystem(std::make_unique<DrivingEffects>());
+  session.addSystem(std::make_unique<vorn::ParticleSystem>());
 
   // The simulated ad network; its callbacks come from a worker thread.
   auto ads = std::make_shared<AdsParts>();
@@ -82,6 +114,7 @@ void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSes
   vorn::addVehicleScriptCommands(runner);
   fair_run_script::addCommands(runner);
   run_script::addCommands(runner);
+  addFeedbackScriptCommands(runner);
   auto network = [session]() -> vorn::ads::AdNetwork* {
     auto* s = session().runtime().system<vorn::ads::AdsSystem>();
     return s ? &s->network() : nullptr;
@@ -145,6 +178,10 @@ struct Drawing {
     system = std::make_unique<vorn::RenderSystem>(*renderer, window);
     system->setQuality([&prefs, fallback] { return VornQuality::current(prefs, fallback); });
     runtime = &session.runtime();
+    vorn::Runtime& rt = *runtime;
+    system->addOverlay([&rt](vorn::UiDrawList& ui, glm::vec2 frame) {
+      if (auto* fx = DrivingEffects::of(rt)) fx->drawOverlay(ui, frame);
+    });
     runtime->addSystem(system.get());
     return true;
   }

@@ -187,7 +187,8 @@ void CarPhysics::preStep(float dt) {
   for (int i = 0; i < kWheelCount; ++i) {
     const btWheelInfo& w = vehicle_->getWheelInfo(i);
     bottomed_[i] = false;
-    if (!w.m_raycastInfo.m_isInContact) continue;
+    contact_[i] = w.m_raycastInfo.m_isInContact;
+    if (!contact_[i]) continue;
     ++onGround;
     const glm::vec3 contact = toGlm(w.m_raycastInfo.m_contactPointWS);
     const glm::vec3 hard = toGlm(w.m_raycastInfo.m_hardPointWS);
@@ -217,9 +218,47 @@ void CarPhysics::preStep(float dt) {
   }
 }
 
+bool CarPhysics::wheelInContact(int wheel) const {
+  return wheel >= 0 && wheel < kWheelCount && contact_[static_cast<size_t>(wheel)];
+}
+
 void CarPhysics::postStep(float) {
   if (!body_) return;
   speedKmh_ = glm::length(body_->velocity()) * kKmh;
+
+  // Slide: the worst tyre's lost grip, or the body moving sideways over the road.
+  slip_ = 0.f;
+  if (vehicle_ && wheelsOnGround_ > 0) {
+    for (int i = 0; i < kWheelCount; ++i) {
+      const btWheelInfo& w = vehicle_->getWheelInfo(i);
+      if (contact_[static_cast<size_t>(i)]) slip_ = std::max(slip_, 1.f - std::clamp(w.m_skidInfo, 0.f, 1.f));
+    }
+    constexpr float kFullSlideSideways = 9.f;  // m/s
+    const float sideways = std::abs(glm::dot(body_->velocity(), body_->basis()[0]));
+    slip_ = std::max(slip_, std::clamp((sideways - 2.f) / (kFullSlideSideways - 2.f), 0.f, 1.f));
+  }
+
+  // Side-on contacts of the chassis with static bodies (rails and walls).
+  sideContact_ = false;
+  const btCollisionObject* self = body_->bullet();
+  btDispatcher* dispatcher = world_->bullet().getDispatcher();
+  const glm::vec3 up = body_->basis()[1];
+  for (int m = 0; m < dispatcher->getNumManifolds() && !sideContact_; ++m) {
+    const btPersistentManifold* mf = dispatcher->getManifoldByIndexInternal(m);
+    const bool first = mf->getBody0() == self;
+    if (!first && mf->getBody1() != self) continue;
+    const btCollisionObject* other = first ? mf->getBody1() : mf->getBody0();
+    if (!other->isStaticOrKinematicObject() || other->hasContactResponse() == false) continue;
+    for (int c = 0; c < mf->getNumContacts(); ++c) {
+      const btManifoldPoint& p = mf->getContactPoint(c);
+      if (p.getDistance() > 0.02f) continue;
+      const glm::vec3 n = toGlm(p.m_normalWorldOnB);
+      if (std::abs(glm::dot(n, up)) > 0.5f) continue;  // floor or roof, not a side
+      sideContact_ = true;
+      sidePoint_ = toGlm(first ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
+      break;
+    }
+  }
   if (afterStep_) afterStep_();
 }
 

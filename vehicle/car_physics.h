@@ -106,6 +106,16 @@ class CarPhysics final : public StepListener {
   float steerAngle() const { return steer_; }
   /// Puts the front wheels at an angle at once (a replay starting from a recorded state).
   void setSteerAngle(float radians) { steer_ = radians; }
+  /// How much the tyres slide, 0 (gripping) .. 1, after the last step; 0 in the air.
+  float slip() const { return slip_; }
+  /// Whether wheel `wheel` touched the ground in the last step.
+  bool wheelInContact(int wheel) const;
+  /// The chassis touches a solid thing side-on (a rail, a wall) after the last step; `point`
+  /// is where. Ground under the car does not count.
+  bool sideContact(glm::vec3* point = nullptr) const {
+    if (point) *point = sidePoint_;
+    return sideContact_;
+  }
 
   /// Runs after every step, once the read-outs are fresh.
   void setAfterStep(std::function<void()> fn) { afterStep_ = std::move(fn); }
@@ -133,6 +143,10 @@ class CarPhysics final : public StepListener {
   float speedKmh_ = 0.f;
   int wheelsOnGround_ = 0;
   std::array<bool, kWheelCount> bottomed_{};
+  std::array<bool, kWheelCount> contact_{};
+  float slip_ = 0.f;
+  bool sideContact_ = false;
+  glm::vec3 sidePoint_{0.f};
   std::function<void()> afterStep_;
 };
 

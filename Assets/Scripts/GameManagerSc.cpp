@@ -1,6 +1,7 @@
 #include "Assets/Scripts/GameManagerSc.h"
 
 #include "Assets/Scripts/AdsMediationDemo.h"
+#include "Assets/Scripts/CelebrationVorn.h"
 #include "Assets/Scripts/SliderVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/driving_links.h"
@@ -82,6 +83,13 @@ void GameManagerSc::HomeBtn() {
 void GameManagerSc::VornNext_button() {
   auto& rt = runtime();
   const int level = rt.prefs().getInt(prefkeys::kStuntLevel);
+  // After the last level there is no next one: the ending with the totals, not a replay.
+  if (level >= kLastLevel)
+    if (auto* c = rt.findFirst<CelebrationVorn>()) {
+      c->showAllLevels();
+      click();
+      return;
+    }
   rt.prefs().setInt(prefkeys::kStuntLevel, level < kLastLevel ? level + 1 : level);
   rt.loadScene(kDrivingScene);
   rt.setTimeScale(1.f);

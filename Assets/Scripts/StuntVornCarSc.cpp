@@ -11,6 +11,7 @@
 #include "Assets/Scripts/StuntModels.h"
 #include "Assets/Scripts/course_road.h"
 #include "Assets/Scripts/coin_balance.h"
+#include "Assets/Scripts/driving_events.h"
 #include "courses/CourseGeometry.h"
 #include "Assets/Scripts/driving_links.h"
 #include "Assets/Scripts/pref_keys.h"
@@ -136,6 +137,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
     invokeLater("levelcompleteF", kPanelDelay);
     driving::showControls(rt, false);
     if (auto* s = SoundVorn_System::instaSound.get()) s->crowdsound();
+    driving_events::finish(rt, transform().position());
     coins::addCoins(prefs, kFinishCoins);
   }
   if (other.compareTag("camera")) {
@@ -146,6 +148,7 @@ void StuntVornCarSc::onTriggerEnter(vorn::Collider& other) {
   if (other.compareTag("slowcar")) {
     spawan = transform().position();
     stopSoundSystem();
+    driving_events::checkpoint(rt, transform().position());
     if (auto* rb = body()) rb->setConstraints(vorn::kFreezeNone);
     vorn::logInfo("cube");
   }

@@ -1,7 +1,9 @@
 #include "engine/app/app.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -29,6 +31,8 @@ Options:
   --demo                 headless: play through the menus and a course, printing what happens
   --script FILE          run a scenario script headless; exit 0 when every expectation held
   --help-script          list the scenario script commands
+  --sound                with --script: play through the sound device, one frame per 1/60 s
+  --lang zh|en           interface language (default: from LANG / LC_ALL; zh when unset)
   --screenshot FILE      draw offscreen after --seconds N (default 1) and write a PNG
   --data-dir DIR         keep saved data in DIR (default $XDG_DATA_HOME/vornstunt)
   --asset-root DIR       folder holding Assets/ (default: ../share/vornstunt beside the
@@ -62,7 +66,12 @@ Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--headless") o.headless = true;
     else if (a == "--demo") o.demo = true;
     else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--seconds") {
+    else if (a == "--sound") o.sound = true;
+    else if (a == "--lang") {
+      if (!value(v)) return fail(error);
+      if (v != "zh" && v != "en") return fail("--lang needs zh or en, got \"" + v + "\"");
+      o.lang = v;
+    } else if (a == "--seconds") {
       if (!value(v)) return fail(error);
       char* end = nullptr;
       const double s = std::strtod(v.c_str(), &end);
@@ -147,7 +156,14 @@ int runScript(const std::string& path, const SessionOptions& base, const GameDes
     session = std::make_unique<GameSession>(options, game.configure);
     session->boot();
   };
-  h.frame = [&] { session->frame(1.f / 60.f); };
+  // Heard through a device, the frames keep to the clock so the sound lasts as the run does.
+  auto next = std::chrono::steady_clock::now();
+  h.frame = [&] {
+    session->frame(1.f / 60.f);
+    if (!options.realAudio) return;
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  };
   h.mark = [&] { session->mark(); };
   h.soundCount = [&](const std::string& name) { return session->audio().oneShotCount(name); };
   h.soundClips = [&] {
@@ -214,6 +230,8 @@ int runApp(int argc, char** argv, const GameDescription& game) {
   s.scenes = game.scenes;
   s.adsSettings = o.ads;
   s.quality = o.quality;
+  s.realAudio = o.sound;
+  s.language = o.lang;
   s.windowSize = {static_cast<float>(o.width), static_cast<float>(o.height)};
   if (o.helpScript) {
     ScenarioRunner::Hooks none;

@@ -19,6 +19,9 @@ struct AppOptions {
   bool headless = false;
   bool demo = false;
   bool fullscreen = false;
+  /// A script through the real sound device, its frames paced to real time.
+  bool sound = false;
+  std::string lang;  ///< "zh", "en" or empty (the system locale)
   std::optional<double> seconds;
   std::filesystem::path dataDir;
   std::filesystem::path assetRoot;

@@ -25,7 +25,13 @@ GameSession::GameSession(SessionOptions options, const Configure& configure) : o
   else
     prefs_ = std::make_unique<SqlitePrefs>(prefsPath(options_.dataDir));
 
-  if (options_.testDoubles) {
+  std::unique_ptr<AudioBackend> device = options_.realAudio ? MixerAudio::open() : nullptr;
+  if (options_.testDoubles && device) {
+    audio_ = std::make_unique<AudioSystem>(std::move(device));
+    auto plat = std::make_unique<RecordingPlatform>();
+    recordingPlatform_ = plat.get();
+    platform_ = std::move(plat);
+  } else if (options_.testDoubles) {
     auto rec = std::make_unique<RecordingAudio>();
     recordingAudio_ = rec.get();
     audio_ = std::make_unique<AudioSystem>(std::move(rec));
@@ -33,7 +39,7 @@ GameSession::GameSession(SessionOptions options, const Configure& configure) : o
     recordingPlatform_ = plat.get();
     platform_ = std::move(plat);
   } else {
-    std::unique_ptr<AudioBackend> backend = MixerAudio::open();
+    std::unique_ptr<AudioBackend> backend = device ? std::move(device) : MixerAudio::open();
     if (!backend) {
       // No sound device at all: the game still runs, silently, and says so once.
       logError("no sound device could be opened; the game runs without sound");

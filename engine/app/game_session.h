@@ -27,6 +27,10 @@ struct SessionOptions {
   std::vector<std::string> scenes;           ///< scene file per build index
   /// Tests and scenario scripts: recording audio and platform instead of the devices.
   bool testDoubles = false;
+  /// With test doubles: the real sound device all the same (a script heard through a driver).
+  bool realAudio = false;
+  /// Interface language ("zh", "en"); empty: from the system locale.
+  std::string language;
   /// Tests only: preferences in memory (nothing on disk).
   bool memoryPrefs = false;
   /// The desktop platform opens a browser for links (off headless: the link is logged).

@@ -79,6 +79,7 @@ SourceId AudioSystem::createSource() {
 
 void AudioSystem::destroySource(SourceId source) {
   if (sources_.erase(source) == 0) return;
+  voices_.erase(source);
   backend_->stopSource(source);
   backend_->stopEngineVoice(source);
 }
@@ -114,11 +115,24 @@ void AudioSystem::setEngineVoice(SourceId source, const EngineVoice& voice) {
   v.volume = unitVolume(v.volume);
   // A stalled engine still hums: keep the pitch in a range every backend can play.
   v.pitch = std::isnan(v.pitch) ? 1.f : std::clamp(v.pitch, 0.1f, 8.f);
+  voices_[source] = v;
   backend_->setEngineVoice(source, v);
 }
 
 void AudioSystem::stopEngineVoice(SourceId source) {
-  if (sources_.count(source)) backend_->stopEngineVoice(source);
+  if (!sources_.count(source)) return;
+  voices_.erase(source);
+  backend_->stopEngineVoice(source);
+}
+
+const EngineVoice* AudioSystem::engineVoice(SourceId source) const {
+  auto it = voices_.find(source);
+  return it == voices_.end() ? nullptr : &it->second;
+}
+
+bool AudioSystem::voiceAudible(SourceId source) const {
+  const EngineVoice* v = engineVoice(source);
+  return v && v->volume > 0.f && sourceVolume(source) > 0.f && listener_ > 0.f;
 }
 
 int AudioSystem::oneShotCount(std::string_view name) const {

@@ -52,9 +52,15 @@ class AudioSystem {
   void playOneShot(SourceId source, const AudioClip* clip, float volumeScale = 1.f);
   /// Ends every one-shot of the source; the next one-shot plays normally.
   void stop(SourceId source);
-  /// Starts or updates the source's looping engine voice.
+  /// Starts or updates the source's looping voice (an engine, or any looped clip: wind,
+  /// music); one per source.
   void setEngineVoice(SourceId source, const EngineVoice& voice);
   void stopEngineVoice(SourceId source);
+  /// The voice the source plays now (as last set, clamped), or nullptr.
+  const EngineVoice* engineVoice(SourceId source) const;
+  /// The source plays a voice that is heard: its volume, the source's and the listener's
+  /// are all above 0.
+  bool voiceAudible(SourceId source) const;
 
   // --- counts for tests and scenario scripts, whatever the backend ---------------------
   /// One-shots of the clip named `name` since the last markCounts().
@@ -65,6 +71,7 @@ class AudioSystem {
   std::unique_ptr<AudioBackend> backend_;
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
   std::unordered_map<SourceId, float> sources_;
+  std::unordered_map<SourceId, EngineVoice> voices_;
   std::map<std::string, int, std::less<>> counts_;
   SourceId nextSource_ = 1;
   float listener_ = 1.f;

@@ -6,7 +6,11 @@
 namespace vorn {
 
 void EngineTone::setLoop(std::vector<float> loop, int loopRate) {
-  loop_ = std::move(loop);
+  setLoop(loop.empty() ? nullptr : std::make_shared<const std::vector<float>>(std::move(loop)), loopRate);
+}
+
+void EngineTone::setLoop(std::shared_ptr<const std::vector<float>> loop, int loopRate) {
+  loop_ = loop && !loop->empty() ? std::move(loop) : nullptr;
   loopRate_ = loopRate;
   phase_ = 0.0;
 }
@@ -24,11 +28,12 @@ void EngineTone::render(float* out, int frames, int rate, float pitch, float gai
   for (int i = 0; i < frames; ++i) {
     const float g = from + (gain - from) * static_cast<float>(i + 1) / static_cast<float>(frames);
     float s;
-    if (!loop_.empty() && loopRate_ > 0) {
-      const size_t n = loop_.size();
+    if (loop_ && loopRate_ > 0) {
+      const std::vector<float>& loop = *loop_;
+      const size_t n = loop.size();
       const size_t a = static_cast<size_t>(phase_) % n;
       const float t = static_cast<float>(phase_ - std::floor(phase_));
-      s = loop_[a] + (loop_[(a + 1) % n] - loop_[a]) * t;  // linear interpolation
+      s = loop[a] + (loop[(a + 1) % n] - loop[a]) * t;  // linear interpolation
       phase_ += static_cast<double>(pitch) * loopRate_ / rate;
       if (phase_ >= static_cast<double>(n)) phase_ = std::fmod(phase_, static_cast<double>(n));
     } else {

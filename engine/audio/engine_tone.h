@@ -1,6 +1,7 @@
 #pragma once
 /// The engine voice's sound: a looped sample (or a made-up engine hum) resampled so that its
 /// pitch follows the vehicle. Pure code, so that tests can listen to it sample by sample.
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -12,6 +13,8 @@ class EngineTone {
 
   /// Loops `loop` (mono, at `loopRate`); an empty loop plays the made-up hum.
   void setLoop(std::vector<float> loop, int loopRate);
+  /// The same, sharing a loop already converted (the mixer converts each clip once).
+  void setLoop(std::shared_ptr<const std::vector<float>> loop, int loopRate);
   /// Adds `frames` mono samples to `out` at `gain`, at `rate`, `pitch` times the loop's speed.
   /// The gain glides from the previous call's to this one's, so volume steps do not click.
   void render(float* out, int frames, int rate, float pitch, float gain);
@@ -19,7 +22,7 @@ class EngineTone {
   void restart();
 
  private:
-  std::vector<float> loop_;
+  std::shared_ptr<const std::vector<float>> loop_;
   int loopRate_ = 0;
   double phase_ = 0.0;  // loop position in samples, or hum phase in cycles
   float lastGain_ = -1.f;

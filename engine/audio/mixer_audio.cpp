@@ -157,6 +157,13 @@ void MixerAudio::setListenerVolume(float volume) {
 }
 
 void MixerAudio::setEngineVoice(SourceId source, const EngineVoice& voice) {
+  // Conversion happens here, outside the lock, so the audio thread never waits for it.
+  std::shared_ptr<const std::vector<float>> loop;
+  if (voice.clip) {
+    auto& cached = loops_[voice.clip];
+    if (!cached) cached = std::make_shared<const std::vector<float>>(toMonoFloat(*voice.clip));
+    loop = cached;
+  }
   std::lock_guard lock(voiceMutex_);
   Voice* v = nullptr;
   for (auto& x : voices_)
@@ -170,10 +177,7 @@ void MixerAudio::setEngineVoice(SourceId source, const EngineVoice& voice) {
   if (!v->loopSet || v->clip != voice.clip) {
     v->loopSet = true;
     v->clip = voice.clip;
-    if (voice.clip)
-      v->tone.setLoop(toMonoFloat(*voice.clip), voice.clip->sampleRate);
-    else
-      v->tone.setLoop({}, 0);
+    v->tone.setLoop(loop, voice.clip ? voice.clip->sampleRate : 0);
     v->tone.restart();
   }
   v->pitch = voice.pitch;
@@ -192,6 +196,7 @@ void MixerAudio::mixVoices(void* self, uint8_t* stream, int len) {
   std::memset(stream, 0, static_cast<size_t>(len));
   std::lock_guard lock(m->voiceMutex_);
   if (m->voices_.empty() || frames <= 0) return;
+  // Sized once for the device's buffer; assign() only reallocates if a callback asks for more.
   m->scratch_.assign(static_cast<size_t>(frames), 0.f);
   for (auto& v : m->voices_) v->tone.render(m->scratch_.data(), frames, m->rate_, v->pitch, v->volume * v->sourceVolume * m->voiceListener_);
   auto* out = reinterpret_cast<int16_t*>(stream);

@@ -67,6 +67,8 @@ class MixerAudio final : public AudioBackend {
   int deviceChannels_;
   float listener_ = 1.f;
   std::unordered_map<const AudioClip*, Chunk> chunks_;
+  // Each clip as mono floats for looping voices, made on the game thread when first used.
+  std::unordered_map<const AudioClip*, std::shared_ptr<const std::vector<float>>> loops_;
   std::unordered_map<SourceId, float> sourceVolumes_;
   std::vector<Channel> channels_;
   std::vector<float> scratch_;  // audio thread only

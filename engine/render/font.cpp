@@ -2,6 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,7 @@ Result<std::unique_ptr<Font>> Font::load(const std::string& path, int faceIndex)
 }
 
 Font::~Font() {
+  if (stroker_) FT_Stroker_Done(static_cast<FT_Stroker>(stroker_));
   if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
@@ -104,13 +107,16 @@ bool Font::setSize(int px) {
   return true;
 }
 
-const GlyphInfo& Font::glyph(uint32_t cp, int px) {
+const GlyphInfo& Font::glyph(uint32_t cp, int px, int strokeQuarters) {
   px = std::clamp(px, 4, 256);
-  const uint64_t key = (uint64_t(cp) << 16) | uint64_t(px);
+  strokeQuarters = std::clamp(strokeQuarters, 0, 255);
+  const uint64_t key = (uint64_t(cp) << 20) | (uint64_t(strokeQuarters) << 10) | uint64_t(px);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
   GlyphInfo info;
+  if (cp == kCoinCodepoint) return glyphs_.emplace(key, coinGlyph(px)).first->second;
   auto face = static_cast<FT_Face>(face_);
   const FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (strokeQuarters > 0) return glyphs_.emplace(key, strokedGlyph(index, px, strokeQuarters)).first->second;
   if (setSize(px) && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
     info.found = index != 0;
     const FT_GlyphSlot g = face->glyph;
@@ -132,6 +138,70 @@ const GlyphInfo& Font::glyph(uint32_t cp, int px) {
     }
   }
   return glyphs_.emplace(key, info).first->second;
+}
+
+GlyphInfo Font::strokedGlyph(unsigned index, int px, int strokeQuarters) {
+  GlyphInfo info;
+  auto face = static_cast<FT_Face>(face_);
+  if (!stroker_) {
+    FT_Stroker s = nullptr;
+    if (FT_Stroker_New(static_cast<FT_Library>(library_), &s) != 0) return info;
+    stroker_ = s;
+  }
+  if (!setSize(px) || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return info;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return info;
+  FT_Glyph g = nullptr;
+  if (FT_Get_Glyph(face->glyph, &g) != 0) return info;
+  info.found = index != 0;
+  info.advance = float(face->glyph->advance.x) / 64.f;
+  auto stroker = static_cast<FT_Stroker>(stroker_);
+  FT_Stroker_Set(stroker, FT_Fixed(strokeQuarters) * 16, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+  if (FT_Glyph_Stroke(&g, stroker, 1) == 0 && FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_LIGHT, nullptr, 1) == 0) {
+    auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+    info.bearing = {bg->left, bg->top};
+    info.size = {int(bg->bitmap.width), int(bg->bitmap.rows)};
+    if (info.size.x > 0 && info.size.y > 0) {
+      if (atlas_.allocate(info.size.x, info.size.y, info.atlasPos)) {
+        for (int y = 0; y < info.size.y; ++y) {
+          const unsigned char* src = bg->bitmap.buffer + ptrdiff_t(y) * bg->bitmap.pitch;
+          std::copy(src, src + info.size.x, atlas_.row(info.atlasPos.y + y) + info.atlasPos.x);
+        }
+        atlas_.touch();
+      } else {
+        if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
+        atlasFull_ = true;
+        info.size = {0, 0};
+      }
+    }
+  }
+  FT_Done_Glyph(g);
+  return info;
+}
+
+GlyphInfo Font::coinGlyph(int px) {
+  // A coin: a disc with a ring cut into it, sitting on the baseline like a capital letter.
+  GlyphInfo info;
+  info.found = true;
+  const int d = std::max(4, int(std::lround(px * 0.78f)));
+  info.size = {d, d};
+  info.bearing = {int(std::lround(px * 0.06f)), d};
+  info.advance = float(d) + px * 0.16f;
+  if (!atlas_.allocate(d, d, info.atlasPos)) {
+    if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
+    atlasFull_ = true;
+    info.size = {0, 0};
+    return info;
+  }
+  const float r = d * 0.5f, ringOut = r * 0.72f, ringIn = r * 0.56f;
+  for (int y = 0; y < d; ++y)
+    for (int x = 0; x < d; ++x) {
+      const float dist = std::hypot(x + 0.5f - r, y + 0.5f - r);
+      auto cover = [&](float edge) { return std::clamp(edge - dist + 0.5f, 0.f, 1.f); };
+      const float a = cover(r) * (1.f - cover(ringOut) + cover(ringIn));
+      atlas_.row(info.atlasPos.y + y)[info.atlasPos.x + x] = uint8_t(std::lround(std::clamp(a, 0.f, 1.f) * 255.f));
+    }
+  atlas_.touch();
+  return info;
 }
 
 bool Font::resetIfFull() {
@@ -201,6 +271,7 @@ TextLayout layoutText(Font& font, std::string_view text, glm::vec2 box, const Te
   const float scale = std::max(opt.rasterScale, 1e-3f);
   const int px = rasterPixelSize(opt.size, scale);
   const float k = opt.size / float(px);  // pixels of the rasterized size to box units
+  const int strokeQuarters = opt.stroke > 0.f ? std::max(1, int(std::lround(opt.stroke / k * 4.f))) : 0;
 
   // Greedy line breaking.
   std::vector<std::vector<Item>> lines(1);
@@ -264,7 +335,8 @@ TextLayout layoutText(Font& font, std::string_view text, glm::vec2 box, const Te
     float x = opt.hAlign == HAlign::Left ? 0.f : opt.hAlign == HAlign::Center ? (box.x - widths[l]) * 0.5f : box.x - widths[l];
     const float baseline = y0 + float(l) * lh + (lh - (asc - desc)) * 0.5f + asc;
     for (const Item& it : lines[l]) {
-      const GlyphInfo& g = font.glyph(it.cp, px);
+      // The stroked glyph sits where the glyph does: same pen, its own bearing and size.
+      const GlyphInfo& g = font.glyph(it.cp, px, strokeQuarters);
       if (g.size.x > 0 && g.size.y > 0) {
         PlacedGlyph pg;
         pg.codepoint = it.cp;

@@ -55,6 +55,9 @@ struct GlyphInfo {
   bool found = false;      ///< the font has the character
 };
 
+/// A private-use code point that every font draws as a coin (prices in text).
+inline constexpr uint32_t kCoinCodepoint = 0xE000;
+
 /// A font face at any pixel size; glyphs are rasterized into the atlas on first use.
 class Font {
  public:
@@ -64,8 +67,10 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  /// The glyph of `codepoint` at `pixelSize` (clamped to 4..256).
-  const GlyphInfo& glyph(uint32_t codepoint, int pixelSize);
+  /// The glyph of `codepoint` at `pixelSize` (clamped to 4..256). With `strokeQuarters` > 0,
+  /// the band FreeType's stroker draws around the glyph's outline, that many quarter pixels
+  /// wide on each side (drawn under the glyph, it outlines it with round, even edges).
+  const GlyphInfo& glyph(uint32_t codepoint, int pixelSize, int strokeQuarters = 0);
   /// Vertical metrics at a pixel size: ascender above and descender below the baseline.
   float ascender(int pixelSize);
   float descender(int pixelSize);
@@ -79,9 +84,12 @@ class Font {
  private:
   Font() = default;
   bool setSize(int pixelSize);
+  GlyphInfo coinGlyph(int pixelSize);
+  GlyphInfo strokedGlyph(unsigned index, int pixelSize, int strokeQuarters);
 
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
+  void* stroker_ = nullptr;  // FT_Stroker, made on first use
   int currentSize_ = 0;
   std::string path_;
   GlyphAtlas atlas_;
@@ -104,6 +112,9 @@ struct TextOptions {
   bool wrap = false;         ///< break lines to the box width
   float lineSpacing = 1.f;   ///< multiple of the font's line height
   float rasterScale = 1.f;   ///< box units to screen pixels, so glyphs are rasterized sharp
+  /// Box units of outline around each glyph: the layout then places the stroked glyphs,
+  /// where the same text without it places the glyphs themselves.
+  float stroke = 0.f;
 };
 
 /// One glyph placed in the box (box units, origin top-left, y down).

@@ -9,6 +9,8 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/particle_draw.h"
+#include "engine/ui/strings.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 
@@ -57,6 +59,8 @@ void alignmentOf(TextAlign a, TextOptions& o) {
 }  // namespace
 
 RenderSystem::RenderSystem(Renderer& renderer, GlContext* window) : renderer_(renderer), window_(window) {}
+
+RenderSystem::~RenderSystem() { renderer_.setScenePass(nullptr); }
 
 Camera* RenderSystem::activeCamera(Runtime& rt) {
   for (Component* c : rt.componentsOf<Camera>()) {
@@ -133,6 +137,13 @@ void RenderSystem::rebuildStatic(const std::vector<MeshRenderer*>& statics) {
 }
 
 void RenderSystem::drawScene(Runtime& rt) {
+  particles_ = ParticleSystem::of(rt);
+  if (particles_ && !particleDraw_) {
+    particleDraw_ = std::make_unique<ParticleDraw>();
+    renderer_.setScenePass([this](const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats) {
+      if (particles_) particleDraw_->draw(*particles_, viewProj, eye, stats);
+    });
+  }
   Camera* cam = activeCamera(rt);
   renderer_.setSceneVisible(cam != nullptr);
   if (cam) renderer_.setCamera(viewOf(*cam));
@@ -183,6 +194,7 @@ void RenderSystem::drawScene(Runtime& rt) {
 }
 
 void RenderSystem::drawCanvases(Runtime& rt, glm::vec2 frame) {
+  strings_ = StringTable::of(rt);
   for (Graphic* g : UiSystem::drawOrder(rt)) {
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
@@ -281,13 +293,15 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
     o.wrap = true;
     o.rasterScale = pixelScale;
     alignmentOf(label->alignment, o);
-    const TextLayout layout = layoutText(*font, label->text, size, o);
+    // Shown in the language in use; the label keeps its own text.
+    const std::string& shown = strings_ ? strings_->display(label->text) : label->text;
+    const TextLayout layout = layoutText(*font, shown, size, o);
     if (label->outline > 0.f) {
+      // The outline is the font's own outline stroked, drawn once under the text.
       const glm::vec4 oc = label->outlineColor * glm::vec4(1.f, 1.f, 1.f, color.a);
-      const float w = label->outline;
-      for (const glm::vec2 d : {glm::vec2(-w, 0), glm::vec2(w, 0), glm::vec2(0, -w), glm::vec2(0, w),
-                                glm::vec2(-w, -w) * 0.7f, glm::vec2(w, -w) * 0.7f, glm::vec2(-w, w) * 0.7f, glm::vec2(w, w) * 0.7f})
-        ui.text(xf * uiTranslate(d), layout, oc);
+      TextOptions stroked = o;
+      stroked.stroke = label->outline;
+      ui.text(xf, layoutText(*font, shown, size, stroked), oc);
     }
     if (label->bold) ui.text(xf * uiTranslate({std::max(o.size * 0.035f, 0.5f / pixelScale), 0.f}), layout, color);
     ui.text(xf, layout, color);

@@ -20,6 +20,7 @@ class RenderSystem : public System {
  public:
   /// Draws with `renderer`; with `window` each frame is shown there at its drawable size.
   explicit RenderSystem(Renderer& renderer, GlContext* window = nullptr);
+  ~RenderSystem() override;
 
   /// Frame size without a window (offscreen drawing, screenshots).
   void setFrameSize(glm::ivec2 size) { frameSize_ = size; }
@@ -92,6 +93,9 @@ class RenderSystem : public System {
     bool operator<(const ShapeKey& o) const;
   };
   std::map<ShapeKey, MeshPtr> shapes_;
+  std::unique_ptr<class ParticleDraw> particleDraw_;
+  class ParticleSystem* particles_ = nullptr;  // this frame's, for the scene pass
+  const class StringTable* strings_ = nullptr;  // this frame's words
 };
 
 }  // namespace vorn

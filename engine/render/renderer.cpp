@@ -589,6 +589,8 @@ void Renderer::endFrame() {
   auto sky = [&] { drawSky(viewProj, eye, toLight); };
   if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld, sky);
   else if (sceneVisible_) sky();
+  // Effects over the finished 3D picture (blended, unlit), into the same target.
+  if (sceneVisible_ && scenePass_) scenePass_(viewProj, eye, stats_);
   if (scaled) {
     if (sceneTarget_.colorTexture() && ready(layerProgram_, "interface layer", shaders::kLayerVertex, shaders::kLayerFragment)) {
       // Stretched by a textured triangle: cheaper than a scaling blit on a software renderer.

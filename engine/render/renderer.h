@@ -130,6 +130,9 @@ class Renderer {
   /// The interface font (loaded on first use from findFontPath(fontPath)); null if missing.
   Font* font();
   void setFontPath(std::string path) { fontPath_ = std::move(path); }
+  /// Drawn after the lit scene, before the interface, over the scene's depth (effects).
+  using ScenePass = std::function<void(const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats)>;
+  void setScenePass(ScenePass pass) { scenePass_ = std::move(pass); }
   /// Draws everything queued since beginFrame into the frame's target.
   void endFrame();
   /// Copies the frame to the window and swaps.
@@ -252,6 +255,7 @@ class Renderer {
   std::vector<SceneViewCall> views_;
   FrameStats stats_;
   std::string fontPath_;
+  ScenePass scenePass_;
   std::unique_ptr<Font> font_;
   bool fontTried_ = false;
 };

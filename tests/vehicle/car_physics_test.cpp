@@ -243,3 +243,41 @@ TEST_F(CarFixture, KinematicCarIsNotDriven) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// What the car's sounds listen to: side-on contact with a wall (a rail), and tyre slide.
+TEST(CarPhysicsFeel, SideContactWithAWallButNotWithTheGroundUnderIt) {
+  CarRig rig;
+  rig.flatGround();
+  BodyDesc wall;
+  wall.parts = {{makeStaticBoxShape({0.15f, 0.5f, 50})}};
+  wall.position = {1.3f, 0.5f, 0};
+  rig.world.createBody(wall);
+  rig.spawn({0, 0.8f, 0});
+  rig.drive(1.f, [] { return CarInput{}; });
+  EXPECT_FALSE(rig.car->sideContact()) << "resting on the ground, clear of the wall";
+  bool touched = false;
+  glm::vec3 where{0.f};
+  rig.drive(0.6f, [] { return CarInput{}; }, [&] {
+    rig.body->setVelocity({4.f, rig.body->velocity().y, -8.f});
+    touched = touched || rig.car->sideContact(&where);
+  });
+  EXPECT_TRUE(touched);
+  EXPECT_NEAR(where.x, 1.15f, 0.3f) << "the contact is on the wall's face";
+}
+
+TEST(CarPhysicsFeel, SlipIsLowCruisingAndHighInAHandbrakeSlide) {
+  CarRig rig;
+  rig.flatGround();
+  rig.spawn({0, 0.8f, 0});
+  rig.drive(4.f, [] { return CarInput{.throttle = 0.6f}; });
+  EXPECT_LT(rig.car->slip(), 0.2f);
+  float most = 0.f;
+  rig.drive(1.f, [] { return CarInput{.steer = 1.f, .handbrake = 1.f}; }, [&] { most = std::max(most, rig.car->slip()); });
+  EXPECT_GT(most, 0.5f);
+}
+
+}  // namespace
+}  // namespace vorn

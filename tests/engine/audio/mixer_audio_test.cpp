@@ -20,7 +20,7 @@ class MixerAudioTest : public ::testing::Test {
     ASSERT_NE(m, nullptr);
     mixer = m.get();
     audio = std::make_unique<AudioSystem>(std::move(m));
-    ASSERT_EQ(audio->loadClips(std::filesystem::path(VORN_SOURCE_DIR) / "Assets" / "Audio"), 7);
+    ASSERT_EQ(audio->loadClips(std::filesystem::path(VORN_SOURCE_DIR) / "Assets" / "Audio"), 19);  // every shipped clip
   }
   MixerAudio* mixer = nullptr;
   std::unique_ptr<AudioSystem> audio;

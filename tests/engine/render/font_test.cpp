@@ -154,6 +154,34 @@ TEST_F(TextLayoutTest, AFullAtlasStartsAgainInsteadOfLosingCharacters) {
   EXPECT_EQ(next.glyphs.size(), 2u) << "new characters are drawn again after the reset";
 }
 
+TEST_F(TextLayoutTest, StrokedOutlineSurroundsEachGlyphByItsWidthAndKeepsThePen) {
+  TextOptions plain;
+  plain.size = 64.f;
+  TextOptions stroked = plain;
+  stroked.stroke = 3.f;
+  for (const char* text : {"3", "关卡: 1", "Go"}) {
+    SCOPED_TRACE(text);
+    const TextLayout fill = layoutText(*font_, text, {1000, 200}, plain);
+    const TextLayout line = layoutText(*font_, text, {1000, 200}, stroked);
+    ASSERT_EQ(fill.glyphs.size(), line.glyphs.size());
+    EXPECT_EQ(fill.size, line.size) << "the outline changes no line or pen position";
+    for (size_t i = 0; i < fill.glyphs.size(); ++i) {
+      const PlacedGlyph& f = fill.glyphs[i];
+      const PlacedGlyph& o = line.glyphs[i];
+      // The band reaches the stroke width beyond the glyph on every side (a pixel of slack).
+      EXPECT_NEAR(f.min.x - o.min.x, 3.f, 1.f);
+      EXPECT_NEAR(o.max.x - f.max.x, 3.f, 1.f);
+      EXPECT_NEAR(f.min.y - o.min.y, 3.f, 1.f);
+      EXPECT_NEAR(o.max.y - f.max.y, 3.f, 1.f);
+      EXPECT_NE(o.atlasMin, f.atlasMin) << "a glyph of its own, not the fill moved about";
+    }
+  }
+  // The coin: a glyph of its own, found in every font.
+  const GlyphInfo& coin = font_->glyph(kCoinCodepoint, 32);
+  EXPECT_TRUE(coin.found);
+  EXPECT_GT(coin.size.x, 16);
+}
+
 TEST(Font, RasterSizesGoInStepsWhenLarge) {
   EXPECT_EQ(rasterPixelSize(20, 1.f), 20);
   EXPECT_EQ(rasterPixelSize(32, 0.25f), 8);
