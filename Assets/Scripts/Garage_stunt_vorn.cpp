@@ -4,6 +4,7 @@
 
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
+#include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -151,7 +152,7 @@ void Garage_stunt_vorn::collectbtn() {
   prefs.setInt("currentstuntcar", CurrentStuntCarindex);
   c->stuntunlocked = true;
   setActive(selectButton, true);
-  prefs.setInt("coins", coins - c->stuntprice);
+  coins::spendCoins(prefs, c->stuntprice);
   c->stuntprice = 0;
   prefs.setInt(c->stuntcarname + "pricce", 0);
   setActive(congrtsbuycar, false);

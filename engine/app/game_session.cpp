@@ -41,6 +41,8 @@ GameSession::GameSession(SessionOptions options, const Configure& configure) : o
     audio_ = std::make_unique<AudioSystem>(std::move(backend));
     platform_ = std::make_unique<DesktopPlatform>(options_.launchBrowser);
   }
+  // A deleted or damaged sound file leaves that sound silent; the game still starts.
+  audio_->setMissingClipsSilent(true);
   audio_->loadClips(options_.assetRoot / "Assets" / "Audio");
 
   runtime_ = std::make_unique<Runtime>();

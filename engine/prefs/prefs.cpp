@@ -1,5 +1,7 @@
 #include "engine/prefs/prefs.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace vorn {
@@ -22,7 +24,30 @@ bool CachedPrefs::hasKey(std::string_view key) const { return values_.find(key) 
 void CachedPrefs::setInt(std::string_view key, int32_t value) { set(key, PrefValue::ofInt(value)); }
 void CachedPrefs::setFloat(std::string_view key, float value) { set(key, PrefValue::ofFloat(value)); }
 
+namespace {
+int32_t clampInt(int64_t v, int32_t floor) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, floor, std::numeric_limits<int32_t>::max()));
+}
+}  // namespace
+
+void CachedPrefs::addInt(std::string_view key, int32_t delta, int32_t floor) {
+  const int64_t sum = static_cast<int64_t>(getInt(key, 0)) + delta;
+  const PrefValue now = PrefValue::ofInt(clampInt(sum, std::min(floor, getInt(key, 0))));
+  if (auto d = dirty_.find(key); d != dirty_.end()) {
+    // Set earlier this frame: the value is already absolute.
+    d->second = now;
+    values_[std::string(key)] = now;
+    return;
+  }
+  auto& pending = deltas_[std::string(key)];
+  pending.sum += delta;
+  pending.floor = std::max(pending.floor, floor);
+  values_[std::string(key)] = now;
+}
+
 void CachedPrefs::set(std::string_view key, PrefValue value) {
+  // A plain set replaces whatever was stored, so an addition pending on it is moot.
+  if (auto a = deltas_.find(key); a != deltas_.end()) deltas_.erase(a);
   auto it = values_.find(key);
   if (it == values_.end()) {
     values_.emplace(std::string(key), value);
@@ -38,23 +63,36 @@ void CachedPrefs::set(std::string_view key, PrefValue value) {
 }
 
 bool CachedPrefs::commit() {
-  if (dirty_.empty()) return true;
-  if (!persist(dirty_)) return false;
-  dirty_.clear();
-  return true;
+  if (dirty_.empty() && deltas_.empty()) return true;
+  PrefMap stored;
+  switch (persist(dirty_, deltas_, stored)) {
+    case PersistResult::Failed:
+      return false;
+    case PersistResult::Conflict:
+      resetValues(std::move(stored));
+      return false;
+    case PersistResult::Saved:
+      for (auto& [key, v] : stored) values_[key] = v;
+      dirty_.clear();
+      deltas_.clear();
+      return true;
+  }
+  return false;
 }
 
 void CachedPrefs::resetValues(PrefMap values) {
   values_ = std::move(values);
   dirty_.clear();
+  deltas_.clear();
 }
 
 MemoryPrefs::MemoryPrefs(PrefMap values) { resetValues(std::move(values)); }
 
-bool MemoryPrefs::persist(const PrefMap& dirty) {
+PersistResult MemoryPrefs::persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap&) {
+  // Memory is the only copy, so the cached sums are already the stored values.
   ++commits_;
-  lastCommitSize_ = dirty.size();
-  return true;
+  lastCommitSize_ = dirty.size() + added.size();
+  return PersistResult::Saved;
 }
 
 }  // namespace vorn

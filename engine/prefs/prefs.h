@@ -24,6 +24,14 @@ class Prefs {
   virtual void setFloat(std::string_view key, float value) = 0;
   /// True when the key holds a value of either type.
   virtual bool hasKey(std::string_view key) const = 0;
+  /// Adds `delta` to the int under `key` (absent or a float: 0), held within the int range.
+  /// A disk store adds it to the value it holds when it commits, inside that commit's
+  /// transaction, so a change another game made to the same file since this one read it
+  /// is kept, not written over. A sum that would fall below `floor` there drops the whole
+  /// commit (a purchase the stored balance no longer covers) and reloads the stored values.
+  virtual void addInt(std::string_view key, int32_t delta, int32_t floor = INT32_MIN) = 0;
+  /// Why progress cannot be saved ("<path>: <reason>"), or empty when it can.
+  virtual std::string saveProblem() const { return {}; }
 
   /// Makes the writes since the last commit durable, all or none. The runtime calls it at
   /// the end of every frame and at quit. Returns false when they could not be saved (they
@@ -55,6 +63,20 @@ struct StringHash {
 /// Key → value map with heterogeneous lookup, so reads by string_view allocate nothing.
 using PrefMap = std::unordered_map<std::string, PrefValue, detail::StringHash, std::equal_to<>>;
 
+/// A pending addition to an int: applied to the stored value at commit.
+struct PrefDelta {
+  int64_t sum = 0;
+  int32_t floor = INT32_MIN;
+};
+using PrefDeltas = std::unordered_map<std::string, PrefDelta, detail::StringHash, std::equal_to<>>;
+
+/// What persist did.
+enum class PersistResult {
+  Saved,     ///< all written; `stored` holds the added keys' stored values
+  Failed,    ///< nothing written; retried at the next commit
+  Conflict,  ///< nothing written and the writes dropped; `stored` holds every stored value
+};
+
 /// Shared in-memory part of every store: the values plus the writes not yet committed.
 class CachedPrefs : public Prefs {
  public:
@@ -63,16 +85,18 @@ class CachedPrefs : public Prefs {
   float getFloat(std::string_view key, float def = 0.f) const override;
   void setFloat(std::string_view key, float value) override;
   bool hasKey(std::string_view key) const override;
+  void addInt(std::string_view key, int32_t delta, int32_t floor = INT32_MIN) override;
   bool commit() override;
-  size_t pendingWrites() const override { return dirty_.size(); }
+  size_t pendingWrites() const override { return dirty_.size() + deltas_.size(); }
 
   /// Every value, committed or not.
   const PrefMap& values() const { return values_; }
 
  protected:
-  /// Saves `dirty` (the latest value of each key written since the last commit) in one
-  /// all-or-nothing step. Called only when there is something to save.
-  virtual bool persist(const PrefMap& dirty) = 0;
+  /// Saves `dirty` (the latest value of each key set since the last commit) and `added`
+  /// (sums to add to the stored ints) in one all-or-nothing step, filling `stored` as
+  /// PersistResult says. Called only when there is something to save.
+  virtual PersistResult persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) = 0;
   /// Replaces the values, e.g. with what was loaded from disk. Clears pending writes.
   void resetValues(PrefMap values);
 
@@ -81,6 +105,7 @@ class CachedPrefs : public Prefs {
 
   PrefMap values_;
   PrefMap dirty_;
+  PrefDeltas deltas_;
 };
 
 /// In-memory store for tests: commit() keeps nothing but counts how often it saved.
@@ -95,7 +120,7 @@ class MemoryPrefs final : public CachedPrefs {
   size_t lastCommitSize() const { return lastCommitSize_; }
 
  protected:
-  bool persist(const PrefMap& dirty) override;
+  PersistResult persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) override;
 
  private:
   int commits_ = 0;

@@ -58,8 +58,10 @@ bool Graphic::contains(glm::vec2 screen) const {
   Canvas* c = canvas();
   if (!r || !c) return false;
   const glm::vec2 p = c->fromScreen(screen);
-  const glm::mat4 inv = glm::inverse(r->localToWorld());
-  const glm::vec2 local = glm::vec2(inv * glm::vec4(p, 0.f, 1.f));
+  // An element scaled to 0 on an axis covers nothing.
+  const auto inv = inverseIfRegular(r->localToWorld());
+  if (!inv) return false;
+  const glm::vec2 local = glm::vec2(*inv * glm::vec4(p, 0.f, 1.f));
   const glm::vec2 mn = r->localMin(), mx = r->localMax();
   return local.x >= mn.x && local.x <= mx.x && local.y >= mn.y && local.y <= mx.y;
 }

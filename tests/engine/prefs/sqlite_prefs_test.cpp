@@ -215,7 +215,7 @@ TEST_F(SqlitePrefsTest, BadFileIsMovedAsideWithOneErrorLine) {
       EXPECT_EQ(p.getFloat("MaxSound", 1.f), 1.f);
       auto errs = errors();
       ASSERT_EQ(errs.size(), 1u);
-      EXPECT_EQ(errs[0].rfind("prefs: " + path_.string() + ": unreadable (", 0), 0u) << errs[0];
+      EXPECT_EQ(errs[0].rfind("prefs: " + path_.string() + ": damaged (", 0), 0u) << errs[0];
       EXPECT_NE(errs[0].find("moved to " + aside.string()), std::string::npos) << errs[0];
       p.setInt("coins", 1000);
     }
@@ -307,7 +307,8 @@ TEST_F(SqlitePrefsTest, UncreatableFolderRunsFromMemory) {
   SqlitePrefs p(dir_ / "blocker" / "prefs.db");
   EXPECT_FALSE(p.persistent());
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors()[0].find("will not be saved"), std::string::npos) << errors()[0];
+  EXPECT_EQ(errors()[0].rfind("progress cannot be saved: " + (dir_ / "blocker" / "prefs.db").string() + ": ", 0), 0u)
+      << errors()[0];
   p.setInt("coins", 5);
   EXPECT_TRUE(p.commit());
   EXPECT_EQ(p.getInt("coins"), 5);
