@@ -39,4 +39,6 @@ class StuntVornCarSc : public vorn::Component {
   vorn::Routine abc(int counter);
   vorn::Routine WaitForRPMReset();
   vorn::Rigidbody* body() const;
+  /// Puts a car whose state is not finite or has run away back at the respawn point.
+  bool recoverBrokenState();
 };

@@ -47,6 +47,9 @@ struct GameDescription {
   std::function<bool(GameSession&, const std::string&, int, int)> screenshot;
 };
 
+/// True once SIGINT or SIGTERM arrived: every loop finishes its frame and ends, exit code 0.
+bool stopRequested();
+
 /// Runs the program: parses `argv`, then the window, headless loop or script. Returns the
 /// process exit code.
 int runApp(int argc, char** argv, const GameDescription& game);

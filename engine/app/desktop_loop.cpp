@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <map>
 
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
+#include "engine/ui/widgets.h"
 
 namespace vorn {
 
@@ -39,11 +41,53 @@ std::string screenshotName(const std::filesystem::path& dir) {
   return (dir / buf).string();
 }
 
+// Covers the screen with the reason the game cannot go on; the player closes the window.
+void showDamagedPanel(Runtime& rt, const std::string& why) {
+  SceneObject& root = rt.createObject("DamagedFilesPanel", nullptr, true);
+  root.keepAcrossLoads();
+  root.addComponent<Canvas>().sortingOrder = 2000;
+  auto element = [&](const char* name, glm::vec4 anchors) -> SceneObject& {
+    SceneObject& o = rt.createObject(name, &root, true);
+    o.rectTransform()->anchorMin = {anchors.x, anchors.y};
+    o.rectTransform()->anchorMax = {anchors.z, anchors.w};
+    o.rectTransform()->setSizeDelta({0.f, 0.f});
+    return o;
+  };
+  element("Cover", {0, 0, 1, 1}).addComponent<Image>().color = {0.05f, 0.05f, 0.08f, 1.f};
+  auto text = [&](const char* name, glm::vec4 anchors, std::string t, float size, Color color) {
+    Label& l = element(name, anchors).addComponent<Label>();
+    l.text = std::move(t);
+    l.fontSize = size;
+    l.color = color;
+  };
+  text("Title", {0.05f, 0.6f, 0.95f, 0.75f}, "the game's files are damaged:", 44.f, {1.f, 0.45f, 0.35f, 1.f});
+  // Long paths are cut into lines the label can hold.
+  std::string rest = why;
+  float top = 0.58f;
+  while (!rest.empty() && top > 0.2f) {
+    std::string line = rest.substr(0, 70);
+    rest.erase(0, line.size());
+    text("Detail", {0.05f, top - 0.07f, 0.95f, top}, line, 26.f, {0.92f, 0.92f, 0.95f, 1.f});
+    top -= 0.07f;
+  }
+  text("Hint", {0.05f, 0.08f, 0.95f, 0.16f}, "Reinstall the game. Press any key or close the window to quit.", 24.f,
+       {0.7f, 0.72f, 0.8f, 1.f});
+}
+
 }  // namespace
 
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::cerr << "cannot start the video system: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  // SDL falls back to its offscreen driver when the display named cannot be reached: a
+  // window there is one nobody sees.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver.empty()) {
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "no usable display" << (display ? std::string(" (DISPLAY=") + display + " cannot be reached)" : "")
+              << "; --headless runs the game without a window\n";
     return 1;
   }
   GlContext::setWindowAttributes(4);
@@ -81,13 +125,16 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   bool fullscreen = options.fullscreen;
-  while (!session.quitRequested()) {
+  bool damaged = false;
+  while (!session.quitRequested() && !stopRequested()) {
     Input& in = rt.input();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT: session.platform().requestQuit(); break;
         case SDL_KEYDOWN:
+          if (damaged) session.platform().requestQuit();
+          [[fallthrough]];
         case SDL_KEYUP:
           if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
             fullscreen = !fullscreen;
@@ -140,6 +187,11 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     const float real = std::chrono::duration<float>(now - last).count();
     last = now;
     session.frame(real);
+    if (!damaged && !rt.sceneFailure().empty()) {
+      damaged = true;
+      std::cerr << "the game's files are damaged: " << rt.sceneFailure() << "\n";
+      showDamagedPanel(rt, rt.sceneFailure());
+    }
     if (hooks.present) hooks.present(*context);
     if (!vsync) {
       // No vertical sync: cap at about 120 frames a second rather than spin.
@@ -151,7 +203,7 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   if (hooks.detach) hooks.detach();
   context.reset();
   SDL_DestroyWindow(window);
-  return 0;
+  return damaged ? 1 : 0;
 }
 
 }  // namespace vorn

@@ -127,6 +127,11 @@ class Runtime {
   int activeScene() const { return activeScene_; }
   int pendingScene() const { return pendingScene_; }
   uint64_t sceneLoadCount() const { return sceneLoads_; }
+  /// Why the last scene load failed (the loader's message), or empty. A failed load leaves
+  /// only the kept objects, so the program shows this and stops rather than an empty world.
+  const std::string& sceneFailure() const { return sceneFailure_; }
+  /// Set by the loader when it refuses a scene.
+  void setSceneFailure(std::string why) { sceneFailure_ = std::move(why); }
 
   // --- timed calls -------------------------------------------------------------------
   /// Calls a component's method by name; set by the reflection layer. Returns false when
@@ -244,6 +249,8 @@ class Runtime {
   int activeScene_ = -1;
   int pendingScene_ = -1;
   uint64_t sceneLoads_ = 0;
+  std::string sceneFailure_;
+  std::unordered_map<std::string, int> keptFrom_;  // kept root name -> scene that made it
 
   std::vector<System*> systems_;
   std::vector<std::function<void()>> frameEnd_;

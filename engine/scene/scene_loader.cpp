@@ -402,7 +402,15 @@ Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::str
       return false;
     }
     SceneLoadResult r = loadSceneFile(rt, assetRoot, scenes[static_cast<size_t>(index)]);
-    if (!r.ok) logError(r.error);
+    if (r.ok && r.roots.empty()) {
+      // Nothing to show or run: as damaged as a file that does not parse.
+      r.ok = false;
+      r.error = scenes[static_cast<size_t>(index)] + ":1: the scene holds no objects";
+    }
+    if (!r.ok) {
+      logError(r.error);
+      rt.setSceneFailure(r.error);
+    }
     return r.ok;
   };
 }
