@@ -116,6 +116,7 @@ void Runtime::scheduleDestroy(SceneObject& o) { destroyObjects_.push_back(Ref<Sc
 void Runtime::scheduleDestroy(Component& c) { destroyComponents_.push_back(Ref<Component>(&c)); }
 
 void Runtime::destroyTree(SceneObject& o) {
+  ++componentsVersion_;
   for (auto& child : o.children_) destroyTree(*child);
   for (auto& c : o.components_) {
     if (c->destroyed_) continue;

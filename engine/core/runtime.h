@@ -98,6 +98,10 @@ class Runtime {
     }
     return fallback;
   }
+  /// Changes whenever components come or go or an object moves to another parent, so a
+  /// lookup up the hierarchy can be cached until it changes.
+  uint64_t hierarchyVersion() const { return componentsVersion_; }
+  void noteReparent() { ++componentsVersion_; }
   /// Every live component in creation order (null slots are removed ones).
   const std::vector<Component*>& allComponents() const { return components_; }
   /// The components that are a T, in creation order, destroyed ones included until they

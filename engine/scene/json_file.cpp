@@ -34,6 +34,16 @@ struct LineIterator {
   bool operator!=(const LineIterator& o) const { return p != o.p; }
 };
 
+// The library's message without its "[json.exception...] " tag and its own position: the
+// caller puts "file:line: " in front.
+std::string plainMessage(std::string what) {
+  if (what.rfind("[json.exception.", 0) == 0)
+    if (const size_t end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+  if (what.rfind("parse error at line ", 0) == 0)
+    if (const size_t colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+  return what;
+}
+
 class LineSax : public nlohmann::json_sax<Json> {
  public:
   LineSax(int* line, std::unordered_map<std::string, int>* lines) : line_(line), lines_(lines) {}
@@ -62,9 +72,7 @@ class LineSax : public nlohmann::json_sax<Json> {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    const std::string what = e.what();
-    const size_t colon = what.find("]: ");
-    failure = colon == std::string::npos ? what : what.substr(colon + 3);
+    failure = plainMessage(e.what());
     failureLine = *line_;
     return false;
   }
@@ -157,7 +165,7 @@ std::optional<JsonFile> parseJsonText(const std::string& text, const std::string
   try {
     ok = Json::sax_parse(begin, end, &sax);
   } catch (const Json::exception& e) {
-    sax.failure = e.what();
+    sax.failure = plainMessage(e.what());
     sax.failureLine = line;
   }
   if (!ok) {
@@ -168,7 +176,7 @@ std::optional<JsonFile> parseJsonText(const std::string& text, const std::string
   try {
     f.root = Json::parse(text);
   } catch (const Json::exception& e) {
-    error = path + ": " + e.what();
+    error = path + ": " + plainMessage(e.what());
     return std::nullopt;
   }
   return f;

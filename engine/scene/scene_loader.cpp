@@ -399,6 +399,7 @@ Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::str
   return [assetRoot = std::move(assetRoot), scenes = std::move(scenes)](Runtime& rt, int index) {
     if (index < 0 || index >= static_cast<int>(scenes.size())) {
       logError("no scene with build index " + std::to_string(index));
+      rt.setSceneFailure("no scene with build index " + std::to_string(index));
       return false;
     }
     SceneLoadResult r = loadSceneFile(rt, assetRoot, scenes[static_cast<size_t>(index)]);

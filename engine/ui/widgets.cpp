@@ -44,7 +44,14 @@ void Canvas::describe(TypeBuilder<Canvas>& t) {
 
 // --- Graphic -----------------------------------------------------------------------------
 
-Canvas* Graphic::canvas() const { return object().getComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const {
+  const uint64_t version = object().runtime().hierarchyVersion();
+  if (version != canvasVersion_) {
+    canvas_ = object().getComponentInParent<Canvas>();
+    canvasVersion_ = version;
+  }
+  return canvas_;
+}
 
 namespace {
 // Element corner in canvas units through the element's full transform chain.
