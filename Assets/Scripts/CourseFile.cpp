@@ -202,7 +202,10 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
   }
   CoursePlan plan;
   plan.path = file.path;
-  for (const auto& [key, value] : root.items()) {
+  for (const auto& item : root.items()) {
+    // Named, not a structured binding: the lambda below uses them.
+    const std::string& key = item.key();
+    const vorn::Json& value = item.value();
     const std::string ptr = "/" + vorn::pointerKey(key);
     auto bad = [&](const std::string& msg) {
       error = at(ptr) + key + ": " + msg;

@@ -52,6 +52,8 @@ class GameHarness {
   }
   /// Runs one scenario-script line (commands or "expect ...").
   void script(const std::string& text) { EXPECT_TRUE(runner().runText(text, "inline")); }
+  /// Presses `object` through pointer events; false (no failure) when it is covered.
+  bool tryPress(vorn::SceneObject& object) { return runner().clickObject(object).ok; }
 
   /// Preferences kept across a restart of the game (a new session on the same values).
   void restart() {
