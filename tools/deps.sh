@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl1 libglm-dev
   libfreetype-dev fonts-wqy-microhei libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth
+  clang libclang-rt-14-dev sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

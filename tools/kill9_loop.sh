@@ -20,6 +20,11 @@ for ((i = 1; i <= runs; i++)); do
   db="$dir/prefs.db"
   if [ ! -s "$db" ]; then empty=$((empty + 1)); ok=$((ok + 1)); rm -rf "$dir"; continue; fi
   check=$(sqlite3 "$db" "PRAGMA integrity_check" 2>&1)
+  # Killed between creating the file and committing its table: an empty store, which the
+  # next start opens as it is.
+  if [ "$check" = "ok" ] && [ -z "$(sqlite3 "$db" "SELECT name FROM sqlite_master WHERE name='prefs'")" ]; then
+    empty=$((empty + 1)); ok=$((ok + 1)); rm -rf "$dir"; continue
+  fi
   row=$(sqlite3 "$db" "SELECT (SELECT value FROM prefs WHERE key='coins'),
                               (SELECT value FROM prefs WHERE key='vornblaze'),
                               (SELECT value FROM prefs WHERE key='vornblazepricce')" 2>&1)

@@ -258,15 +258,22 @@ int runApp(int argc, char** argv, const GameDescription& game) {
   if (!offscreen) return game.runWindow(session, o);
   if (!o.screenshot.empty()) {
     const double secs = o.seconds.value_or(1.0);
+    bool broken = false;
     for (long i = 0, n = std::lround(secs * 60.0); i < n && !session.quitRequested() && !stopRequested(); ++i) {
       session.frame();
-      if (!session.runtime().sceneFailure().empty()) return damaged();
+      if (!session.runtime().sceneFailure().empty()) {
+        // The picture shows what a player would see: the panel, then the run ends.
+        broken = true;
+        showDamagedPanel(session.runtime(), session.runtime().sceneFailure());
+        session.frame();
+        break;
+      }
     }
     if (!game.screenshot || !game.screenshot(session, o.screenshot, o.width, o.height)) {
       std::cerr << program << ": could not write the screenshot " << o.screenshot << "\n";
       return 1;
     }
-    return 0;
+    return broken ? damaged() : 0;
   }
   // Headless: fixed frames, as long as asked (or until the game quits or is stopped).
   const long frames = o.seconds ? std::lround(*o.seconds * 60.0) : -1;

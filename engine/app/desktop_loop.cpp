@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +42,8 @@ std::string screenshotName(const std::filesystem::path& dir) {
   return (dir / buf).string();
 }
 
+}  // namespace
+
 // Covers the screen with the reason the game cannot go on; the player closes the window.
 void showDamagedPanel(Runtime& rt, const std::string& why) {
   SceneObject& root = rt.createObject("DamagedFilesPanel", nullptr, true);
@@ -61,20 +64,20 @@ void showDamagedPanel(Runtime& rt, const std::string& why) {
     l.color = color;
   };
   text("Title", {0.05f, 0.6f, 0.95f, 0.75f}, "the game's files are damaged:", 44.f, {1.f, 0.45f, 0.35f, 1.f});
-  // Long paths are cut into lines the label can hold.
+  // Long messages are cut at spaces into lines the label can hold.
   std::string rest = why;
   float top = 0.58f;
   while (!rest.empty() && top > 0.2f) {
-    std::string line = rest.substr(0, 70);
-    rest.erase(0, line.size());
+    size_t cut = rest.size() <= 70 ? rest.size() : rest.rfind(' ', 70);
+    if (cut == std::string::npos || cut == 0) cut = std::min<size_t>(70, rest.size());  // one long word
+    std::string line = rest.substr(0, cut);
+    rest.erase(0, cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
     text("Detail", {0.05f, top - 0.07f, 0.95f, top}, line, 26.f, {0.92f, 0.92f, 0.95f, 1.f});
     top -= 0.07f;
   }
   text("Hint", {0.05f, 0.08f, 0.95f, 0.16f}, "Reinstall the game. Press any key or close the window to quit.", 24.f,
        {0.7f, 0.72f, 0.8f, 1.f});
 }
-
-}  // namespace
 
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
