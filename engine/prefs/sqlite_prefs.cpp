@@ -169,6 +169,7 @@ bool SqlitePrefs::takeLock(std::string& reason) {
   // A folder we cannot write to has no lock file; opening the save says the rest.
   if (lockFd_ < 0) return true;
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return true;  // a file system without locks: play as before
   reason = std::strerror(errno);
   ::close(lockFd_);
   lockFd_ = -1;
