@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the game for MINUTES (default 30) in one process: the reference driver finishes the
 # last course, the game restarts on the same save, again and again. Prints peak RSS and the
-# time per frame of the first and the last rounds, so growth over time shows.
+# processor time per round at the start and at the end (processor time, not the clock, so a
+# busy machine does not read as a slow game), so growth over time shows.
 # Usage: tools/soak.sh [MINUTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,15 +28,19 @@ start=$(date +%s)
 while kill -0 "$pid" 2>/dev/null && (($(date +%s) - start < minutes * 60)); do
   rss=$(awk '/VmRSS/{print $2}' /proc/$pid/status 2>/dev/null || echo 0)
   rounds_done=$(grep -c '^round ' "$work/out.txt" || true)
-  echo "$(($(date +%s) - start)) $rss $rounds_done" >>"$work/samples.txt"
+  ticks=$(awk '{print $14 + $15}' /proc/$pid/stat 2>/dev/null || echo 0)
+  echo "$(($(date +%s) - start)) $rss $rounds_done $ticks" >>"$work/samples.txt"
   sleep 10
 done
 peak=$(awk '/VmHWM/{print $2}' /proc/$pid/status 2>/dev/null || echo 0)
 kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
-echo "samples (seconds, RSS kB, rounds done):"
+echo "samples (seconds, RSS kB, rounds done, processor ticks):"
 head -3 "$work/samples.txt"
 echo "..."
 tail -3 "$work/samples.txt"
+hz=$(getconf CLK_TCK)
+awk -v hz="$hz" 'NR == 2 {r0 = $3; t0 = $4} NR == 8 {printf "start: %.1f ms of processor time per round\n", 1000 * ($4 - t0) / hz / ($3 - r0)}
+     {r[NR] = $3; t[NR] = $4} END {n = NR; printf "end: %.1f ms of processor time per round\n", 1000 * (t[n] - t[n-6]) / hz / (r[n] - r[n-6])}' "$work/samples.txt"
 echo "peak RSS: $peak kB; rounds: $(grep -c '^round ' "$work/out.txt" || true); errors: $(grep -c 'expected' "$work/out.txt" || true)"
 echo "work folder: $work"

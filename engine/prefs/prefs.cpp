@@ -65,7 +65,7 @@ void CachedPrefs::set(std::string_view key, PrefValue value) {
 bool CachedPrefs::commit() {
   if (dirty_.empty() && deltas_.empty()) return true;
   PrefMap stored;
-  switch (persist(dirty_, deltas_, stored)) {
+  switch (persistWithSums(dirty_, deltas_, stored)) {
     case PersistResult::Failed:
       return false;
     case PersistResult::Conflict:
@@ -88,11 +88,18 @@ void CachedPrefs::resetValues(PrefMap values) {
 
 MemoryPrefs::MemoryPrefs(PrefMap values) { resetValues(std::move(values)); }
 
-PersistResult MemoryPrefs::persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap&) {
-  // Memory is the only copy, so the cached sums are already the stored values.
+PersistResult CachedPrefs::persistWithSums(const PrefMap& dirty, const PrefDeltas& added, PrefMap&) {
+  if (added.empty()) return persist(dirty) ? PersistResult::Saved : PersistResult::Failed;
+  PrefMap all = dirty;
+  for (const auto& [key, d] : added)
+    if (auto it = values_.find(key); it != values_.end()) all[key] = it->second;
+  return persist(all) ? PersistResult::Saved : PersistResult::Failed;
+}
+
+bool MemoryPrefs::persist(const PrefMap& dirty) {
   ++commits_;
-  lastCommitSize_ = dirty.size() + added.size();
-  return PersistResult::Saved;
+  lastCommitSize_ = dirty.size();
+  return true;
 }
 
 }  // namespace vorn

@@ -93,10 +93,13 @@ class CachedPrefs : public Prefs {
   const PrefMap& values() const { return values_; }
 
  protected:
-  /// Saves `dirty` (the latest value of each key set since the last commit) and `added`
-  /// (sums to add to the stored ints) in one all-or-nothing step, filling `stored` as
-  /// PersistResult says. Called only when there is something to save.
-  virtual PersistResult persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) = 0;
+  /// Saves `dirty` (the latest value of each key written since the last commit) in one
+  /// all-or-nothing step. Called only when there is something to save.
+  virtual bool persist(const PrefMap& dirty) = 0;
+  /// The same with `added` (sums to add to the stored ints) kept apart, filling `stored` as
+  /// PersistResult says. A store that can read its stored values inside the transaction
+  /// overrides it; by default the sums are saved as the values this store holds.
+  virtual PersistResult persistWithSums(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored);
   /// Replaces the values, e.g. with what was loaded from disk. Clears pending writes.
   void resetValues(PrefMap values);
 
@@ -120,7 +123,7 @@ class MemoryPrefs final : public CachedPrefs {
   size_t lastCommitSize() const { return lastCommitSize_; }
 
  protected:
-  PersistResult persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) override;
+  bool persist(const PrefMap& dirty) override;
 
  private:
   int commits_ = 0;

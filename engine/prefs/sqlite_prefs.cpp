@@ -333,7 +333,12 @@ std::filesystem::path SqlitePrefs::moveAside() {
   return {};
 }
 
-PersistResult SqlitePrefs::persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) {
+bool SqlitePrefs::persist(const PrefMap& dirty) {
+  PrefMap stored;
+  return persistWithSums(dirty, {}, stored) == PersistResult::Saved;
+}
+
+PersistResult SqlitePrefs::persistWithSums(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) {
   if (!db_) return PersistResult::Saved;  // memory only; reported once at open
   std::string reason;
   bool conflict = false;

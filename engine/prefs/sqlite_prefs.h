@@ -44,7 +44,8 @@ class SqlitePrefs final : public CachedPrefs {
   const std::filesystem::path& path() const { return path_; }
 
  protected:
-  PersistResult persist(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) override;
+  bool persist(const PrefMap& dirty) override;
+  PersistResult persistWithSums(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored) override;
 
  private:
   /// Opens, checks and loads; on failure returns a reason and leaves db_ closed. `busy`
