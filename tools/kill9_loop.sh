@@ -9,13 +9,15 @@ runs=${1:-200}
 game=./build/default/game/vornstunt
 script=tests/scenarios/menu_buy_car.scn
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-ok=0 bad=0 bought=0 before=0 empty=0
+ok=0 bad=0 bought=0 before=0 empty=0 live=0
+# The whole script takes about 0.2 s headless (1/60 s frames run as fast as they can).
+span=${KILL_SPAN_MS:-200}
 for ((i = 1; i <= runs; i++)); do
   dir=$(mktemp -d)
   "$game" --script "$script" --data-dir "$dir" >/dev/null 2>&1 &
   pid=$!
-  sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
-  kill -9 "$pid" 2>/dev/null
+  sleep "0.$(printf '%03d' $((RANDOM % span)))"
+  kill -9 "$pid" 2>/dev/null && live=$((live + 1))
   wait "$pid" 2>/dev/null
   db="$dir/prefs.db"
   if [ ! -s "$db" ]; then empty=$((empty + 1)); ok=$((ok + 1)); rm -rf "$dir"; continue; fi
@@ -40,4 +42,4 @@ for ((i = 1; i <= runs; i++)); do
   fi
   rm -rf "$dir"
 done
-echo "kill -9 runs: $runs, sound: $ok, broken: $bad (bought whole: $bought, before the purchase: $before, killed before the first commit: $empty)"
+echo "kill -9 runs: $runs ($live killed while running), sound: $ok, broken: $bad (bought whole: $bought, before the purchase: $before, killed before the first commit: $empty)"
