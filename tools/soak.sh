@@ -12,7 +12,7 @@ work=$(mktemp -d)
 script=$work/soak.scn
 # One round: about 70 game seconds of driving, the finish, then a restart.
 round=$(grep -v '^#' tests/scenarios/level20_autopilot.scn | sed 's/^expect pref int coins == 1500$//')
-rounds=$((minutes * 60))  # more than can run; the clock below stops it
+rounds=$((minutes * 600))  # more than can run; the clock below stops it
 {
   for ((i = 0; i < rounds; i++)); do
     echo "$round"
@@ -32,7 +32,7 @@ while kill -0 "$pid" 2>/dev/null && (($(date +%s) - start < minutes * 60)); do
   echo "$(($(date +%s) - start)) $rss $rounds_done $ticks" >>"$work/samples.txt"
   sleep 10
 done
-peak=$(awk '/VmHWM/{print $2}' /proc/$pid/status 2>/dev/null || echo 0)
+peak=$(awk '/VmHWM/{print $2}' /proc/$pid/status 2>/dev/null || awk 'BEGIN {m = 0} $2 > m {m = $2} END {print m}' "$work/samples.txt")
 kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 echo "samples (seconds, RSS kB, rounds done, processor ticks):"
