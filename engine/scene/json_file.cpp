@@ -1,5 +1,6 @@
 #include "engine/scene/json_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,7 +73,16 @@ class LineSax : public nlohmann::json_sax<Json> {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    failure = plainMessage(e.what());
+    // A number out of range names its value ("/pieces/3/length: number overflow ..."); a
+    // syntax error has no value to name yet.
+    std::string where;
+    for (size_t i = 0; e.id == 406 && i < stack_.size(); ++i) {
+      const Level& l = stack_[i];
+      const bool last = i + 1 == stack_.size();
+      if (l.object && !l.key.empty()) where += "/" + l.key;
+      else if (!l.object) where += "/" + std::to_string(last ? l.index + 1 : std::max(l.index, 0));
+    }
+    failure = (where.empty() ? "" : where + ": ") + plainMessage(e.what());
     failureLine = *line_;
     return false;
   }

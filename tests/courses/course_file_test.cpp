@@ -105,6 +105,12 @@ TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
        {p + "6: piece 2 (finish): the finish must be the last piece"}},
       {"no finish", courseText({kStraight, kStraight}), {p + "6: piece 2 (straight): the last piece must be the finish"}},
       {"ramp as the last piece", courseText({kStraight, kRamp}), {p + "6: piece 2 (ramp): a ramp must be followed by a gap"}},
+      {"number past the double range", courseText(around(R"({"type": "straight", "length": 1e400})")),
+       {p + "6: /pieces/1/length: number overflow parsing '1e400'"}},
+      {"more pieces than any course", courseText(std::vector<std::string>(401, kStraight)),
+       {p, "pieces: 401 pieces, at most 400 are allowed"}},
+      {"road longer than any course", courseText(std::vector<std::string>(12, R"({"type": "straight", "length": 3000})")),
+       {p, "piece 11 (straight): the course is longer than 30 km at this piece"}},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);

@@ -265,8 +265,8 @@ TEST_F(SceneFiles, HostileDataIsRefusedWithFileAndLine) {
   const std::string deep = std::string(40000, '[') + std::string(40000, ']');
   const Case cases[] = {
       {"huge number", "{\"objects\": [\n {\"name\": \"A\", \"transform\": {\"position\": [1e400, 0, 0]}}]}",
-       "bad.json:2: number overflow parsing '1e400'"},
-      {"huge negative number", "{\"objects\": [],\n\n \"x\": -1e309}", "bad.json:3: number overflow parsing '-1e309'"},
+       "bad.json:2: /objects/0/transform/position/0: number overflow parsing '1e400'"},
+      {"huge negative number", "{\"objects\": [],\n\n \"x\": -1e309}", "bad.json:3: /x: number overflow parsing '-1e309'"},
       {"deep nesting", "{\"objects\":\n" + deep + "}", "bad.json:2: nested more than 64 levels deep"},
       {"syntax", "{\"objects\": [\n  {\"name\": }]}", "bad.json:2: syntax error while parsing value"},
   };
