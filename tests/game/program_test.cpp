@@ -100,9 +100,15 @@ TEST(Program, NoDisplayIsSaidNotRenderedOffscreen) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   const auto [code, output] = run({"--data-dir", data.string()}, "", 0);
-  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(code, 1);
   EXPECT_NE(output.find("no display to open a window on"), std::string::npos) << output;
+  // A display named but not reached: SDL would fall back to drawing where nobody sees.
+  setenv("DISPLAY", ":77", 1);
+  const auto [code2, output2] = run({"--data-dir", data.string()}, "", 0);
+  EXPECT_EQ(code2, 1);
+  EXPECT_NE(output2.find("no usable display (DISPLAY=:77 cannot be reached)"), std::string::npos) << output2;
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+  else unsetenv("DISPLAY");
   fs::remove_all(data);
 }
 
