@@ -259,8 +259,9 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
   CoursePlan plan;
   plan.path = file.path;
   for (const auto& item : root.items()) {
+    // Named, not a structured binding: the lambda below uses them.
     const std::string& key = item.key();
-    const auto& value = item.value();
+    const vorn::Json& value = item.value();
     const std::string ptr = "/" + vorn::pointerKey(key);
     auto bad = [&](const std::string& msg) {
       error = at(ptr) + key + ": " + msg;
@@ -315,6 +316,14 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
     error = at("") + "pieces: missing";
     return std::nullopt;
   }
+  // Real courses have a few dozen pieces and a few kilometres of road; the caps keep a
+  // damaged or hostile file from taking minutes and gigabytes to build.
+  if (pieces->size() > kMaxPieces) {
+    error = at("/pieces") + "pieces: " + std::to_string(pieces->size()) + " pieces, at most " +
+            std::to_string(kMaxPieces) + " are allowed";
+    return std::nullopt;
+  }
+  double roadLength = 0.0;
   for (size_t i = 0; i < pieces->size(); ++i) {
     const std::string ptr = "/pieces/" + std::to_string(i);
     const vorn::Json& j = (*pieces)[i];
@@ -350,6 +359,12 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
     if (!readPiece(j, *t, p, r)) {
       error = at(ptr + "/" + vorn::pointerKey(r.field())) + "piece " + std::to_string(i + 1) + " (" + t->name +
               "): " + r.field() + ": " + r.error();
+      return std::nullopt;
+    }
+    roadLength += p.length;
+    if (roadLength > kMaxRoadMetres) {
+      error = at(ptr) + "piece " + std::to_string(i + 1) + " (" + t->name + "): the course is longer than " +
+              std::to_string(static_cast<int>(kMaxRoadMetres / 1000.f)) + " km at this piece";
       return std::nullopt;
     }
     plan.pieces.push_back(p);

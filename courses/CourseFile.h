@@ -88,6 +88,10 @@ struct CoursePlan {
 /// Reads and checks course files.
 class CourseFile {
  public:
+  /// Most pieces a course file may hold (the longest real course has under 40).
+  static constexpr size_t kMaxPieces = 400;
+  /// Longest road a course file may lay, in metres (real courses: under 3 km).
+  static constexpr float kMaxRoadMetres = 30000.f;
   /// Loads `path`; on error returns nothing and sets `error` ("file:line: piece N (type): field: ...").
   static std::optional<CoursePlan> load(const std::string& path, std::string& error);
   /// The same from a parsed file.

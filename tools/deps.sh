@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl1 libglm-dev
   libfreetype-dev fonts-wqy-microhei libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev xvfb xauth zlib1g-dev clang-format clang-tidy python3
-  desktop-file-utils appstream lintian dpkg-dev file
+  desktop-file-utils appstream lintian dpkg-dev file clang libclang-rt-14-dev sqlite3
 )
 # --web: the browser version's toolchain, the sources' tools and the browser it is tested in.
 if [ "${1:-}" = "--web" ]; then

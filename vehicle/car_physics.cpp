@@ -205,8 +205,9 @@ void CarPhysics::preStep(float dt) {
   const glm::mat3 axes = body_->basis();
   const glm::vec3 up = axes[1];
   const glm::vec3 fwd = -axes[2];
-  // Aerodynamic: presses along the car's down axis, on the ground and in the air alike.
-  if (downforce_ != 0.f) body_->addForce(-up * (downforce_ * kDownforceScale * speed * speed));
+  // A grip aid: it presses the wheels onto the road, so it acts only while a wheel touches;
+  // in the air (∝ v²) it would outpull gravity and run away.
+  if (downforce_ != 0.f && onGround > 0) body_->addForce(-up * (downforce_ * kDownforceScale * speed * speed));
   if (nitrous_ && engineRunning_ && fwdKmh < params_.nitrousTopSpeedKmh) body_->addForce(fwd * params_.nitrousForce);
 
   if (onGround == 0) {

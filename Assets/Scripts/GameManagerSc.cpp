@@ -8,6 +8,7 @@
 #include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -30,7 +31,11 @@ void GameManagerSc::start() {
   if (!instaGm.get()) instaGm = this;
   driving::showControls(runtime(), false);
   const int level = runtime().prefs().getInt(prefkeys::kStuntLevel);
-  if (level >= 0 && static_cast<size_t>(level) < Vornstuntlevls.size()) show(Vornstuntlevls[static_cast<size_t>(level)], true);
+  if (level >= 0 && static_cast<size_t>(level) < Vornstuntlevls.size())
+    show(Vornstuntlevls[static_cast<size_t>(level)], true);
+  else
+    vorn::logError("GameManagerSc: saved level " + std::to_string(level) + " has no course (levels are 0 to " +
+                   std::to_string(static_cast<long long>(Vornstuntlevls.size()) - 1) + "); the road stays empty");
   banner(false);
 }
 

@@ -5,6 +5,7 @@
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
 #include "Assets/Scripts/pref_keys.h"
+#include "Assets/Scripts/coin_balance.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -152,7 +153,7 @@ void Garage_stunt_vorn::collectbtn() {
   prefs.setInt(prefkeys::kCurrentStuntCar, CurrentStuntCarindex);
   c->stuntunlocked = true;
   setActive(selectButton, true);
-  prefs.setInt(prefkeys::kCoins, coins - c->stuntprice);
+  coins::spendCoins(prefs, c->stuntprice);
   c->stuntprice = 0;
   prefs.setInt(prefkeys::carPrice(c->stuntcarname), 0);
   setActive(congrtsbuycar, false);

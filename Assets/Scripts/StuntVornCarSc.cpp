@@ -40,8 +40,44 @@ void StuntVornCarSc::start() {
   vehicleController = object().getComponent<vorn::VehicleController>();
 }
 
+namespace {
+bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::quat& q) { return std::isfinite(q.w) && finite(glm::vec3(q.x, q.y, q.z)); }
+// Far past anything a course reaches: 3600 km/h, 1000 km from the start.
+constexpr float kRunawaySpeed = 1000.f, kRunawayDistance = 1e6f;
+}  // namespace
+
+bool StuntVornCarSc::recoverBrokenState() {
+  const vorn::Rigidbody* rb = body();
+  const glm::vec3 pos = transform().position();
+  const glm::vec3 vel = rb ? rb->velocity() : glm::vec3(0.f);
+  const glm::vec3 spin = rb ? rb->angularVelocity() : glm::vec3(0.f);
+  const bool broken = !finite(pos) || !finite(transform().rotation()) || !finite(vel) || !finite(spin) ||
+                      glm::length(vel) > kRunawaySpeed || glm::length(pos) > kRunawayDistance;
+  if (!broken) return false;
+  glm::vec3 to = spawan;
+  glm::quat turn(1.f, 0.f, 0.f, 0.f);
+  if (auto* p = spwanPoint.get(); p && finite(p->position()) && finite(p->rotation())) {
+    to = p->position();
+    turn = p->rotation();
+  }
+  if (!finite(to)) to = glm::vec3(0.f);
+  vorn::logError("StuntVornCarSc: the car's state ran away (speed " + std::to_string(glm::length(vel)) +
+                 " m/s); it is put back at the respawn point");
+  if (auto* b = body()) {
+    b->setVelocity(glm::vec3(0.f));
+    b->setAngularVelocity(glm::vec3(0.f));
+  }
+  if (auto* vc = vehicleController.get()) vc->setSpeed(0.f);
+  transform().setPositionAndRotation(to, turn);
+  return true;
+}
+
 void StuntVornCarSc::update() {
-  if (auto* l = leveltext.get()) l->setText("关卡: " + std::to_string(runtime().prefs().getInt(prefkeys::kStuntLevel) + 1));
+  if (recoverBrokenState()) return;  // the respawn point is not taken from a broken state
+  // In 64 bits: a saved level of the int maximum must not overflow into the label.
+  if (auto* l = leveltext.get())
+    l->setText("关卡: " + std::to_string(static_cast<long long>(runtime().prefs().getInt(prefkeys::kStuntLevel)) + 1));
   auto* vc = vehicleController.get();
   if (vc && vc->grounded()) {
     if (auto* p = spwanPoint.get()) p->setPositionAndRotation(transform().position(), transform().rotation());

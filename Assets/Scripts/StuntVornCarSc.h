@@ -63,4 +63,6 @@ class StuntVornCarSc : public vorn::Component {
   size_t station_ = 0;  // nearest course station, followed frame to frame
   float stuckGrounded_ = 0.f, stuckHanging_ = 0.f;
   int putBacks_ = 0;
+  /// Puts a car whose state is not finite or has run away back at the respawn point.
+  bool recoverBrokenState();
 };

@@ -30,7 +30,6 @@ void Vorn_LevelSelection::start() {
   const int last = count == 0 ? -1 : std::clamp(p, 0, count - 1);
   if (last >= 0)
     if (auto* newest = vornlevelselection[static_cast<size_t>(last)].get()) setActive(newest->child(0), true);
-  vorn::logInfo(std::to_string(p));
   for (int i = 0; i <= last; ++i) {
     auto* button = vornlevelselection[static_cast<size_t>(i)].get();
     if (!button) continue;

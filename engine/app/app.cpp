@@ -1,7 +1,15 @@
 #include "engine/app/app.h"
 
 #include <chrono>
+#include <SDL.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -20,14 +28,14 @@ namespace vorn {
 std::string commandLineHelp(const std::string& program) {
   return "Usage: " + program + R"( [options]
 
-Starts the game at its boot screen: in a window when there is a display, headless
-otherwise.
+Starts the game at its boot screen in a window. Without a display it says so and stops;
+--headless runs it without a window.
 
 Options:
   --help                 show this text
   --version              show the version
   --headless             run without a window (fixed 1/60 s frames)
-  --seconds N            headless: run N game seconds, then quit
+  --seconds N            headless: run N game seconds (0 to 10000000), then quit
   --demo                 headless: play through the menus and a course, printing what happens
   --script FILE          run a scenario script headless; exit 0 when every expectation held
   --help-script          list the scenario script commands
@@ -74,10 +82,11 @@ Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--seconds") {
       if (!value(v)) return fail(error);
       char* end = nullptr;
+      errno = 0;
       const double s = std::strtod(v.c_str(), &end);
-      if (!end || *end || s < 0 || s > 1e7) {
-        error = "--seconds needs a number of seconds, got \"" + v + "\"";
-        return fail(error);
+      // NaN and infinity parse as numbers but would run for ever.
+      if (v.empty() || !end || *end || errno == ERANGE || !std::isfinite(s) || s < 0 || s > 1e7) {
+        return fail("--seconds needs a number of seconds from 0 to 10000000, got \"" + v + "\"");
       }
       o.seconds = s;
     } else if (a == "--data-dir") {
@@ -88,6 +97,13 @@ Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
       o.assetRoot = v;
     } else if (a == "--script") {
       if (!value(o.script)) return fail(error);
+      std::error_code ec;
+      if (std::filesystem::is_directory(o.script, ec)) {
+        return fail("--script " + o.script + ": is a folder, not a script");
+      }
+      if (!std::ifstream(o.script)) {
+        return fail("--script " + o.script + ": cannot be read (" + std::strerror(errno) + ")");
+      }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return fail(error);
     } else if (a == "--ads") {
@@ -110,13 +126,20 @@ Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
       o.frames = n;
     } else if (a == "--size") {
       if (!value(v)) return fail(error);
-      int w = 0, h = 0;
-      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 16384 || h > 16384) {
+      // strtol, not sscanf: sscanf's %d is undefined past the int range.
+      const char* p = v.c_str();
+      char* end = nullptr;
+      errno = 0;
+      const long w = std::strtol(p, &end, 10);
+      const bool sep = end != p && (*end == 'x' || *end == 'X');
+      const char* q = sep ? end + 1 : end;
+      const long h = sep ? std::strtol(q, &end, 10) : 0;
+      if (!sep || end == q || *end || errno == ERANGE || w < 160 || h < 120 || w > 16384 || h > 16384) {
         error = "--size needs WIDTHxHEIGHT (at least 160x120), got \"" + v + "\"";
         return fail(error);
       }
-      o.width = w;
-      o.height = h;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return fail(error);
@@ -126,6 +149,22 @@ Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
 }
 
 namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+extern "C" void onStopSignal(int) { gStop = 1; }
+
+// Ctrl-C and kill end the run between frames, so the last frame is finished and committed.
+// SA_RESETHAND: a second signal ends a run that no longer answers, the usual way.
+void installStopHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  // SDL would turn them into a quit event that only the window loop reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
 
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -140,6 +179,8 @@ std::filesystem::path makeTempDataDir() {
 }
 
 }  // namespace
+
+bool stopRequested() { return gStop != 0; }
 
 int runScript(const std::string& path, const SessionOptions& base, const GameDescription& game) {
   SessionOptions options = base;
@@ -159,6 +200,12 @@ int runScript(const std::string& path, const SessionOptions& base, const GameDes
   // Heard through a device, the frames keep to the clock so the sound lasts as the run does.
   auto next = std::chrono::steady_clock::now();
   h.frame = [&] {
+    if (stopRequested()) {
+      // Stopped from outside: what is saved stays saved, and the script did not pass.
+      session.reset();
+      std::cerr << path << ": stopped by a signal before the end\n";
+      std::exit(1);
+    }
     session->frame(1.f / 60.f);
     if (!options.realAudio) return;
     next += std::chrono::microseconds(16667);
@@ -209,6 +256,7 @@ int runApp(int argc, char** argv, const GameDescription& game) {
   (void)argv;
   return runWebApp(game);
 #endif
+  installStopHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = parseCommandLine(args);
   const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "vornstunt";
@@ -257,30 +305,47 @@ int runApp(int argc, char** argv, const GameDescription& game) {
     return runScript((s.assetRoot / game.demoScript).string(), s, game);
   }
   s.dataDir = dataDir(o.dataDir);
-  const bool windowed = !o.headless && !o.demo && o.screenshot.empty() && hasDisplay() && game.runWindow;
-  s.launchBrowser = windowed;
-  GameSession session(s, game.configure);
-  if (!session.boot()) {
-    std::cerr << program << ": the boot scene did not load (see the error above)\n";
+  const bool offscreen = o.headless || !o.screenshot.empty();
+  if (!offscreen && (!hasDisplay() || !game.runWindow)) {
+    std::cerr << program << ": no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+              << "--headless runs the game without one, --demo plays a course headless\n";
     return 1;
   }
-  if (windowed) return game.runWindow(session, o);
+  s.launchBrowser = !offscreen;
+  GameSession session(s, game.configure);
+  auto damaged = [&] {
+    std::cerr << program << ": the game's files are damaged: " << session.runtime().sceneFailure() << "\n";
+    return 1;
+  };
+  if (!session.boot()) return damaged();
+  if (!offscreen) return game.runWindow(session, o);
   if (!o.screenshot.empty()) {
     const double secs = o.seconds.value_or(1.0);
-    for (long i = 0, n = std::lround(secs * 60.0); i < n && !session.quitRequested(); ++i) session.frame();
+    bool broken = false;
+    for (long i = 0, n = std::lround(secs * 60.0); i < n && !session.quitRequested() && !stopRequested(); ++i) {
+      session.frame();
+      if (!session.runtime().sceneFailure().empty()) {
+        // The picture shows what a player would see: the panel, then the run ends.
+        broken = true;
+        showDamagedPanel(session.runtime(), session.runtime().sceneFailure());
+        session.frame();
+        break;
+      }
+    }
     if (!game.screenshot || !game.screenshot(session, o.screenshot, o.width, o.height)) {
       std::cerr << program << ": could not write the screenshot " << o.screenshot << "\n";
       return 1;
     }
-    return 0;
+    return broken ? damaged() : 0;
   }
-  // Headless: fixed frames, as long as asked (or until the game quits).
+  // Headless: fixed frames, as long as asked (or until the game quits or is stopped).
   const long frames = o.seconds ? std::lround(*o.seconds * 60.0) : -1;
-  if (!o.seconds)
-    std::cout << program << ": no display; running headless (--seconds N to stop, --demo to watch a run)"
-              << std::endl;
-  for (long i = 0; (frames < 0 || i < frames) && !session.quitRequested(); ++i) session.frame();
-  return 0;
+  if (!o.seconds) std::cout << program << ": running headless until stopped (Ctrl-C)" << std::endl;
+  for (long i = 0; (frames < 0 || i < frames) && !session.quitRequested() && !stopRequested(); ++i) {
+    session.frame();
+    if (!session.runtime().sceneFailure().empty()) return damaged();
+  }
+  return 0;  // the session commits as it closes
 }
 
 }  // namespace vorn

@@ -57,6 +57,12 @@ struct GameDescription {
   std::function<bool(GameSession&, const std::string&, int, int)> screenshot;
 };
 
+/// Covers the screen with "the game's files are damaged:" and `why` (kept across loads).
+void showDamagedPanel(Runtime& rt, const std::string& why);
+
+/// True once SIGINT or SIGTERM arrived: every loop finishes its frame and ends, exit code 0.
+bool stopRequested();
+
 /// Runs the program: parses `argv`, then the window, headless loop or script. Returns the
 /// process exit code.
 int runApp(int argc, char** argv, const GameDescription& game);

@@ -5,13 +5,16 @@
 #include <emscripten.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <map>
 
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
+#include "engine/ui/widgets.h"
 
 namespace vorn {
 
@@ -63,7 +66,8 @@ struct WindowLoop {
   Pads pads;
   bool vsync = false;
   bool fullscreen = false;
-  bool done = false;  // --frames N shown
+  bool done = false;     // --frames N shown
+  bool damaged = false;  // a scene failed to load: the damaged-files panel is up
   long shown = 0;
   Clock::time_point last;
 
@@ -87,6 +91,8 @@ void WindowLoop::step() {
     switch (e.type) {
       case SDL_QUIT: session.platform().requestQuit(); break;
       case SDL_KEYDOWN:
+        if (damaged) session.platform().requestQuit();
+        [[fallthrough]];
       case SDL_KEYUP:
         if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
           fullscreen = !fullscreen;
@@ -139,6 +145,11 @@ void WindowLoop::step() {
   const float real = std::chrono::duration<float>(now - last).count();
   last = now;
   session.frame(real);
+  if (!damaged && !rt.sceneFailure().empty()) {
+    damaged = true;
+    std::cerr << "the game's files are damaged: " << rt.sceneFailure() << "\n";
+    showDamagedPanel(rt, rt.sceneFailure());
+  }
   if (hooks.present) hooks.present(*context);
   if (options.frames > 0) {
     // Benchmarks time the start to this line and measure a fixed number of frames.
@@ -157,9 +168,53 @@ void WindowLoop::step() {
 
 }  // namespace
 
+// Covers the screen with the reason the game cannot go on; the player closes the window.
+void showDamagedPanel(Runtime& rt, const std::string& why) {
+  SceneObject& root = rt.createObject("DamagedFilesPanel", nullptr, true);
+  root.keepAcrossLoads();
+  root.addComponent<Canvas>().sortingOrder = 2000;
+  auto element = [&](const char* name, glm::vec4 anchors) -> SceneObject& {
+    SceneObject& o = rt.createObject(name, &root, true);
+    o.rectTransform()->anchorMin = {anchors.x, anchors.y};
+    o.rectTransform()->anchorMax = {anchors.z, anchors.w};
+    o.rectTransform()->setSizeDelta({0.f, 0.f});
+    return o;
+  };
+  element("Cover", {0, 0, 1, 1}).addComponent<Image>().color = {0.05f, 0.05f, 0.08f, 1.f};
+  auto text = [&](const char* name, glm::vec4 anchors, std::string t, float size, Color color) {
+    Label& l = element(name, anchors).addComponent<Label>();
+    l.text = std::move(t);
+    l.fontSize = size;
+    l.color = color;
+  };
+  text("Title", {0.05f, 0.6f, 0.95f, 0.75f}, "the game's files are damaged:", 44.f, {1.f, 0.45f, 0.35f, 1.f});
+  // Long messages are cut at spaces into lines the label can hold.
+  std::string rest = why;
+  float top = 0.58f;
+  while (!rest.empty() && top > 0.2f) {
+    size_t cut = rest.size() <= 70 ? rest.size() : rest.rfind(' ', 70);
+    if (cut == std::string::npos || cut == 0) cut = std::min<size_t>(70, rest.size());  // one long word
+    std::string line = rest.substr(0, cut);
+    rest.erase(0, cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
+    text("Detail", {0.05f, top - 0.07f, 0.95f, top}, line, 26.f, {0.92f, 0.92f, 0.95f, 1.f});
+    top -= 0.07f;
+  }
+  text("Hint", {0.05f, 0.08f, 0.95f, 0.16f}, "Reinstall the game. Press any key or close the window to quit.", 24.f,
+       {0.7f, 0.72f, 0.8f, 1.f});
+}
+
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::cerr << "cannot start the video system: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  // SDL falls back to its offscreen driver when the display named cannot be reached: a
+  // window there is one nobody sees.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver.empty()) {
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "no usable display" << (display ? std::string(" (DISPLAY=") + display + " cannot be reached)" : "")
+              << "; --headless runs the game without a window\n";
     return 1;
   }
   // Multisampling is the graphics preset's, in the renderer's own target: the window has none.
@@ -214,11 +269,11 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
       loop.release(), 0, 1);
   return 0;
 #else
-  while (!session.quitRequested() && !loop->done) loop->step();
+  while (!session.quitRequested() && !loop->done && !stopRequested()) loop->step();
   if (loop->hooks.detach) loop->hooks.detach();
   loop->context.reset();
   SDL_DestroyWindow(window);
-  return 0;
+  return loop->damaged ? 1 : 0;
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "engine/prefs/sqlite_prefs.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/ui/widgets.h"
 
 #ifndef VORN_DEFAULT_ASSET_ROOT
 #define VORN_DEFAULT_ASSET_ROOT ""
@@ -48,6 +49,8 @@ GameSession::GameSession(SessionOptions options, const Configure& configure) : o
     audio_ = std::make_unique<AudioSystem>(std::move(backend));
     platform_ = std::make_unique<DesktopPlatform>(options_.launchBrowser);
   }
+  // A deleted or damaged sound file leaves that sound silent; the game still starts.
+  audio_->setMissingClipsSilent(true);
   audio_->loadClips(options_.assetRoot / "Assets" / "Audio");
 
   runtime_ = std::make_unique<Runtime>();
@@ -86,6 +89,38 @@ bool GameSession::boot() { return runtime_->loadSceneNow(0); }
 void GameSession::frame(float seconds) {
   runtime_->frame(seconds);
   for (auto& fn : perFrame_) fn();
+  showSaveNotice();
+}
+
+void GameSession::showSaveNotice() {
+  // The menu (build index 1) says it as long as it shows; the log said it once at start.
+  const std::string problem = prefs_->saveProblem();
+  if (problem.empty() || runtime_->activeScene() != 1 || saveNotice_.get()) return;
+  SceneObject& root = runtime_->createObject("SaveNotice", nullptr, true);
+  root.addComponent<Canvas>().sortingOrder = 900;
+  SceneObject& bar = runtime_->createObject("Bar", &root, true);
+  RectTransform& r = *bar.rectTransform();
+  // Between the title and the play button, clear of the coins, the banner and the buttons.
+  r.anchorMin = {0.5f, 1.f};
+  r.anchorMax = {0.5f, 1.f};
+  r.pivot = {0.5f, 1.f};
+  r.anchoredPosition = {0.f, -282.f};
+  r.setSizeDelta({900.f, 34.f});
+  Image& back = bar.addComponent<Image>();
+  back.color = {0.45f, 0.08f, 0.06f, 0.85f};
+  back.shape = ImageShape::Rounded;
+  back.cornerRadius = 8.f;
+  back.raycastTarget = false;  // the menu's buttons beneath still take presses
+  SceneObject& text = runtime_->createObject("Text", &bar, true);
+  text.rectTransform()->anchorMin = {0.f, 0.f};
+  text.rectTransform()->anchorMax = {1.f, 1.f};
+  text.rectTransform()->setSizeDelta({-24.f, 0.f});
+  Label& l = text.addComponent<Label>();
+  l.text = "progress cannot be saved: " + problem;
+  l.fontSize = 18.f;
+  l.color = {1.f, 0.95f, 0.9f, 1.f};
+  l.raycastTarget = false;
+  saveNotice_ = Ref<SceneObject>(&root);
 }
 
 std::filesystem::path findAssetRoot(const std::filesystem::path& override, const char* argv0) {

@@ -81,6 +81,7 @@ class GameSession {
   bool quitRequested() const { return platform_->quitRequested(); }
 
  private:
+  void showSaveNotice();
   SessionOptions options_;
   LogRecorder log_;
   LogRecorder* previousRecorder_ = nullptr;
@@ -93,6 +94,7 @@ class GameSession {
   UiSystem ui_;
   std::vector<std::function<void()>> shutdown_;
   std::vector<std::function<void()>> perFrame_;
+  Ref<SceneObject> saveNotice_;  // on the menu while progress cannot be saved
   std::vector<std::function<void()>> marks_;
 };
 

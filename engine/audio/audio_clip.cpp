@@ -71,6 +71,11 @@ ClipResult readWav(std::string name, std::span<const uint8_t> bytes, const std::
 }
 
 ClipResult loadWavFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return fail(file.string() + ": cannot be read (" + ec.message() + ")");
+  // The longest clip (the crowd) is under 100 KB; a huge file is not one of ours.
+  if (size > kMaxWavBytes) return fail(file.string() + ": larger than 64 MB");
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file.string() + ": cannot be opened");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -28,6 +28,8 @@ using ClipResult = Result<AudioClip>;
 /// Reads a PCM WAV (8 or 16 bits, 1 or 2 channels, any rate) from memory. `where` names the
 /// source in error messages.
 ClipResult readWav(std::string name, std::span<const uint8_t> bytes, const std::string& where);
+/// Largest WAV file read.
+inline constexpr std::uintmax_t kMaxWavBytes = 64u * 1024u * 1024u;
 /// Reads a WAV file; the clip is named after the file's stem ("three.wav" → "three").
 ClipResult loadWavFile(const std::filesystem::path& file);
 

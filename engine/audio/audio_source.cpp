@@ -80,7 +80,7 @@ void FieldCodec<const AudioClip*>::read(const AudioClip*& v, const Json& j, Fiel
   const std::string name = j.get<std::string>();
   if (!r.runtime().hasAudio()) return r.fail("clip \"" + name + "\": no audio system to look it up in");
   v = r.runtime().audio().clip(name);
-  if (v) return;
+  if (v || r.runtime().audio().silentIfMissing(name)) return;
   std::string known;
   for (const AudioClip* c : r.runtime().audio().clips()) known += (known.empty() ? "" : ", ") + c->name;
   r.fail("no clip named \"" + name + "\" (loaded: " + (known.empty() ? "none" : known) + ")");

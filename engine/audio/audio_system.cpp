@@ -45,13 +45,23 @@ int AudioSystem::loadClips(const std::filesystem::path& folder) {
   for (const auto& f : files) {
     ClipResult r = loadWavFile(f);
     if (!r) {
-      logError("audio: " + r.error() + "; clip skipped");
+      logError("audio: " + r.error() + "; that sound stays silent");
+      damaged_.insert(f.stem().string());
+      reported_.insert(f.stem().string());
       continue;
     }
     addClip(std::move(*r));
     ++loaded;
   }
   return loaded;
+}
+
+bool AudioSystem::silentIfMissing(std::string_view name) {
+  const bool damaged = damaged_.find(name) != damaged_.end();
+  if (!damaged && !missingSilent_) return false;
+  if (reported_.insert(std::string(name)).second)
+    logError("audio: no clip named \"" + std::string(name) + "\"; that sound stays silent");
+  return true;
 }
 
 const AudioClip* AudioSystem::clip(std::string_view name) const {

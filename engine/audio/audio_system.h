@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,13 @@ class AudioSystem {
   const AudioClip* clip(std::string_view name) const;
   /// Every clip, by name.
   std::vector<const AudioClip*> clips() const;
+  /// Whether a scene naming the clip `name`, which is not loaded, plays nothing instead of
+  /// failing to load: true for a clip whose file was skipped as damaged, and for any name
+  /// once missingClipsSilent is set (the game: a deleted file must not stop it). The first
+  /// time a name is missing it says so in an error line.
+  bool silentIfMissing(std::string_view name);
+  /// The game sets this; tools and tests keep the strict check that catches typing errors.
+  void setMissingClipsSilent(bool on) { missingSilent_ = on; }
 
   // --- listener ------------------------------------------------------------------------
   /// Global volume, 0..1 (clamped).
@@ -73,6 +81,8 @@ class AudioSystem {
   std::unordered_map<SourceId, float> sources_;
   std::unordered_map<SourceId, EngineVoice> voices_;
   std::map<std::string, int, std::less<>> counts_;
+  std::set<std::string, std::less<>> damaged_, reported_;
+  bool missingSilent_ = false;
   SourceId nextSource_ = 1;
   float listener_ = 1.f;
 };

@@ -46,4 +46,14 @@ glm::quat lookRotation(const glm::vec3& direction, const glm::vec3& up) {
   return glm::quatLookAt(f, glm::normalize(u));
 }
 
+std::optional<glm::mat4> inverseIfRegular(const glm::mat4& m) {
+  const float det = glm::determinant(m);
+  if (!std::isfinite(det) || std::abs(det) < 1e-30f) return std::nullopt;
+  const glm::mat4 inv = glm::inverse(m);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if (!std::isfinite(inv[c][r])) return std::nullopt;
+  return inv;
+}
+
 }  // namespace vorn

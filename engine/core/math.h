@@ -1,6 +1,8 @@
 #pragma once
 /// Maths conventions of the engine: right-handed, +Y up, objects face -Z ("forward").
 /// Euler angles are degrees, applied as roll (Z), then pitch (X), then yaw (Y).
+#include <optional>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -18,5 +20,8 @@ glm::quat quatFromEuler(const glm::vec3& degrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);
 /// Rotation whose forward looks along `direction` with `up` as near as possible to up.
 glm::quat lookRotation(const glm::vec3& direction, const glm::vec3& up = kUp);
+/// Inverse of `m`, or nothing when it is singular (a scale of 0 on some axis) or not finite:
+/// the plain inverse would divide by zero.
+std::optional<glm::mat4> inverseIfRegular(const glm::mat4& m);
 
 }  // namespace vorn

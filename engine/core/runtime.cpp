@@ -129,6 +129,7 @@ void Runtime::scheduleDestroy(SceneObject& o) { destroyObjects_.push_back(Ref<Sc
 void Runtime::scheduleDestroy(Component& c) { destroyComponents_.push_back(Ref<Component>(&c)); }
 
 void Runtime::destroyTree(SceneObject& o) {
+  ++componentsVersion_;
   for (auto& child : o.children_) destroyTree(*child);
   for (auto& c : o.components_)
     if (!c->destroyed_) c->finish();
@@ -243,7 +244,28 @@ void Runtime::doSceneLoad(int buildIndex) {
     logError("no scene loader is set; scene " + std::to_string(buildIndex) + " cannot load");
     return;
   }
-  if (!sceneLoader_(*this, buildIndex)) return;
+  std::vector<const SceneObject*> keptBefore;
+  for (const auto& r : roots_) keptBefore.push_back(r.get());
+  sceneFailure_.clear();
+  if (!sceneLoader_(*this, buildIndex)) {
+    if (sceneFailure_.empty()) sceneFailure_ = "scene " + std::to_string(buildIndex) + " did not load";
+    return;
+  }
+  // A scene loaded again brings its keep-across-loads objects again: the ones kept from its
+  // first load stay, and the new copies go before they start.
+  std::vector<SceneObject*> copies;
+  for (const auto& r : roots_) {
+    if (!r || !r->kept_ || std::find(keptBefore.begin(), keptBefore.end(), r.get()) != keptBefore.end()) continue;
+    auto from = keptFrom_.find(r->name());
+    const bool again = from != keptFrom_.end() && from->second == buildIndex &&
+                       std::any_of(keptBefore.begin(), keptBefore.end(),
+                                   [&](const SceneObject* k) { return k->name() == r->name(); });
+    if (again)
+      copies.push_back(r.get());
+    else
+      keptFrom_[r->name()] = buildIndex;
+  }
+  for (SceneObject* c : copies) destroyImmediate(*c);
   activeScene_ = buildIndex;
   ++sceneLoads_;
   for (System* s : systems_) s->sceneLoaded(*this, buildIndex);

@@ -127,6 +127,10 @@ class Runtime {
     }
     return fallback;
   }
+  /// Changes whenever components come or go or an object moves to another parent, so a
+  /// lookup up the hierarchy can be cached until it changes.
+  uint64_t hierarchyVersion() const { return componentsVersion_; }
+  void noteReparent() { ++componentsVersion_; }
   /// Every live component in creation order (null slots are removed ones).
   const std::vector<Component*>& allComponents() const { return components_; }
   /// The components that are a T, in creation order, destroyed ones included until they
@@ -156,6 +160,11 @@ class Runtime {
   int activeScene() const { return activeScene_; }
   int pendingScene() const { return pendingScene_; }
   uint64_t sceneLoadCount() const { return sceneLoads_; }
+  /// Why the last scene load failed (the loader's message), or empty. A failed load leaves
+  /// only the kept objects, so the program shows this and stops rather than an empty world.
+  const std::string& sceneFailure() const { return sceneFailure_; }
+  /// Set by the loader when it refuses a scene.
+  void setSceneFailure(std::string why) { sceneFailure_ = std::move(why); }
 
   // --- timed calls -------------------------------------------------------------------
   /// Calls a component's method by name; set by the reflection layer. Returns false when
@@ -294,6 +303,8 @@ class Runtime {
   int activeScene_ = -1;
   int pendingScene_ = -1;
   uint64_t sceneLoads_ = 0;
+  std::string sceneFailure_;
+  std::unordered_map<std::string, int> keptFrom_;  // kept root name -> scene that made it
 
   std::vector<System*> systems_;
   std::vector<std::unique_ptr<System>> ownedSystems_;

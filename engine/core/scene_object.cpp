@@ -57,6 +57,7 @@ void SceneObject::fireActivation(bool nowActive) {
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
   if (newParent == parent_) return;
   for (SceneObject* p = newParent; p; p = p->parent_) assert(p != this && "an object cannot hang below itself");
+  runtime_->noteReparent();
   const glm::vec3 pos = transform_->position();
   const glm::quat rot = transform_->rotation();
 

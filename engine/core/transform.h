@@ -46,7 +46,8 @@ class Transform : public Handled {
 
   glm::mat4 localMatrix() const;
   glm::mat4 localToWorld() const;
-  glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  /// Inverse of localToWorld; identity when a scale of 0 makes it singular.
+  glm::mat4 worldToLocal() const { return inverseIfRegular(localToWorld()).value_or(glm::mat4(1.f)); }
 
   /// Grows whenever code sets this transform (or an ancestor moves it). Physics compares it
   /// with the count it last wrote to notice bodies that code moved.

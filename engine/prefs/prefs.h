@@ -29,6 +29,14 @@ class Prefs {
   virtual std::string getBlob(std::string_view key) const = 0;
   /// Stores bytes (a run's record); a number under the same key is replaced.
   virtual void setBlob(std::string_view key, std::string bytes) = 0;
+  /// Adds `delta` to the int under `key` (absent or a float: 0), held within the int range.
+  /// A disk store adds it to the value it holds when it commits, inside that commit's
+  /// transaction, so a change another game made to the same file since this one read it
+  /// is kept, not written over. A sum that would fall below `floor` there drops the whole
+  /// commit (a purchase the stored balance no longer covers) and reloads the stored values.
+  virtual void addInt(std::string_view key, int32_t delta, int32_t floor = INT32_MIN) = 0;
+  /// Why progress cannot be saved ("<path>: <reason>"), or empty when it can.
+  virtual std::string saveProblem() const { return {}; }
 
   /// Makes the writes since the last commit durable, all or none. The runtime calls it at
   /// the end of every frame and at quit. Returns false when they could not be saved (they
@@ -62,6 +70,20 @@ struct StringHash {
 /// Key → value map with heterogeneous lookup, so reads by string_view allocate nothing.
 using PrefMap = std::unordered_map<std::string, PrefValue, detail::StringHash, std::equal_to<>>;
 
+/// A pending addition to an int: applied to the stored value at commit.
+struct PrefDelta {
+  int64_t sum = 0;
+  int32_t floor = INT32_MIN;
+};
+using PrefDeltas = std::unordered_map<std::string, PrefDelta, detail::StringHash, std::equal_to<>>;
+
+/// What persist did.
+enum class PersistResult {
+  Saved,     ///< all written; `stored` holds the added keys' stored values
+  Failed,    ///< nothing written; retried at the next commit
+  Conflict,  ///< nothing written and the writes dropped; `stored` holds every stored value
+};
+
 /// Shared in-memory part of every store: the values plus the writes not yet committed.
 class CachedPrefs : public Prefs {
  public:
@@ -72,8 +94,9 @@ class CachedPrefs : public Prefs {
   bool hasKey(std::string_view key) const override;
   std::string getBlob(std::string_view key) const override;
   void setBlob(std::string_view key, std::string bytes) override;
+  void addInt(std::string_view key, int32_t delta, int32_t floor = INT32_MIN) override;
   bool commit() override;
-  size_t pendingWrites() const override { return dirty_.size(); }
+  size_t pendingWrites() const override { return dirty_.size() + deltas_.size(); }
 
   /// Every value, committed or not.
   const PrefMap& values() const { return values_; }
@@ -82,6 +105,10 @@ class CachedPrefs : public Prefs {
   /// Saves `dirty` (the latest value of each key written since the last commit) in one
   /// all-or-nothing step. Called only when there is something to save.
   virtual bool persist(const PrefMap& dirty) = 0;
+  /// The same with `added` (sums to add to the stored ints) kept apart, filling `stored` as
+  /// PersistResult says. A store that can read its stored values inside the transaction
+  /// overrides it; by default the sums are saved as the values this store holds.
+  virtual PersistResult persistWithSums(const PrefMap& dirty, const PrefDeltas& added, PrefMap& stored);
   /// Replaces the values, e.g. with what was loaded from disk. Clears pending writes.
   void resetValues(PrefMap values);
 
@@ -90,6 +117,7 @@ class CachedPrefs : public Prefs {
 
   PrefMap values_;
   PrefMap dirty_;
+  PrefDeltas deltas_;
 };
 
 /// In-memory store for tests: commit() keeps nothing but counts how often it saved.

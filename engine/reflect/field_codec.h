@@ -57,7 +57,8 @@ struct FieldCodec<float> {
   static void read(float& v, const Json& j, FieldReader& r) {
     if (!j.is_number()) return r.fail("expected a number, got " + detail::jsonKind(j));
     const double x = j.get<double>();
-    if (!std::isfinite(static_cast<float>(x))) return r.fail("number out of range");
+    // Past the float range the conversion is undefined.
+    if (!(std::abs(x) <= std::numeric_limits<float>::max())) return r.fail("number out of range: " + j.dump());
     v = static_cast<float>(x);
   }
   static Json write(const float& v) { return v; }
@@ -90,7 +91,10 @@ struct VecCodec {
       return r.fail("expected an array of " + std::to_string(N) + " numbers, got " + detail::jsonKind(j));
     for (int i = 0; i < N; ++i) {
       if (!j[i].is_number()) return r.fail("expected numbers in the array, got " + detail::jsonKind(j[i]));
-      v[i] = j[i].get<float>();
+      const double x = j[i].get<double>();
+      // Past the float range the conversion is undefined.
+      if (!(std::abs(x) <= std::numeric_limits<float>::max())) return r.fail("number out of range: " + j[i].dump());
+      v[i] = static_cast<float>(x);
     }
   }
   static Json write(const V& v) {

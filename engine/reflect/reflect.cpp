@@ -41,7 +41,12 @@ void FieldCodec<HandlerBinding>::read(HandlerBinding& b, const Json& j, FieldRea
   b.handler = call.substr(dot + 1);
   if (j.contains("arg")) {
     if (!j["arg"].is_number_integer()) return r.fail("binding \"arg\" must be an integer");
-    b.arg = j["arg"].get<int>();
+    const Json& a = j["arg"];
+    constexpr long long kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const bool fits = a.is_number_unsigned() ? a.get<unsigned long long>() <= static_cast<unsigned long long>(kMax)
+                                             : a.get<long long>() >= kMin && a.get<long long>() <= kMax;
+    if (!fits) return r.fail("binding \"arg\" is out of the 32-bit integer range");
+    b.arg = static_cast<int>(a.get<long long>());
   }
   const TypeInfo* t = TypeRegistry::global().find(b.type);
   if (!t) return r.fail("unknown type \"" + b.type + "\" in binding");

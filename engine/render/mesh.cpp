@@ -42,9 +42,12 @@ void MeshData::bounds(glm::vec3& min, glm::vec3& max) const {
 
 void MeshData::append(const MeshData& other, const glm::mat4& transform) {
   const auto base = static_cast<uint32_t>(vertices.size());
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
+  const float det = glm::determinant(glm::mat3(transform));
+  // A flattened piece (scale 0) has no normal matrix; its normals stay as they are.
+  const glm::mat3 normalMatrix =
+      std::abs(det) > 1e-30f ? glm::transpose(glm::inverse(glm::mat3(transform))) : glm::mat3(1.f);
   // A mirroring transform flips the triangles' facing, so their winding flips too.
-  const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.f;
+  const bool mirrored = det < 0.f;
   vertices.reserve(vertices.size() + other.vertices.size());
   for (Vertex v : other.vertices) {
     v.position = glm::vec3(transform * glm::vec4(v.position, 1.f));

@@ -375,10 +375,17 @@ Runtime::SceneLoader makeSceneLoader(std::string assetRoot, std::vector<std::str
   return [assetRoot = std::move(assetRoot), scenes = std::move(scenes)](Runtime& rt, int index) {
     if (index < 0 || index >= static_cast<int>(scenes.size())) {
       logError("no scene with build index " + std::to_string(index));
+      rt.setSceneFailure("no scene with build index " + std::to_string(index));
       return false;
     }
     SceneLoadResult r = loadSceneFile(rt, assetRoot, scenes[static_cast<size_t>(index)]);
-    if (!r) logError(r.error());
+    if (r && r->empty())
+      // Nothing to show or run: as damaged as a file that does not parse.
+      r = fail(scenes[static_cast<size_t>(index)] + ":1: the scene holds no objects");
+    if (!r) {
+      logError(r.error());
+      rt.setSceneFailure(r.error());
+    }
     return r.ok();
   };
 }

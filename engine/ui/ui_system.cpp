@@ -60,7 +60,9 @@ void dragSlider(Slider& s, glm::vec2 screen) {
   Canvas* c = s.object().getComponentInParent<Canvas>();
   if (!r || !c) return;
   const glm::vec2 p = c->fromScreen(screen);
-  const glm::vec2 local = glm::vec2(glm::inverse(r->localToWorld()) * glm::vec4(p, 0.f, 1.f));
+  const auto inv = inverseIfRegular(r->localToWorld());
+  if (!inv) return;
+  const glm::vec2 local = glm::vec2(*inv * glm::vec4(p, 0.f, 1.f));
   const float w = r->localMax().x - r->localMin().x;
   const float n = w > 0.f ? (local.x - r->localMin().x) / w : 0.f;
   s.setValue(s.minValue + std::clamp(n, 0.f, 1.f) * (s.maxValue - s.minValue));

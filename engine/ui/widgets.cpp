@@ -44,7 +44,14 @@ void Canvas::describe(TypeBuilder<Canvas>& t) {
 
 // --- Graphic -----------------------------------------------------------------------------
 
-Canvas* Graphic::canvas() const { return object().getComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const {
+  const uint64_t version = object().runtime().hierarchyVersion();
+  if (version != canvasVersion_) {
+    canvas_ = object().getComponentInParent<Canvas>();
+    canvasVersion_ = version;
+  }
+  return canvas_;
+}
 
 namespace {
 // Element corner in canvas units through the element's full transform chain.
@@ -58,8 +65,10 @@ bool Graphic::contains(glm::vec2 screen) const {
   Canvas* c = canvas();
   if (!r || !c) return false;
   const glm::vec2 p = c->fromScreen(screen);
-  const glm::mat4 inv = glm::inverse(r->localToWorld());
-  const glm::vec2 local = glm::vec2(inv * glm::vec4(p, 0.f, 1.f));
+  // An element scaled to 0 on an axis covers nothing.
+  const auto inv = inverseIfRegular(r->localToWorld());
+  if (!inv) return false;
+  const glm::vec2 local = glm::vec2(*inv * glm::vec4(p, 0.f, 1.f));
   const glm::vec2 mn = r->localMin(), mx = r->localMax();
   return local.x >= mn.x && local.x <= mx.x && local.y >= mn.y && local.y <= mx.y;
 }

@@ -57,6 +57,12 @@ class Graphic : public Component {
   Color tint{1.f, 1.f, 1.f, 1.f};
   bool receivesPointer() const override { return false; }
   static void describe(TypeBuilder<Graphic>& t);
+
+ private:
+  // The canvas lookup walks up the parents and their components; the hit test and the
+  // drawing ask every frame, so the answer is kept until the hierarchy changes.
+  mutable Canvas* canvas_ = nullptr;
+  mutable uint64_t canvasVersion_ = UINT64_MAX;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };

@@ -132,6 +132,12 @@ TEST(CourseFile, BrokenFilesAreRefusedWithFileLinePieceAndField) {
        {p + "4: signature: piece 9 does not exist (the course has 4)"}},
       {"ground above the sky", courseText(around(kStraight), "  \"height\": -5,\n"),
        {p + "4: height: must be a number of metres from 0 to 2000, got -5"}},
+      {"number past the double range", courseText(around(R"({"type": "straight", "length": 1e400})")),
+       {p + "6: /pieces/1/length: number overflow parsing '1e400'"}},
+      {"more pieces than any course", courseText(std::vector<std::string>(401, kStraight)),
+       {p, "pieces: 401 pieces, at most 400 are allowed"}},
+      {"road longer than any course", courseText(std::vector<std::string>(12, R"({"type": "straight", "length": 3000})")),
+       {p, "piece 11 (straight): the course is longer than 30 km at this piece"}},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);

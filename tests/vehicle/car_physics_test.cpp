@@ -165,22 +165,20 @@ TEST_F(CarFixture, HardLandingNeverBottomsTheChassis) {
   EXPECT_NEAR(body->position().y, 0.8f, 0.1f);
 }
 
-TEST_F(CarFixture, HighDownforceFliesLowerOffTheRamp) {
-  const DemoCourse c = makeDemoCourse();
-  auto apex = [&c](float downforce) {
+// Downforce is a grip aid: it presses with the wheels on the road and not in the air, where
+// (growing with the square of the speed) it once pulled a falling car faster than gravity.
+TEST_F(CarFixture, DownforcePressesOnlyWithWheelsDown) {
+  auto fall = [](float downforce) {
     CarRig f;
-    f.course(c);
-    f.spawn(c.start + glm::vec3(0, 0.8f, 0));
+    f.spawn({0, 200.f, 0});  // nothing below
     f.car->setDownforce(downforce);
-    float top = 0.f;
-    f.drive(8.f, [] { return CarInput{1.f, 0.f, 0.f, 0.f}; }, [&] {
-      if (-f.body->position().z > c.rampLip) top = std::max(top, f.body->position().y);
-    });
-    return top;
+    f.body->setVelocity({0.f, 0.f, -60.f});
+    f.drive(2.f, [] { return CarInput{0.f, 0.f, 0.f, 0.f}; });
+    return f.body->position().y;
   };
-  const float normal = apex(80.f), pressed = apex(800.f);
-  EXPECT_GT(normal, 10.f);
-  EXPECT_LT(pressed, normal - 2.f);
+  const float plain = fall(0.f), pressed = fall(800.f);
+  EXPECT_NEAR(pressed, plain, 0.05f);
+  EXPECT_NEAR(plain, 200.f - 0.5f * 9.81f * 4.f, 1.f);  // free fall for 2 s
 }
 
 TEST_F(CarFixture, EngineOffGivesNoDriveAndNitrousAddsThrust) {

@@ -2,6 +2,8 @@
 // course's zones by tag, falls and respawns, the finish, the reset button and driving aids.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,55 @@ TEST_F(DrivingCar, LevelLabelShowsTheLevelNumberFromOne) {
     h.start(2);
     h.frames(2);
     h.script("expect text /GameplayCanvas/LevelLabel == \"关卡: " + std::to_string(level + 1) + "\"");
+  }
+}
+
+// Saved values out of range: the label's "+ 1" cannot overflow, and a level with no course
+// says why the road is empty, once.
+TEST_F(DrivingCar, OutOfRangeSavedLevelsAreShownAndTold) {
+  for (int level : {25, 2147483647, -3}) {
+    GameHarness h;
+    h.prefs().setInt("stuntLevel", level);
+    h.start(2);
+    h.frames(2);
+    h.script("expect text /GameplayCanvas/LevelLabel == \"关卡: " + std::to_string(static_cast<long long>(level) + 1) +
+             "\"");
+    int told = 0;
+    for (const auto& l : h.log().lines())
+      told += l.text == "GameManagerSc: saved level " + std::to_string(level) +
+                            " has no course (levels are 0 to 19); the road stays empty";
+    EXPECT_EQ(told, 1) << level;
+  }
+}
+
+// A car whose state turns NaN or runs away is put back at the respawn point with one line,
+// not counted as a fall; a sound car is left alone.
+TEST_F(DrivingCar, RunawayOrNaNStateRespawnsTheCar) {
+  struct Case {
+    const char* what;
+    glm::vec3 velocity;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {{"NaN velocity", {nan, 0.f, 0.f}}, {"runaway velocity", {0.f, 1500.f, 0.f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin();
+    drive(90);
+    ASSERT_TRUE(run().grounded);
+    g.frames(20);  // the trailing respawn point settles
+    const glm::vec3 spot = run().spwanPoint.get()->position();
+    g.log().clear();
+    body().setVelocity(c.velocity);
+    g.frames(1);
+    EXPECT_TRUE(std::isfinite(body().velocity().x));
+    EXPECT_LT(glm::length(body().velocity()), 1.f);
+    EXPECT_LT(glm::length(car().transform().position() - spot), 2.f);
+    EXPECT_EQ(run().respawnCount, 0);
+    int lines = 0;
+    for (const auto& l : g.log().lines()) lines += l.text.find("the car's state ran away") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    g.frames(30);
+    EXPECT_TRUE(std::isfinite(car().transform().position().y));
   }
 }
 

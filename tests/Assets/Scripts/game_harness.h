@@ -58,6 +58,8 @@ class GameHarness {
   void script(const std::string& text) { EXPECT_TRUE(runner().runText(text, "inline")); }
   /// Runs script lines that may be refused; whether they all passed (messages on stderr).
   bool tryScript(const std::string& text) { return runner().runText(text, "inline"); }
+  /// Presses `object` through pointer events; false (no failure) when it is covered.
+  bool tryPress(vorn::SceneObject& object) { return runner().clickObject(object).ok; }
 
   /// Preferences kept across a restart of the game (a new session on the same values).
   void restart() {

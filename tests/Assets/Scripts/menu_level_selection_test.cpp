@@ -76,12 +76,13 @@ expect active /MenuCanvas/GaragePanel
 expect inactive /MenuCanvas/MainMenuPanel)");
 }
 
-TEST(MenuLevelSelectionFlow, WritesTheProgressToTheLog) {
+// Opening the selection says nothing: a bare number in the log helps no one.
+TEST(MenuLevelSelectionFlow, WritesNoBareProgressLine) {
   GameHarness g;
   g.prefs().setInt("stuntlevelcomplete", 20);
   g.start(1);
   g.frames(2);
-  g.script("expect log \"20\"");
+  for (const auto& l : g.log().lines()) EXPECT_NE(l.text, "20");
 }
 
 }  // namespace

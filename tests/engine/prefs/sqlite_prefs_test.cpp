@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -236,7 +240,7 @@ TEST_F(SqlitePrefsTest, BadFileIsMovedAsideWithOneErrorLine) {
       EXPECT_EQ(p.getFloat("MaxSound", 1.f), 1.f);
       auto errs = errors();
       ASSERT_EQ(errs.size(), 1u);
-      EXPECT_EQ(errs[0].rfind("prefs: " + path_.string() + ": unreadable (", 0), 0u) << errs[0];
+      EXPECT_EQ(errs[0].rfind("prefs: " + path_.string() + ": damaged (", 0), 0u) << errs[0];
       EXPECT_NE(errs[0].find("moved to " + aside.string()), std::string::npos) << errs[0];
       p.setInt("coins", 1000);
     }
@@ -328,11 +332,232 @@ TEST_F(SqlitePrefsTest, UncreatableFolderRunsFromMemory) {
   SqlitePrefs p(dir_ / "blocker" / "prefs.db");
   EXPECT_FALSE(p.persistent());
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_NE(errors()[0].find("will not be saved"), std::string::npos) << errors()[0];
+  EXPECT_EQ(errors()[0].rfind("progress cannot be saved: " + (dir_ / "blocker" / "prefs.db").string() + ": ", 0), 0u)
+      << errors()[0];
   p.setInt("coins", 5);
   EXPECT_TRUE(p.commit());
   EXPECT_EQ(p.getInt("coins"), 5);
   EXPECT_EQ(readFile(dir_ / "blocker"), "x");
+}
+
+// --- saves under faults -------------------------------------------------------------
+
+// What a start on a faulty save did, as text, so a case can run in a child process.
+std::string describeStart(const fs::path& path, LogRecorder& log) {
+  log.clear();
+  std::ostringstream out;
+  {
+    SqlitePrefs p(path);
+    out << "coins=" << p.getInt("coins", -1) << " persistent=" << p.persistent() << " problem=" << p.saveProblem();
+    p.setInt("coins", 777);  // played on: kept in memory, never on disk
+    out << " commit=" << p.commit() << " now=" << p.getInt("coins");
+  }
+  int errors = 0;
+  std::string first;
+  for (const auto& l : log.lines())
+    if (l.level == LogLevel::Error && errors++ == 0) first = l.text;
+  out << " errors=" << errors << " first=" << first;
+  return out.str();
+}
+
+// Runs `body` as an ordinary user when the test runs as root, for whom permission bits
+// stop nothing; returns its text.
+template <class F>
+std::string asPlayer(const fs::path& dir, F body) {
+  if (geteuid() != 0) return body();
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const uid_t nobody = 65534;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(dir, ec)) (void)!chown(e.path().c_str(), nobody, nobody);
+  (void)!chown(dir.c_str(), nobody, nobody);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+    const std::string text = body();
+    (void)!write(fds[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
+// Files of the folder besides the lock and the WAL files of the save.
+std::string filesIn(const fs::path& dir) {
+  std::string names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n != "prefs.db.lock" && n != "prefs.db-wal" && n != "prefs.db-shm") names += (names.empty() ? "" : " ") + n;
+  }
+  return names;
+}
+
+// A save the player cannot write is read and kept as it is, with one clear line; nothing
+// healthy is moved aside and nothing on disk changes.
+TEST_F(SqlitePrefsTest, SavesThatCannotBeWrittenAreReadAndKept) {
+  struct Case {
+    const char* what;
+    fs::perms file, folder;  // applied after a healthy save of 3000 coins is written
+    const char* coins;       // what the start reads
+    const char* reason;      // in "progress cannot be saved: <path>: <reason>"
+  };
+  const auto rw = fs::perms::owner_all, ro = fs::perms::owner_read, rx = fs::perms::owner_read | fs::perms::owner_exec;
+  const Case cases[] = {
+      {"read-only file (0444)", ro | fs::perms::group_read | fs::perms::others_read, rw, "coins=3000",
+       "the file is read-only"},
+      {"unreadable file (0000)", fs::perms::none, rw, "coins=-1", "unable to open database file"},
+      {"read-only folder", rw, rx, "coins=3000", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      SqlitePrefs p(path_);
+      p.setInt("coins", 3000);
+    }
+    const std::string before = readFile(path_);
+    fs::permissions(path_, c.file);
+    fs::permissions(dir_, c.folder);
+    const std::string got = asPlayer(dir_, [&] { return describeStart(path_, log_); });
+    fs::permissions(dir_, rw);
+    fs::permissions(path_, rw);
+    EXPECT_NE(got.find(c.coins), std::string::npos) << got;
+    EXPECT_NE(got.find("persistent=0"), std::string::npos) << got;
+    EXPECT_NE(got.find("commit=1 now=777"), std::string::npos) << got;  // plays on from memory
+    EXPECT_NE(got.find("errors=1 first=progress cannot be saved: " + path_.string() + ": " + c.reason),
+              std::string::npos)
+        << got;
+    EXPECT_EQ(readFile(path_), before);  // the file is as it was
+    EXPECT_EQ(filesIn(dir_), "prefs.db") << "nothing moved aside or added";
+    EXPECT_EQ(SqlitePrefs(path_).getInt("coins"), 3000);
+  }
+}
+
+// A full disk with no save yet: the start says so once and leaves no empty file behind, so
+// starts do not pile up files; a full disk under an existing save keeps it readable.
+TEST_F(SqlitePrefsTest, FullDiskLeavesAtMostOneFileAndKeepsTheSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "a full disk needs a small tmpfs, which only root can mount";
+  const fs::path mnt = dir_ / "small";
+  fs::create_directories(mnt);
+  if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { umount(p.c_str()); }
+  } unmount{mnt};
+  const fs::path save = mnt / "prefs.db";
+  {
+    std::ofstream fill(mnt / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size()) && fill.flush()) {
+    }
+  }
+  for (int start = 0; start < 3; ++start) {
+    const std::string got = describeStart(save, log_);
+    EXPECT_NE(got.find("coins=-1 persistent=0"), std::string::npos) << got;
+    EXPECT_NE(got.find("errors=1 first=progress cannot be saved: " + save.string() + ": "), std::string::npos) << got;
+    EXPECT_EQ(got.find("unreadable"), std::string::npos) << got;
+  }
+  EXPECT_EQ(filesIn(mnt), "filler") << "no empty save, no corrupt-N files";
+
+  // Room for a save, then the disk fills while it is in use.
+  fs::remove(mnt / "filler");
+  {
+    SqlitePrefs p(save);
+    p.setInt("coins", 3000);
+    ASSERT_TRUE(p.commit());
+    {
+      std::ofstream fill(mnt / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), block.size()) && fill.flush()) {
+      }
+    }
+    for (int i = 0; i < 200 && p.commit(); ++i) p.setInt("key" + std::to_string(i), i);  // until the disk is full
+    p.setInt("coins", 4000);
+    EXPECT_FALSE(p.commit());   // pending, told once, retried
+    EXPECT_EQ(p.getInt("coins"), 4000);
+  }
+  fs::remove(mnt / "filler");
+  SqlitePrefs again(save);
+  EXPECT_TRUE(again.movedAside().empty());
+  EXPECT_GE(again.getInt("coins"), 3000);
+  EXPECT_TRUE(again.saveProblem().empty());
+}
+
+// One game per save folder: a second game reads the first's progress, says it cannot save,
+// and never writes over it.
+TEST_F(SqlitePrefsTest, SecondGameOnTheFolderReadsButNeverWrites) {
+  SqlitePrefs a(path_);
+  a.setInt("coins", 3000);
+  ASSERT_TRUE(a.commit());
+  {
+    SqlitePrefs b(path_);
+    EXPECT_EQ(b.getInt("coins"), 3000);
+    EXPECT_EQ(b.saveProblem(), path_.string() + ": another game is using this save folder");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "progress cannot be saved: " + path_.string() + ": another game is using this save folder");
+    a.addInt("coins", -2500, 0);  // A buys a car
+    a.setInt("car2", 1);
+    ASSERT_TRUE(a.commit());
+    b.addInt("coins", 1000);  // B finishes a level
+    EXPECT_TRUE(b.commit());
+  }
+  EXPECT_EQ(SqlitePrefs(path_ / ".." / "prefs.db").getInt("coins"), 500);
+}
+
+// Even without the lock (a copy of the game that does not take it), coins are added to the
+// stored balance inside the commit, and a purchase the stored balance no longer covers is
+// dropped whole.
+TEST_F(SqlitePrefsTest, CoinChangesApplyToTheStoredBalance) {
+  {
+    SqlitePrefs p(path_);
+    p.setInt("coins", 3000);
+  }
+  SqlitePrefs b(path_);
+  EXPECT_EQ(b.getInt("coins"), 3000);
+  sql("UPDATE prefs SET value = 500 WHERE key = 'coins'");  // A bought a car meanwhile
+  b.addInt("coins", 1000);
+  EXPECT_EQ(b.getInt("coins"), 4000);  // what B shows until it commits
+  ASSERT_TRUE(b.commit());
+  EXPECT_EQ(b.getInt("coins"), 1500);  // the 2500 A paid stay paid
+
+  sql("UPDATE prefs SET value = 100 WHERE key = 'coins'");
+  b.addInt("coins", -1000, 0);  // B buys a car its stale 1500 covered
+  b.setInt("car3", 1);
+  b.setInt("car3pricce", 0);
+  EXPECT_FALSE(b.commit());
+  EXPECT_EQ(b.getInt("coins"), 100);
+  EXPECT_FALSE(b.hasKey("car3"));
+  EXPECT_EQ(b.pendingWrites(), 0u);
+  ASSERT_EQ(errors().size(), 1u);
+  EXPECT_NE(errors()[0].find("this frame's changes were dropped"), std::string::npos) << errors()[0];
+  b.setInt("stuntLevel", 2);
+  EXPECT_TRUE(b.commit());
+}
+
+// Values out of their ranges are read as stored: each reader applies its own limits.
+TEST_F(SqlitePrefsTest, OutOfRangeValuesAreReadAsStored) {
+  { SqlitePrefs p(path_); }
+  sql("INSERT INTO prefs VALUES ('coins','int',-5), ('stuntLevel','int',2147483647), ('stuntlevelcomplete','int',25)");
+  SqlitePrefs p(path_);
+  EXPECT_EQ(p.getInt("coins"), -5);
+  EXPECT_EQ(p.getInt("stuntLevel"), 2147483647);
+  EXPECT_EQ(p.getInt("stuntlevelcomplete"), 25);
+  EXPECT_TRUE(errors().empty());
+  p.addInt("coins", 1000);
+  p.addInt("stuntLevel", 1);  // held at the int maximum, never wrapped
+  ASSERT_TRUE(p.commit());
+  EXPECT_EQ(p.getInt("coins"), 995);
+  EXPECT_EQ(p.getInt("stuntLevel"), 2147483647);
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(Reflect, WrongValuesAreRefusedWithAMessage) {
       {"count", "18446744073709551615", "integer out of 32-bit range"},
       {"count", "1e20", "integer out of 32-bit range"},
       {"speed", "true", "expected a number, got a boolean"},
-      {"speed", "1e39", "number out of range"},
+      {"speed", "1e39", "number out of range: 1e+39"},
       {"on", "1", "expected true or false, got an integer"},
       {"label", "null", "expected a string, got null"},
       {"mode", "\"Turbo\"", "unknown value \"Turbo\""},

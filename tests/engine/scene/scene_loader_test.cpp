@@ -3,6 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/reflect/binding.h"
 #include "engine/reflect/type_builder.h"
 #include "tests/engine/core/core_fixture.h"
@@ -247,6 +254,77 @@ TEST_F(SceneFiles, SyntaxErrorsGiveTheLine) {
   EXPECT_EQ(none.error(), "/nonexistent/x.json: cannot open the file");
 }
 
+// Data no real file holds is refused with the file and line, never thrown past the loader:
+// numbers past the double range, nesting past the cap, a folder, a file over the size cap.
+TEST_F(SceneFiles, HostileDataIsRefusedWithFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;  // the start of the error
+  };
+  const std::string deep = std::string(40000, '[') + std::string(40000, ']');
+  const Case cases[] = {
+      {"huge number", "{\"objects\": [\n {\"name\": \"A\", \"transform\": {\"position\": [1e400, 0, 0]}}]}",
+       "bad.json:2: /objects/0/transform/position/0: number overflow parsing '1e400'"},
+      {"huge negative number", "{\"objects\": [],\n\n \"x\": -1e309}", "bad.json:3: /x: number overflow parsing '-1e309'"},
+      {"deep nesting", "{\"objects\":\n" + deep + "}", "bad.json:2: nested more than 64 levels deep"},
+      {"syntax", "{\"objects\": [\n  {\"name\": }]}", "bad.json:2: syntax error while parsing value"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parseJsonText(c.text, "bad.json");
+    EXPECT_FALSE(parsed) << c.what;
+    EXPECT_THAT(parsed.error(), ::testing::StartsWith(c.message)) << c.what;
+  }
+  auto folder = readJsonFile(VORN_SOURCE_DIR "/tests");
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(folder.error(), VORN_SOURCE_DIR "/tests: is a folder, not a file");
+  const std::string big = ::testing::TempDir() + "/big.json";
+  {
+    std::ofstream f(big);
+    f << "[" << std::string(kMaxJsonFileBytes, ' ') << "]";
+  }
+  auto large = readJsonFile(big);
+  EXPECT_FALSE(large);
+  EXPECT_EQ(large.error(), big + ": larger than 16 MB");
+  std::remove(big.c_str());
+  // Numbers inside the double range but past float's are refused by the field itself.
+  const auto r = load(R"({"objects": [{"name": "A", "transform": {"scale": [1e300, 1, 1]}}]})");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "scene.json:1: /A: transform: number out of range: 1e+300");
+}
+
+// Lines are found for deep and wide files alike: the tracker keeps one entry per value.
+TEST_F(SceneFiles, LinesOfDeepValues) {
+  std::string text = "{\"a\":\n";
+  for (int i = 0; i < 60; ++i) text += "[\n";
+  text += "{\"key\": 1}";
+  for (int i = 0; i < 60; ++i) text += "]";
+  text += "}";
+  auto f = parseJsonText(text, "deep.json");
+  ASSERT_TRUE(f) << f.error();
+  std::string pointer = "/a";
+  for (int i = 0; i < 60; ++i) pointer += "/0";
+  EXPECT_EQ(f->lineOf(pointer + "/key"), 62);
+  EXPECT_EQ(f->lineOf(pointer + "/nothing"), 62);  // the nearest parent's line
+  EXPECT_EQ(f->lineOf("/a"), 1);  // a key's own line
+  EXPECT_EQ(f->lineOf("/a/0"), 3);
+  EXPECT_EQ(f->lineOf(""), 1);
+}
+
+// A scale of 0 (a popup before it grows) is valid data: the object loads and nothing divides
+// by zero when the pointer looks for what is under it.
+TEST_F(SceneFiles, ZeroScaleLoadsAndCoversNothing) {
+  const auto r = load(R"({"objects": [{"name": "A", "transform": {"scale": [0, 0, 0]},
+                           "children": [{"name": "B", "transform": {"position": [1, 2, 3]}}]}]})");
+  ASSERT_TRUE(r.ok()) << r.error();
+  SceneObject* b = rt.find("/A/B");
+  ASSERT_NE(b, nullptr);
+  b->transform().setPosition({5.f, 5.f, 5.f});  // under a flattened parent: stays where it was
+  EXPECT_TRUE(std::isfinite(b->transform().localPosition().x));
+  EXPECT_FALSE(inverseIfRegular(glm::scale(glm::mat4(1.f), glm::vec3(0.f, 1.f, 1.f))));
+  EXPECT_TRUE(inverseIfRegular(glm::scale(glm::mat4(1.f), glm::vec3(2.f, 1.f, 1.f))));
+}
+
 // A failure anywhere, even at the last path lookup, leaves nothing of the file behind.
 TEST_F(SceneFiles, NothingHalfLoadsOnFailure) {
   SceneObject& kept = rt.createObject("Kept");
@@ -362,6 +440,52 @@ TEST_F(SceneFiles, SceneLoaderByBuildIndexLogsOneLineOnFailure) {
   EXPECT_THAT(errors(), ElementsAre(::testing::StartsWith("tests/engine/scene/data/broken_prefab.json:7: "),
                                     "no scene with build index 5"));
   EXPECT_EQ(rt.activeScene(), 0);
+  EXPECT_THAT(rt.sceneFailure(), ::testing::StartsWith("no scene with build index 5"));
+}
+
+// The reason a load failed stays readable for the program, which stops on it; a scene
+// with no objects counts as failed.
+TEST_F(SceneFiles, FailedLoadKeepsItsReason) {
+  const std::string dir = ::testing::TempDir() + "/scenes";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/empty.json") << R"({"objects": []})";
+  rt.setSceneLoader(makeSceneLoader(dir, {"../scenes/empty.json", "missing.json"}));
+  EXPECT_FALSE(rt.loadSceneNow(0));
+  EXPECT_EQ(rt.sceneFailure(), "../scenes/empty.json:1: the scene holds no objects");
+  EXPECT_FALSE(rt.loadSceneNow(1));
+  EXPECT_EQ(rt.sceneFailure(), dir + "/missing.json: cannot open the file");
+}
+
+// A component that keeps its object across loads, as the sound system and ad manager do.
+class Keeper : public Component {
+ public:
+  void awake() override { object().keepAcrossLoads(); }
+  static void describe(TypeBuilder<Keeper>&) {}
+};
+
+// Loading the first scene again does not bring a second set of its kept objects.
+TEST_F(SceneFiles, SceneLoadedAgainDoesNotDuplicateKeptObjects) {
+  registerType<Keeper>("Keeper");
+  TypeRegistry::global().attachTo(rt);
+  const std::string dir = ::testing::TempDir() + "/keep";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/boot.json") << R"({"objects": [{"name": "Sound", "components": [{"type": "Keeper"}]},
+                                                       {"name": "Screen"}]})";
+  std::ofstream(dir + "/menu.json") << R"({"objects": [{"name": "Menu"}]})";
+  rt.setSceneLoader(makeSceneLoader(dir, {"boot.json", "menu.json"}));
+  auto count = [&](const std::string& name) {
+    int n = 0;
+    for (const auto& r : rt.roots()) n += r && r->name() == name;
+    return n;
+  };
+  ASSERT_TRUE(rt.loadSceneNow(0));
+  SceneObject* first = rt.find("/Sound");
+  ASSERT_TRUE(rt.loadSceneNow(1));
+  ASSERT_TRUE(rt.loadSceneNow(0));
+  ASSERT_TRUE(rt.loadSceneNow(0));
+  EXPECT_EQ(count("Sound"), 1);
+  EXPECT_EQ(rt.find("/Sound"), first);
+  EXPECT_EQ(count("Screen"), 1);
 }
 
 }  // namespace
