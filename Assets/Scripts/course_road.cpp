@@ -34,6 +34,21 @@ RoadPoint at(const CourseGeometry& g, size_t i) {
   return r;
 }
 
+constexpr float kSteepest = 0.36f;  // rise per metre (20 degrees) a car at rest stays on
+constexpr float kMostBank = 0.35f;  // radians of banking a car at rest stays on
+
+bool restfulStation(const CourseGeometry& g, const CourseStation& st) {
+  switch (g.plan().pieces[st.piece].type) {
+    case CoursePieceType::MegaRamp:
+    case CoursePieceType::Loop:
+    case CoursePieceType::Corkscrew:
+    case CoursePieceType::WallRide:
+      return false;
+    default:
+      return !st.twisted() && std::abs(st.slope) <= kSteepest && std::abs(st.roll) <= kMostBank;
+  }
+}
+
 // Whether the road is solid from `before` metres behind station i to `after` ahead: no
 // stretch between two stations there has a gap's station at either end.
 bool solidAround(const CourseGeometry& g, size_t i, float before, float after) {
@@ -133,13 +148,16 @@ Placement safePlacement(const CourseGeometry& g, const glm::vec3& wanted, size_t
     moved = true;
   };
   toSolid();
-  // A standing car anywhere on a mega ramp rolls down into its dip, and no car climbs from
-  // there to the lip fast enough: back to the top, where the descent gives it the speed.
-  if (pieces[st[i].piece].type == CoursePieceType::MegaRamp) {
+  // A standing car on a mega ramp rolls down into its dip with no way up to the lip, and one
+  // in a loop, a corkscrew or on a wall ride falls off it: back before the piece, and before
+  // the booster that leads into it, so the strip gives the car its speed again.
+  while (!restfulStation(g, st[i])) {
     const int piece = st[i].piece;
-    while (i > 0 && st[i].piece == piece) --i;
+    while (i > 0 && st[i].piece >= piece) --i;
+    while (i > 0 && pieces[st[i].piece].type == CoursePieceType::Booster) --i;
     moved = true;
     toSolid();
+    if (i == 0) break;
   }
   if (moved) {
     const float across = road.across;

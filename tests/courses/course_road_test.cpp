@@ -21,6 +21,13 @@ bool solidWithin(const CourseGeometry& g, size_t i, float reach) {
   return true;
 }
 
+// Pieces a car at rest does not stay on: it rolls down a mega ramp, falls out of a loop or a
+// corkscrew, slides down a wall ride.
+bool needsSpeed(CoursePieceType t) {
+  return t == CoursePieceType::MegaRamp || t == CoursePieceType::Loop || t == CoursePieceType::Corkscrew ||
+         t == CoursePieceType::WallRide;
+}
+
 TEST(CourseRoad, EveryPlacementOnEveryCourseIsOnSolidRoadInsideTheEdgesAndUpright) {
   for (int n = 1; n <= kCourseCount; ++n) {
     SCOPED_TRACE("course " + std::to_string(n));
@@ -36,7 +43,7 @@ TEST(CourseRoad, EveryPlacementOnEveryCourseIsOnSolidRoadInsideTheEdgesAndUprigh
         const course_road::RoadPoint at = course_road::locate(*course, p.position, p.station);
         const CoursePieceType type = course->plan().pieces[st[p.station].piece].type;
         const float above = glm::dot(p.position - at.surface(at.across), at.up());
-        const bool ok = !at.air && solidWithin(*course, p.station, 2.9f) && type != CoursePieceType::MegaRamp &&
+        const bool ok = !at.air && solidWithin(*course, p.station, 2.9f) && !needsSpeed(type) &&
                         course_road::insideEdges(at, std::min(course_road::kEdgeMargin, 0.5f * at.width) - 0.2f) && above > 0.8f && above < 1.3f &&
                         glm::dot(p.rotation * kUp, at.up()) > 0.995f &&
                         glm::dot(p.rotation * glm::vec3(0, 0, -1), at.forward) > 0.995f;
