@@ -90,7 +90,7 @@ Outcome expectCameraClear(vorn::Runtime& rt) {
   if (const CourseGeometry* g = courseOf(*car)) {
     const course_road::RoadPoint under = course_road::locate(*g, to, 0);
     if (!under.air && course_road::insideEdges(under, -1.f)) {
-      const float above = to.y - under.surface(under.across).y;
+      const float above = under.above(to);
       if (above <= 0.f) return Outcome::fail("camera clear", "camera " + show(-above) + " m below the road at " + show(to));
     }
   }

@@ -26,7 +26,7 @@ RoadPoint at(const CourseGeometry& g, size_t i) {
   r.station = i;
   r.s = st.s;
   r.center = st.center;
-  r.forward = pitched(st);
+  r.forward = st.twisted() ? glm::normalize(glm::cross(st.normal, st.side)) : pitched(st);
   r.lateral = st.lateral();
   r.yaw = st.yaw;
   r.width = st.width;
@@ -98,7 +98,8 @@ RoadPoint locate(const CourseGeometry& g, const glm::vec3& p, size_t hint) {
   for (size_t j : {i > 0 ? i - 1 : i, i + 1 < st.size() ? i + 1 : i}) {
     if (j == i) continue;
     glm::vec3 seg = st[j].center - st[i].center, off = p - st[i].center;
-    seg.y = off.y = 0.f;
+    // Inside a loop the road runs up and over: there the stations are apart in height too.
+    if (!st[i].twisted() && !st[j].twisted()) seg.y = off.y = 0.f;
     const float len2 = glm::dot(seg, seg);
     if (len2 < 1e-6f) continue;
     const float u = glm::dot(off, seg) / len2;
@@ -117,6 +118,10 @@ RoadPoint locate(const CourseGeometry& g, const glm::vec3& p, size_t hint) {
     r.width = glm::mix(ra.width, rb.width, t);
     r.yaw = std::atan2(-r.forward.x, -r.forward.z);
     r.air = ra.air || rb.air;
+  }
+  if (g.stations()[r.station].twisted()) {
+    r.across = glm::dot(p - r.center, r.lateral);
+    return r;
   }
   glm::vec3 right = glm::cross(r.forward, kUp);
   right.y = 0.f;

@@ -26,6 +26,8 @@ struct RoadPoint {
   glm::vec3 up() const { return glm::normalize(glm::cross(lateral, forward)); }
   /// Surface height under a point `x` metres across (clamped to the road's edges).
   glm::vec3 surface(float x) const;
+  /// How far `p` lies above the surface, along its up: inside a loop "above" may be downwards.
+  float above(const glm::vec3& p) const { return glm::dot(p - surface(across), up()); }
 };
 
 /// The station nearest `p`: first among a few around `hint` (the car moves a little each
