@@ -4,6 +4,7 @@
 // only holds the up key and steers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class FairRun : public FairRunBase, public ::testing::WithParamInterface<int> {}
 
 // --- falls off an edge -----------------------------------------------------------------------
 
-// Spots to slide off from: the middle of every curve, the run-up to every lip, the middle of
+// Spots to slide off from: the middle of every curve, the run-up to every ramp, the middle of
 // every mega ramp's descent and the end of every landing; the side without a rail.
 std::vector<std::pair<size_t, float>> edgeSpots(const CourseGeometry& g) {
   std::vector<std::pair<size_t, float>> spots;
@@ -91,8 +92,13 @@ std::vector<std::pair<size_t, float>> edgeSpots(const CourseGeometry& g) {
     if (a < b) add((a + b) / 2);
   }
   for (const CourseJump& j : g.jumps()) {
-    size_t i = j.lip;
-    while (i > 0 && st[j.lip].s - st[i].s < 14.f) --i;
+    // The run-up before the booster: on the strip a car left standing is already pushed away.
+    size_t from = j.lip;
+    while (from > 0 && (st[from].piece == j.rampPiece ||
+                        g.plan().pieces[st[from].piece].type == CoursePieceType::Booster))
+      --from;
+    size_t i = from;
+    while (i > 0 && st[from].s - st[i].s < 14.f) --i;
     add(i);
     add(j.landingEnd);
   }
@@ -126,7 +132,9 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
     EXPECT_LE(since, 0.5f) << "the fall was caught late";
     // Put back upright on the road, still, facing along it.
     const course_road::RoadPoint r = road();
-    EXPECT_TRUE(course_road::insideEdges(r, course_road::kEdgeMargin - 0.25f)) << "across " << r.across;
+    // In the middle of a road narrower than two margins (the 4.5 m bridges).
+    EXPECT_TRUE(course_road::insideEdges(r, std::min(course_road::kEdgeMargin, 0.5f * r.width) - 0.25f))
+        << "across " << r.across << " of " << r.width << " m";
     EXPECT_GT(glm::dot(car().transform().rotation() * kUp, r.up()), 0.99f);
     EXPECT_GT(glm::dot(car().transform().forward(), r.forward), 0.98f);
     EXPECT_EQ(body().velocity(), glm::vec3(0.f));
