@@ -39,6 +39,7 @@ constexpr float kMostBank = 0.35f;  // radians of banking a car at rest stays on
 
 bool restfulStation(const CourseGeometry& g, const CourseStation& st) {
   switch (g.plan().pieces[st.piece].type) {
+    case CoursePieceType::Ramp:  // too little of it is left before the lip to reach the jump's speed
     case CoursePieceType::MegaRamp:
     case CoursePieceType::Loop:
     case CoursePieceType::Corkscrew:
@@ -153,9 +154,10 @@ Placement safePlacement(const CourseGeometry& g, const glm::vec3& wanted, size_t
     moved = true;
   };
   toSolid();
-  // A standing car on a mega ramp rolls down into its dip with no way up to the lip, and one
-  // in a loop, a corkscrew or on a wall ride falls off it: back before the piece, and before
-  // the booster that leads into it, so the strip gives the car its speed again.
+  // A standing car on a ramp has too little run left to make the jump, one on a mega ramp
+  // rolls down into its dip with no way up to the lip, and one in a loop, a corkscrew or on a
+  // wall ride falls off it: back before the piece, and before the booster that leads into it,
+  // so the whole strip gives the car its speed again.
   while (!restfulStation(g, st[i])) {
     const int piece = st[i].piece;
     while (i > 0 && st[i].piece >= piece) --i;

@@ -66,14 +66,16 @@ TEST(CourseRoad, APlacementKeepsItsPlaceAlongOrdinaryRoad) {
   EXPECT_LT(glm::length(glm::vec2(p.position.x - wanted.x, p.position.z - wanted.z)), 0.01f);
 }
 
-TEST(CourseRoad, FromALipBackOntoTheRampFromALandingsEdgeOnToTheLanding) {
+// From a lip back before the ramp's booster, where the whole strip gives the speed again.
+TEST(CourseRoad, FromALipBackBeforeTheBoosterFromALandingsEdgeOnToTheLanding) {
   auto course = loadCourse(2);
   ASSERT_TRUE(course);
   ASSERT_FALSE(course->jumps().empty());
   const CourseJump& j = course->jumps().front();
   const auto& st = course->stations();
+  ASSERT_EQ(course->plan().pieces[j.rampPiece - 1].type, CoursePieceType::Booster);
   const course_road::Placement lip = course_road::safePlacement(*course, st[j.lip].center + kUp, j.lip);
-  EXPECT_LE(st[lip.station].s, st[j.lip].s - 2.9f);
+  EXPECT_LT(st[lip.station].piece, j.rampPiece - 1);
   const course_road::Placement edge = course_road::safePlacement(*course, st[j.landing].center + kUp, j.landing);
   EXPECT_GE(st[edge.station].s, st[j.landing].s + 2.9f);
 }
