@@ -166,11 +166,9 @@ Placement safePlacement(const CourseGeometry& g, const glm::vec3& wanted, size_t
     toSolid();
     if (i == 0) break;
   }
-  if (moved) {
-    const float across = road.across;
-    road = at(g, i);
-    road.across = across;
-  }
+  // Sent back to a run-up: in the middle, lined up with the booster and what it leads into
+  // (kept off to the side, the car would fly the same crooked line again).
+  if (moved) road = at(g, i);
   const float room = std::max(0.f, 0.5f * road.width - kEdgeMargin);
   const float x = std::clamp(road.across, -room, room);
   const glm::vec3 up = road.up();
