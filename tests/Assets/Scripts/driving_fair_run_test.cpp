@@ -149,10 +149,9 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
 // --- trapped at a jump ---------------------------------------------------------------------------
 
 // The reference driver over each jump in turn, stopped dead above the gap: the car falls in,
-// comes back behind the lip at rest, and full throttle must carry it over and on to the
-// finish. Boosters on the ramps make this possible; without them a car at rest on a ramp
-// cannot reach the jump's speed. Only courses whose jumps are all mega ramps (put back at the
-// top, the descent gives the speed) pass before the boosters come.
+// comes back before the ramp at rest, and full throttle must carry it over and on to the
+// finish. The car is put back before the ramp's booster, whose whole strip gives it the
+// jump's speed again; put back on the ramp itself it would have too little run left.
 class FairRunTrap : public FairRun {};
 
 TEST_P(FairRunTrap, StoppedDeadOverEachGapThenFullThrottleStillFinishes) {
@@ -246,10 +245,7 @@ TEST_P(FairRun, CameraSeesTheCarClearAtEveryFrameOfTheReferenceRun) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FairRun, ::testing::Range(0, kLevels), levelName);
 
-INSTANTIATE_TEST_SUITE_P(MegaRampLevels, FairRunTrap, ::testing::Values(7, 16), levelName);
-// Waiting for the boosters on the ramps that lead into a gap (the course rework).
-INSTANTIATE_TEST_SUITE_P(DISABLED_LevelsAfterTheBoosters, FairRunTrap,
-                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, FairRunTrap, ::testing::Range(0, kLevels), levelName);
 
 // --- single cases -------------------------------------------------------------------------------
 
@@ -437,13 +433,8 @@ std::string beginnerName(const ::testing::TestParamInfo<BeginnerCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Teaching, FairRunBeginner,
-                         ::testing::Values(BeginnerCase{0, 10}, BeginnerCase{0, 12}, BeginnerCase{0, 15}), beginnerName);
-
-// Courses 2 and 3 are being reworked to teach: rails on their curves, boosters on their ramps.
-// Until then the beginner flies off a curve at 140-185 km/h, and put back on the ramp before
-// the next gap cannot reach the jump's speed from a standstill, so the fourth fall ends it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TeachingAfterTheCourseRework, FairRunBeginner,
-                         ::testing::Values(BeginnerCase{1, 10}, BeginnerCase{1, 12}, BeginnerCase{1, 15},
+                         ::testing::Values(BeginnerCase{0, 10}, BeginnerCase{0, 12}, BeginnerCase{0, 15},
+                                           BeginnerCase{1, 10}, BeginnerCase{1, 12}, BeginnerCase{1, 15},
                                            BeginnerCase{2, 10}, BeginnerCase{2, 12}, BeginnerCase{2, 15}),
                          beginnerName);
 
