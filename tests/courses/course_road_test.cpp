@@ -80,6 +80,32 @@ TEST(CourseRoad, FromALipBackBeforeTheBoosterFromALandingsEdgeOnToTheLanding) {
   EXPECT_GE(st[edge.station].s, st[j.landing].s + 2.9f);
 }
 
+// From the middle of anything a car needs speed for, back before the booster leading into it:
+// the whole strip gives the speed again.
+TEST(CourseRoad, FromALoopCorkscrewWallRideOrDropBackBeforeItsBooster) {
+  int checked = 0;
+  for (int n = 1; n <= kCourseCount; ++n) {
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    const auto& st = course->stations();
+    const auto& pieces = course->plan().pieces;
+    for (size_t p = 1; p < pieces.size(); ++p) {
+      if (!needsSpeed(pieces[p].type)) continue;
+      size_t a = st.size(), b = 0;
+      for (size_t i = 0; i < st.size(); ++i)
+        if (st[i].piece == static_cast<int>(p)) a = std::min(a, i), b = std::max(b, i);
+      ASSERT_LT(a, b);
+      const size_t mid = (a + b) / 2;
+      const course_road::Placement at = course_road::safePlacement(*course, st[mid].center + st[mid].up(), mid);
+      const int before = pieces[p - 1].type == CoursePieceType::Booster ? static_cast<int>(p) - 1 : static_cast<int>(p);
+      EXPECT_LT(st[at.station].piece, before) << "course " << n << ", piece " << p + 1 << " ("
+                                              << CourseFile::typeName(pieces[p].type) << ")";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);  // loops from course 4 on, drops from 6 on
+}
+
 // The car far along from where it was last seen (a respawn, a script moving it): the search
 // must not stop at the nearest station of the window it looked in.
 TEST(CourseRoad, NearestStationIsFoundFarFromTheHint) {
