@@ -32,6 +32,12 @@ const CourseGeometry* courseOf(vorn::VehicleController& car) {
   return run ? run->course() : nullptr;
 }
 
+// Where to start looking for the road under the car: the station it was last seen at.
+size_t stationOf(vorn::VehicleController& car) {
+  auto* run = car.object().getComponent<StuntVornCarSc>();
+  return run ? run->station() : 0;
+}
+
 // The camera the player sees: the first active one drawn as the main view.
 vorn::Camera* shownCamera(vorn::Runtime& rt) {
   for (vorn::Component* c : rt.allComponents())
@@ -62,7 +68,7 @@ Outcome expectCarOnRoad(vorn::Runtime& rt) {
   const CourseGeometry* g = courseOf(*car);
   if (!g) return Outcome::bad("expect car on road: no course is shown");
   const glm::vec3 p = car->transform().position();
-  const course_road::RoadPoint road = course_road::locate(*g, p, 0);
+  const course_road::RoadPoint road = course_road::locate(*g, p, stationOf(*car));
   const float over = std::abs(road.across) - 0.5f * road.width;
   const float above = p.y - road.surface(road.across).y;
   if (!car->grounded()) return Outcome::fail("car on road", "not grounded at " + show(p));
@@ -88,9 +94,9 @@ Outcome expectCameraClear(vorn::Runtime& rt) {
                                              " at " + show(hit.point) + " (camera at " + show(to) + ")");
   }
   if (const CourseGeometry* g = courseOf(*car)) {
-    const course_road::RoadPoint under = course_road::locate(*g, to, 0);
+    const course_road::RoadPoint under = course_road::locate(*g, to, stationOf(*car));
     if (!under.air && course_road::insideEdges(under, -1.f)) {
-      const float above = to.y - under.surface(under.across).y;
+      const float above = under.above(to);
       if (above <= 0.f) return Outcome::fail("camera clear", "camera " + show(-above) + " m below the road at " + show(to));
     }
   }

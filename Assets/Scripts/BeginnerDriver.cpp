@@ -30,8 +30,11 @@ void BeginnerDriver::update() {
   if (dt <= 0.f) return;  // paused: hands off
   float off = 0.f;
   if (course) {
-    // Where the car will be in a moment, and how far that is from the middle of the road.
-    const glm::vec3 ahead = rb->position() + rb->velocity() * kLook;
+    // Where the car will be in a moment, the turn it is making included (judged on its
+    // heading alone, a player chases the weave the last key press started), and how far that
+    // is from the middle of the road.
+    const float turn = rb->angularVelocity().y * kLook;
+    const glm::vec3 ahead = rb->position() + glm::angleAxis(0.5f * turn, glm::vec3(0.f, 1.f, 0.f)) * rb->velocity() * kLook;
     station_ = course_road::nearestStation(*course, rb->position(), station_);
     off = course_road::locate(*course, ahead, station_).across;
   }

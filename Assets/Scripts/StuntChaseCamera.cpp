@@ -233,12 +233,13 @@ void StuntChaseCamera::lateUpdate() {
     fov = glm::mix(blendFov_, fov, w);
   }
   at = clear(*car, carAt, at);
-  // Never below the road it looks along (a camera sunk under a crest sees the slab's inside).
+  // Never below the road it looks along (a camera sunk under a crest sees the slab's inside);
+  // below along the road's own up, which inside a loop points down to its middle.
   if (f.course) {
     const course_road::RoadPoint under = course_road::locate(*f.course, at, station_);
     if (!under.air && course_road::insideEdges(under, -1.f)) {
-      const float floor = under.surface(under.across).y + kAboveRoad;
-      if (at.y < floor) at.y = floor;
+      const float above = under.above(at);
+      if (above < kAboveRoad) at += under.up() * (kAboveRoad - above);
     }
   }
   transform().setPositionAndRotation(at, rot);

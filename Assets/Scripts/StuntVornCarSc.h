@@ -47,6 +47,9 @@ class StuntVornCarSc : public vorn::Component {
 
   /// Times the car was put back on the road (falls and being stuck alike), for the camera.
   int putBacks() const { return putBacks_; }
+  /// The course station nearest the car, followed frame to frame (where roads pass over each
+  /// other, the one it is driving on).
+  size_t station() const { return station_; }
   /// The shown level's course, or nullptr (a scene without one).
   const CourseGeometry* course();
 

@@ -26,12 +26,28 @@ RoadPoint at(const CourseGeometry& g, size_t i) {
   r.station = i;
   r.s = st.s;
   r.center = st.center;
-  r.forward = pitched(st);
+  r.forward = st.twisted() ? glm::normalize(glm::cross(st.normal, st.side)) : pitched(st);
   r.lateral = st.lateral();
   r.yaw = st.yaw;
   r.width = st.width;
   r.air = st.air;
   return r;
+}
+
+constexpr float kSteepest = 0.36f;  // rise per metre (20 degrees) a car at rest stays on
+constexpr float kMostBank = 0.35f;  // radians of banking a car at rest stays on
+
+bool restfulStation(const CourseGeometry& g, const CourseStation& st) {
+  switch (g.plan().pieces[st.piece].type) {
+    case CoursePieceType::Ramp:  // too little of it is left before the lip to reach the jump's speed
+    case CoursePieceType::MegaRamp:
+    case CoursePieceType::Loop:
+    case CoursePieceType::Corkscrew:
+    case CoursePieceType::WallRide:
+      return false;
+    default:
+      return !st.twisted() && std::abs(st.slope) <= kSteepest && std::abs(st.roll) <= kMostBank;
+  }
 }
 
 // Whether the road is solid from `before` metres behind station i to `after` ahead: no
@@ -83,7 +99,8 @@ RoadPoint locate(const CourseGeometry& g, const glm::vec3& p, size_t hint) {
   for (size_t j : {i > 0 ? i - 1 : i, i + 1 < st.size() ? i + 1 : i}) {
     if (j == i) continue;
     glm::vec3 seg = st[j].center - st[i].center, off = p - st[i].center;
-    seg.y = off.y = 0.f;
+    // Inside a loop the road runs up and over: there the stations are apart in height too.
+    if (!st[i].twisted() && !st[j].twisted()) seg.y = off.y = 0.f;
     const float len2 = glm::dot(seg, seg);
     if (len2 < 1e-6f) continue;
     const float u = glm::dot(off, seg) / len2;
@@ -102,6 +119,10 @@ RoadPoint locate(const CourseGeometry& g, const glm::vec3& p, size_t hint) {
     r.width = glm::mix(ra.width, rb.width, t);
     r.yaw = std::atan2(-r.forward.x, -r.forward.z);
     r.air = ra.air || rb.air;
+  }
+  if (g.stations()[r.station].twisted()) {
+    r.across = glm::dot(p - r.center, r.lateral);
+    return r;
   }
   glm::vec3 right = glm::cross(r.forward, kUp);
   right.y = 0.f;
@@ -133,19 +154,21 @@ Placement safePlacement(const CourseGeometry& g, const glm::vec3& wanted, size_t
     moved = true;
   };
   toSolid();
-  // A standing car anywhere on a mega ramp rolls down into its dip, and no car climbs from
-  // there to the lip fast enough: back to the top, where the descent gives it the speed.
-  if (pieces[st[i].piece].type == CoursePieceType::MegaRamp) {
+  // A standing car on a ramp has too little run left to make the jump, one on a mega ramp
+  // rolls down into its dip with no way up to the lip, and one in a loop, a corkscrew or on a
+  // wall ride falls off it: back before the piece, and before the booster that leads into it,
+  // so the whole strip gives the car its speed again.
+  while (!restfulStation(g, st[i])) {
     const int piece = st[i].piece;
-    while (i > 0 && st[i].piece == piece) --i;
+    while (i > 0 && st[i].piece >= piece) --i;
+    while (i > 0 && pieces[st[i].piece].type == CoursePieceType::Booster) --i;
     moved = true;
     toSolid();
+    if (i == 0) break;
   }
-  if (moved) {
-    const float across = road.across;
-    road = at(g, i);
-    road.across = across;
-  }
+  // Sent back to a run-up: in the middle, lined up with the booster and what it leads into
+  // (kept off to the side, the car would fly the same crooked line again).
+  if (moved) road = at(g, i);
   const float room = std::max(0.f, 0.5f * road.width - kEdgeMargin);
   const float x = std::clamp(road.across, -room, room);
   const glm::vec3 up = road.up();

@@ -26,6 +26,8 @@ struct RoadPoint {
   glm::vec3 up() const { return glm::normalize(glm::cross(lateral, forward)); }
   /// Surface height under a point `x` metres across (clamped to the road's edges).
   glm::vec3 surface(float x) const;
+  /// How far `p` lies above the surface, along its up: inside a loop "above" may be downwards.
+  float above(const glm::vec3& p) const { return glm::dot(p - surface(across), up()); }
 };
 
 /// The station nearest `p`: first among a few around `hint` (the car moves a little each
@@ -39,9 +41,10 @@ inline constexpr float kEdgeMargin = 2.5f;
 
 /// A pose a car may be put back at with no speed: on the road surface a little way up, inside
 /// the edges by kEdgeMargin, upright on the surface, facing along the road. It keeps where
-/// along the course `wanted` lies, except near a gap (back onto the road before it, or on
-/// along a landing it had reached) and on a mega ramp, where a standing car would roll into
-/// its dip with no way up to the lip: there it goes back to the top.
+/// along the course `wanted` lies, except off a landing's front edge (on along the landing it
+/// had reached) and where a car at rest would not stay or could not go on: on a ramp or over
+/// its gap, a mega ramp, a loop, a corkscrew, a wall ride or road too steep or banked. From
+/// there it goes back before the piece and the booster leading into it.
 struct Placement {
   glm::vec3 position{0.f};
   glm::quat rotation{1.f, 0.f, 0.f, 0.f};

@@ -21,6 +21,13 @@ bool solidWithin(const CourseGeometry& g, size_t i, float reach) {
   return true;
 }
 
+// Pieces a car at rest does not stay on: it rolls down a mega ramp, falls out of a loop or a
+// corkscrew, slides down a wall ride.
+bool needsSpeed(CoursePieceType t) {
+  return t == CoursePieceType::MegaRamp || t == CoursePieceType::Loop || t == CoursePieceType::Corkscrew ||
+         t == CoursePieceType::WallRide;
+}
+
 TEST(CourseRoad, EveryPlacementOnEveryCourseIsOnSolidRoadInsideTheEdgesAndUpright) {
   for (int n = 1; n <= kCourseCount; ++n) {
     SCOPED_TRACE("course " + std::to_string(n));
@@ -36,7 +43,7 @@ TEST(CourseRoad, EveryPlacementOnEveryCourseIsOnSolidRoadInsideTheEdgesAndUprigh
         const course_road::RoadPoint at = course_road::locate(*course, p.position, p.station);
         const CoursePieceType type = course->plan().pieces[st[p.station].piece].type;
         const float above = glm::dot(p.position - at.surface(at.across), at.up());
-        const bool ok = !at.air && solidWithin(*course, p.station, 2.9f) && type != CoursePieceType::MegaRamp &&
+        const bool ok = !at.air && solidWithin(*course, p.station, 2.9f) && !needsSpeed(type) &&
                         course_road::insideEdges(at, std::min(course_road::kEdgeMargin, 0.5f * at.width) - 0.2f) && above > 0.8f && above < 1.3f &&
                         glm::dot(p.rotation * kUp, at.up()) > 0.995f &&
                         glm::dot(p.rotation * glm::vec3(0, 0, -1), at.forward) > 0.995f;
@@ -59,16 +66,44 @@ TEST(CourseRoad, APlacementKeepsItsPlaceAlongOrdinaryRoad) {
   EXPECT_LT(glm::length(glm::vec2(p.position.x - wanted.x, p.position.z - wanted.z)), 0.01f);
 }
 
-TEST(CourseRoad, FromALipBackOntoTheRampFromALandingsEdgeOnToTheLanding) {
+// From a lip back before the ramp's booster, where the whole strip gives the speed again.
+TEST(CourseRoad, FromALipBackBeforeTheBoosterFromALandingsEdgeOnToTheLanding) {
   auto course = loadCourse(2);
   ASSERT_TRUE(course);
   ASSERT_FALSE(course->jumps().empty());
   const CourseJump& j = course->jumps().front();
   const auto& st = course->stations();
+  ASSERT_EQ(course->plan().pieces[j.rampPiece - 1].type, CoursePieceType::Booster);
   const course_road::Placement lip = course_road::safePlacement(*course, st[j.lip].center + kUp, j.lip);
-  EXPECT_LE(st[lip.station].s, st[j.lip].s - 2.9f);
+  EXPECT_LT(st[lip.station].piece, j.rampPiece - 1);
   const course_road::Placement edge = course_road::safePlacement(*course, st[j.landing].center + kUp, j.landing);
   EXPECT_GE(st[edge.station].s, st[j.landing].s + 2.9f);
+}
+
+// From the middle of anything a car needs speed for, back before the booster leading into it:
+// the whole strip gives the speed again.
+TEST(CourseRoad, FromALoopCorkscrewWallRideOrDropBackBeforeItsBooster) {
+  int checked = 0;
+  for (int n = 1; n <= kCourseCount; ++n) {
+    auto course = loadCourse(n);
+    ASSERT_TRUE(course);
+    const auto& st = course->stations();
+    const auto& pieces = course->plan().pieces;
+    for (size_t p = 1; p < pieces.size(); ++p) {
+      if (!needsSpeed(pieces[p].type)) continue;
+      size_t a = st.size(), b = 0;
+      for (size_t i = 0; i < st.size(); ++i)
+        if (st[i].piece == static_cast<int>(p)) a = std::min(a, i), b = std::max(b, i);
+      ASSERT_LT(a, b);
+      const size_t mid = (a + b) / 2;
+      const course_road::Placement at = course_road::safePlacement(*course, st[mid].center + st[mid].up(), mid);
+      const int before = pieces[p - 1].type == CoursePieceType::Booster ? static_cast<int>(p) - 1 : static_cast<int>(p);
+      EXPECT_LT(st[at.station].piece, before) << "course " << n << ", piece " << p + 1 << " ("
+                                              << CourseFile::typeName(pieces[p].type) << ")";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);  // loops from course 4 on, drops from 6 on
 }
 
 // The car far along from where it was last seen (a respawn, a script moving it): the search

@@ -4,6 +4,7 @@
 // only holds the up key and steers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class FairRun : public FairRunBase, public ::testing::WithParamInterface<int> {}
 
 // --- falls off an edge -----------------------------------------------------------------------
 
-// Spots to slide off from: the middle of every curve, the run-up to every lip, the middle of
+// Spots to slide off from: the middle of every curve, the run-up to every ramp, the middle of
 // every mega ramp's descent and the end of every landing; the side without a rail.
 std::vector<std::pair<size_t, float>> edgeSpots(const CourseGeometry& g) {
   std::vector<std::pair<size_t, float>> spots;
@@ -91,8 +92,13 @@ std::vector<std::pair<size_t, float>> edgeSpots(const CourseGeometry& g) {
     if (a < b) add((a + b) / 2);
   }
   for (const CourseJump& j : g.jumps()) {
-    size_t i = j.lip;
-    while (i > 0 && st[j.lip].s - st[i].s < 14.f) --i;
+    // The run-up before the booster: on the strip a car left standing is already pushed away.
+    size_t from = j.lip;
+    while (from > 0 && (st[from].piece == j.rampPiece ||
+                        g.plan().pieces[st[from].piece].type == CoursePieceType::Booster))
+      --from;
+    size_t i = from;
+    while (i > 0 && st[from].s - st[i].s < 14.f) --i;
     add(i);
     add(j.landingEnd);
   }
@@ -126,7 +132,9 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
     EXPECT_LE(since, 0.5f) << "the fall was caught late";
     // Put back upright on the road, still, facing along it.
     const course_road::RoadPoint r = road();
-    EXPECT_TRUE(course_road::insideEdges(r, course_road::kEdgeMargin - 0.25f)) << "across " << r.across;
+    // In the middle of a road narrower than two margins (the 4.5 m bridges).
+    EXPECT_TRUE(course_road::insideEdges(r, std::min(course_road::kEdgeMargin, 0.5f * r.width) - 0.25f))
+        << "across " << r.across << " of " << r.width << " m";
     EXPECT_GT(glm::dot(car().transform().rotation() * kUp, r.up()), 0.99f);
     EXPECT_GT(glm::dot(car().transform().forward(), r.forward), 0.98f);
     EXPECT_EQ(body().velocity(), glm::vec3(0.f));
@@ -141,10 +149,9 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
 // --- trapped at a jump ---------------------------------------------------------------------------
 
 // The reference driver over each jump in turn, stopped dead above the gap: the car falls in,
-// comes back behind the lip at rest, and full throttle must carry it over and on to the
-// finish. Boosters on the ramps make this possible; without them a car at rest on a ramp
-// cannot reach the jump's speed. Only courses whose jumps are all mega ramps (put back at the
-// top, the descent gives the speed) pass before the boosters come.
+// comes back before the ramp at rest, and full throttle must carry it over and on to the
+// finish. The car is put back before the ramp's booster, whose whole strip gives it the
+// jump's speed again; put back on the ramp itself it would have too little run left.
 class FairRunTrap : public FairRun {};
 
 TEST_P(FairRunTrap, StoppedDeadOverEachGapThenFullThrottleStillFinishes) {
@@ -238,10 +245,7 @@ TEST_P(FairRun, CameraSeesTheCarClearAtEveryFrameOfTheReferenceRun) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FairRun, ::testing::Range(0, kLevels), levelName);
 
-INSTANTIATE_TEST_SUITE_P(MegaRampLevels, FairRunTrap, ::testing::Values(7, 16), levelName);
-// Waiting for the boosters on the ramps that lead into a gap (the course rework).
-INSTANTIATE_TEST_SUITE_P(DISABLED_LevelsAfterTheBoosters, FairRunTrap,
-                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, FairRunTrap, ::testing::Range(0, kLevels), levelName);
 
 // --- single cases -------------------------------------------------------------------------------
 
@@ -429,13 +433,8 @@ std::string beginnerName(const ::testing::TestParamInfo<BeginnerCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Teaching, FairRunBeginner,
-                         ::testing::Values(BeginnerCase{0, 10}, BeginnerCase{0, 12}, BeginnerCase{0, 15}), beginnerName);
-
-// Courses 2 and 3 are being reworked to teach: rails on their curves, boosters on their ramps.
-// Until then the beginner flies off a curve at 140-185 km/h, and put back on the ramp before
-// the next gap cannot reach the jump's speed from a standstill, so the fourth fall ends it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TeachingAfterTheCourseRework, FairRunBeginner,
-                         ::testing::Values(BeginnerCase{1, 10}, BeginnerCase{1, 12}, BeginnerCase{1, 15},
+                         ::testing::Values(BeginnerCase{0, 10}, BeginnerCase{0, 12}, BeginnerCase{0, 15},
+                                           BeginnerCase{1, 10}, BeginnerCase{1, 12}, BeginnerCase{1, 15},
                                            BeginnerCase{2, 10}, BeginnerCase{2, 12}, BeginnerCase{2, 15}),
                          beginnerName);
 
