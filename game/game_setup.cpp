@@ -258,7 +258,7 @@ vorn::GameDescription describeGame() {
   vorn::GameDescription g;
   g.name = "Vorn Stunt";
   g.version = VORN_VERSION;
-  g.requiredFiles = {"Assets/Cars/roster.json", "Assets/Demo/demo.scn"};
+  g.requiredFiles = {"Assets/Cars/roster.json"};  // the demo's script is checked when it is asked for
   for (int level = 1; level <= 20; ++level) {
     char name[40];
     std::snprintf(name, sizeof name, "Assets/Levels/course_%02d.json", level);

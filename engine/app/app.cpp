@@ -300,6 +300,11 @@ int runApp(int argc, char** argv, const GameDescription& game) {
     return runScript(o.script, s, game);
   }
   if (o.demo && !game.demoScript.empty()) {
+    if (auto missing = missingGameData(s.assetRoot, {game.demoScript})) {
+      std::cerr << program << ": the game's data is incomplete: " << *missing
+                << " (reinstall the game, or point --asset-root at the folder holding Assets/)\n";
+      return 1;
+    }
     // The demo plays on a save of its own, so it never spends the player's coins.
     s.dataDir = o.dataDir.empty() ? makeTempDataDir() : o.dataDir;
     return runScript((s.assetRoot / game.demoScript).string(), s, game);

@@ -9,13 +9,16 @@ namespace vorn {
 namespace {
 constexpr std::string_view kSlot = "{0}";
 
-// A number in a pattern's slot: digits, with a sign or thousands commas.
+// A number in a pattern's slot: digits, with a sign or thousands commas, or a time or a
+// decimal ("0:41.23"): a ':' or '.' between digits.
 bool isNumber(std::string_view s) {
   if (s.empty()) return false;
   bool digit = false;
+  auto isDigit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') digit = true;
+    else if ((c == ':' || c == '.') && i > 0 && isDigit(i - 1) && isDigit(i + 1)) continue;
     else if (!((c == '-' || c == '+') && i == 0) && c != ',') return false;
   }
   return digit;

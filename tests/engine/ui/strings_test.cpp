@@ -30,6 +30,8 @@ TEST(StringTable, ShowsTheSourceThroughTheLanguageInUse) {
       {"en", "关卡: 12", "Level: 12"},          // a number fills the slot
       {"zh", "关卡: 12", "关卡: 12"},
       {"en", "购买 2500 $", "Buy 2500 coins"},
+      {"en", "关卡: 0:41.23", "Level: 0:41.23"},  // a time fills it too
+      {"en", "关卡: 4:", "关卡: 4:"},            // a ':' with no digit after is no time
       {"en", "关卡: x", "关卡: x"},              // not a number: no match, shown as written
       {"en", "关卡: ", "关卡: "},                // an empty slot is no number
       {"en", "VORNTITAN", "VORNTITAN"},          // names have no key
