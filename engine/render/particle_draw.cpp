@@ -1,6 +1,6 @@
 #include "engine/render/particle_draw.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 #include <algorithm>
 #include <array>
