@@ -1,5 +1,6 @@
 #include "Assets/Scripts/StuntVornCarSc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -124,7 +125,12 @@ void StuntVornCarSc::watchFallsAndStalls() {
   // road can be over the car's head or beside it.
   const CourseStation& st = g->stations()[road.station];
   const float across = st.twisted() ? glm::dot(p - st.center, st.side) : road.across;
-  if (glm::dot(p - st.surface(across), st.up()) < -kFallBelow) {
+  const float half = 0.5f * st.width;
+  float below = -glm::dot(p - st.surface(across), st.up());
+  // Off the side it is the edge the car left that counts: past a banked bend's low edge the
+  // bank's plane runs on downwards and away, and would keep a falling car "above" it.
+  if (!st.twisted() && std::abs(across) > half) below = st.surface(std::clamp(across, -half, half)).y - p.y;
+  if (below > kFallBelow) {
     stuckGrounded_ = stuckHanging_ = 0.f;
     fellOff();
     return;
