@@ -15,10 +15,14 @@ constexpr double kTimeEpsilon = 1e-9;
 
 std::string_view adKindName(AdKind kind) {
   switch (kind) {
-    case AdKind::Banner: return "banner";
-    case AdKind::Interstitial0: return "interstitial0";
-    case AdKind::Interstitial1: return "interstitial1";
-    case AdKind::Rewarded: return "rewarded";
+    case AdKind::Banner:
+      return "banner";
+    case AdKind::Interstitial0:
+      return "interstitial0";
+    case AdKind::Interstitial1:
+      return "interstitial1";
+    case AdKind::Rewarded:
+      return "rewarded";
   }
   return "?";
 }
@@ -31,9 +35,7 @@ std::optional<AdKind> parseAdKind(std::string_view name) {
   return std::nullopt;
 }
 
-std::string AdError::toString() const {
-  return message + " (code " + std::to_string(static_cast<int>(code)) + ")";
-}
+std::string AdError::toString() const { return message + " (code " + std::to_string(static_cast<int>(code)) + ")"; }
 
 std::string ResponseInfo::toString() const {
   return "ResponseId: " + responseId + ", Adapter: " + adapter + ", Latency: " + std::to_string(latencyMs) + " ms";
@@ -140,9 +142,7 @@ void Worker::run() {
 
 // ---------------------------------------------------------------- Core
 
-void Core::schedule(double delay, Apply apply) {
-  pending.push_back({now + delay, ++seq, std::move(apply)});
-}
+void Core::schedule(double delay, Apply apply) { pending.push_back({now + delay, ++seq, std::move(apply)}); }
 
 void Core::track(const std::shared_ptr<AdState>& st) {
   std::erase_if(live, [](const std::weak_ptr<AdState>& w) { return w.expired(); });
@@ -168,10 +168,14 @@ void Core::forget(const std::shared_ptr<AdState>& st) {
 std::optional<AdKind> Core::kindFor(Format format, const std::string& unitId, AdError& error) const {
   const auto& ids = settings.ids;
   std::optional<AdKind> match;
-  if (unitId == ids.banner) match = AdKind::Banner;
-  else if (unitId == ids.interstitial0) match = AdKind::Interstitial0;
-  else if (unitId == ids.interstitial1) match = AdKind::Interstitial1;
-  else if (unitId == ids.rewarded) match = AdKind::Rewarded;
+  if (unitId == ids.banner)
+    match = AdKind::Banner;
+  else if (unitId == ids.interstitial0)
+    match = AdKind::Interstitial0;
+  else if (unitId == ids.interstitial1)
+    match = AdKind::Interstitial1;
+  else if (unitId == ids.rewarded)
+    match = AdKind::Rewarded;
   if (!match) {
     error = {AdErrorCode::InvalidRequest, "Unknown ad unit \"" + unitId + "\"."};
     return std::nullopt;

@@ -51,8 +51,8 @@ struct AdState {
   std::optional<AdKind> kind;  // empty for a banner created for an unknown unit
   std::string unitId;
   ResponseInfo response;
-  bool loaded = false;     // full-screen: from creation; banner: once content arrived
-  bool shown = false;      // full-screen: a show was attempted
+  bool loaded = false;  // full-screen: from creation; banner: once content arrived
+  bool shown = false;   // full-screen: a show was attempted
   bool destroyed = false;
   bool bannerShown = true;  // a new banner view shows, as a real one would
   AdSize size = kBannerSize;
@@ -81,8 +81,7 @@ struct Showing {
 };
 
 // Builds the worker task for a finished full-screen load: the ad state on success, else the error.
-using LoadDelivery =
-    std::function<std::function<void()>(Core&, std::shared_ptr<AdState>, std::optional<AdError>)>;
+using LoadDelivery = std::function<std::function<void()>(Core&, std::shared_ptr<AdState>, std::optional<AdError>)>;
 
 class Core : public std::enable_shared_from_this<Core> {
  public:

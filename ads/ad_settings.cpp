@@ -31,7 +31,8 @@ std::optional<bool> parseFlag(std::string_view v) {
 std::string applyEntry(AdNetworkSettings& s, std::string_view key, std::string_view value) {
   if (key == "seed") {
     auto n = parseNumber(value);
-    if (!n || *n < 0 || *n > 4294967295.0 || *n != std::floor(*n)) return "seed must be a whole number from 0 to 4294967295";
+    if (!n || *n < 0 || *n > 4294967295.0 || *n != std::floor(*n))
+      return "seed must be a whole number from 0 to 4294967295";
     s.seed = static_cast<std::uint32_t>(*n);
     return {};
   }
@@ -42,9 +43,12 @@ std::string applyEntry(AdNetworkSettings& s, std::string_view key, std::string_v
 
   if (scope == "adapter") {
     if (field.empty()) return "adapter name is empty";
-    if (value == "ready") s.setAdapter(std::string(field), AdapterState::Ready);
-    else if (value == "not-ready") s.setAdapter(std::string(field), AdapterState::NotReady);
-    else return "adapter state must be ready or not-ready";
+    if (value == "ready")
+      s.setAdapter(std::string(field), AdapterState::Ready);
+    else if (value == "not-ready")
+      s.setAdapter(std::string(field), AdapterState::NotReady);
+    else
+      return "adapter state must be ready or not-ready";
     return {};
   }
   if (scope == "init") {
@@ -83,14 +87,23 @@ std::string applyEntry(AdNetworkSettings& s, std::string_view key, std::string_v
       (field == "fail-load" ? ks.failLoad : field == "fail-open" ? ks.failOpen : ks.raise) = *f;
     }
   } else if (field == "id") {
-    if (value.empty() || value.find_first_of(" \t") != std::string_view::npos) return "id must be non-empty, without spaces";
+    if (value.empty() || value.find_first_of(" \t") != std::string_view::npos)
+      return "id must be non-empty, without spaces";
     if (kinds.size() != 1) return "id needs one slot: interstitial0 or interstitial1";
     std::string v(value);
     switch (kinds.front()) {
-      case AdKind::Banner: s.ids.banner = v; break;
-      case AdKind::Interstitial0: s.ids.interstitial0 = v; break;
-      case AdKind::Interstitial1: s.ids.interstitial1 = v; break;
-      case AdKind::Rewarded: s.ids.rewarded = v; break;
+      case AdKind::Banner:
+        s.ids.banner = v;
+        break;
+      case AdKind::Interstitial0:
+        s.ids.interstitial0 = v;
+        break;
+      case AdKind::Interstitial1:
+        s.ids.interstitial1 = v;
+        break;
+      case AdKind::Rewarded:
+        s.ids.rewarded = v;
+        break;
     }
   } else if (field == "close-after" && interstitial) {
     auto n = parseNumber(value);

@@ -34,14 +34,13 @@ struct AdUnitIds {
 struct AdNetworkSettings {
   AdUnitIds ids;
   std::array<AdKindSettings, kAdKindCount> kinds{};
-  double initLatency = 0.3;        ///< seconds until the initialization callback
+  double initLatency = 0.3;             ///< seconds until the initialization callback
   double interstitialCloseAfter = 3.0;  ///< seconds before an interstitial can be closed
-  double rewardedDuration = 5.0;   ///< length of a rewarded video; it pays at the end
-  std::uint32_t seed = 1;          ///< seeds the fill-rate draws
+  double rewardedDuration = 5.0;        ///< length of a rewarded video; it pays at the end
+  std::uint32_t seed = 1;               ///< seeds the fill-rate draws
   /// Adapter class name → state, in report order.
-  std::vector<std::pair<std::string, AdapterState>> adapters{
-      {"VornAds.SimulatedNetwork", AdapterState::Ready},
-      {"VornAds.MediationAdapter", AdapterState::Ready}};
+  std::vector<std::pair<std::string, AdapterState>> adapters{{"VornAds.SimulatedNetwork", AdapterState::Ready},
+                                                             {"VornAds.MediationAdapter", AdapterState::Ready}};
 
   AdKindSettings& of(AdKind kind) { return kinds[static_cast<size_t>(kind)]; }
   const AdKindSettings& of(AdKind kind) const { return kinds[static_cast<size_t>(kind)]; }

@@ -64,9 +64,12 @@ std::optional<std::string> runAdsCommand(AdNetwork& network, const std::vector<s
     return std::nullopt;
   }
   if (cmd == "adapter" && n == 3) {
-    if (words[2] == "ready") network.setAdapterState(unquote(words[1]), AdapterState::Ready);
-    else if (words[2] == "not-ready") network.setAdapterState(unquote(words[1]), AdapterState::NotReady);
-    else return what + "state must be ready or not-ready";
+    if (words[2] == "ready")
+      network.setAdapterState(unquote(words[1]), AdapterState::Ready);
+    else if (words[2] == "not-ready")
+      network.setAdapterState(unquote(words[1]), AdapterState::NotReady);
+    else
+      return what + "state must be ready or not-ready";
     return std::nullopt;
   }
   if ((cmd == "fill" || cmd == "latency") && n == 3) {
@@ -90,8 +93,9 @@ std::optional<std::string> runAdsCommand(AdNetwork& network, const std::vector<s
     for (auto k : ks) cmd == "fail-load" ? network.setFailLoad(k, *on) : network.setFailOpen(k, *on);
     return std::nullopt;
   }
-  return what + "unknown ads command (expected fill KIND F, latency KIND S, fail-load KIND, fail-open KIND, "
-                "adapter NAME ready|not-ready, earn, close, set SETTINGS)";
+  return what +
+         "unknown ads command (expected fill KIND F, latency KIND S, fail-load KIND, fail-open KIND, "
+         "adapter NAME ready|not-ready, earn, close, set SETTINGS)";
 }
 
 std::optional<std::string> checkAdExpectation(const AdNetwork& network, const std::vector<std::string>& words) {
@@ -120,7 +124,8 @@ std::optional<std::string> checkAdExpectation(const AdNetwork& network, const st
     auto k = parseAdKind(words[1]);
     if (!k) return what + "KIND must be " + kKinds;
     bool loaded = network.loaded(*k);
-    if (loaded != (key == "loaded")) return what + std::string(adKindName(*k)) + (loaded ? " is loaded" : " is not loaded");
+    if (loaded != (key == "loaded"))
+      return what + std::string(adKindName(*k)) + (loaded ? " is loaded" : " is not loaded");
     return std::nullopt;
   }
   if (key == "shown" && n == 5 && words[2] == "count") {
@@ -132,13 +137,20 @@ std::optional<std::string> checkAdExpectation(const AdNetwork& network, const st
     const int want = static_cast<int>(*v);
     const std::string& op = words[3];
     bool ok;
-    if (op == "==") ok = count == want;
-    else if (op == "!=") ok = count != want;
-    else if (op == "<") ok = count < want;
-    else if (op == "<=") ok = count <= want;
-    else if (op == ">") ok = count > want;
-    else if (op == ">=") ok = count >= want;
-    else return what + "OP must be one of == != < <= > >=";
+    if (op == "==")
+      ok = count == want;
+    else if (op == "!=")
+      ok = count != want;
+    else if (op == "<")
+      ok = count < want;
+    else if (op == "<=")
+      ok = count <= want;
+    else if (op == ">")
+      ok = count > want;
+    else if (op == ">=")
+      ok = count >= want;
+    else
+      return what + "OP must be one of == != < <= > >=";
     if (!ok) return what + "shown count is " + std::to_string(count);
     return std::nullopt;
   }
@@ -150,8 +162,9 @@ std::optional<std::string> checkAdExpectation(const AdNetwork& network, const st
     if (v != want) return what + "\"" + k + "\" is " + (v ? (*v ? "true" : "false") : "not set");
     return std::nullopt;
   }
-  return what + "unknown ad expectation (expected banner visible|hidden, showing KIND|none, loaded KIND, "
-                "not-loaded KIND, shown KIND count OP N, consent KEY == true|false)";
+  return what +
+         "unknown ad expectation (expected banner visible|hidden, showing KIND|none, loaded KIND, "
+         "not-loaded KIND, shown KIND count OP N, consent KEY == true|false)";
 }
 
 }  // namespace vorn::ads

@@ -26,8 +26,10 @@ void AdsSystem::post(std::function<void()> fn) { relay_->post(std::move(fn)); }
 void AdsSystem::Relay::post(std::function<void()> fn) {
   std::function<void()> dropped;  // may own ads; released outside the lock
   std::lock_guard lock(mutex);
-  if (queue) queue->post(std::move(fn));
-  else dropped = std::move(fn);
+  if (queue)
+    queue->post(std::move(fn));
+  else
+    dropped = std::move(fn);
 }
 
 }  // namespace vorn::ads

@@ -45,8 +45,10 @@ void BannerView::loadAd(const AdRequest&) {
       {
         std::lock_guard lock(core->mutex);
         if (st->destroyed) return;
-        if (outcome) failed = st->onBannerFailed;
-        else loaded = st->onBannerLoaded;
+        if (outcome)
+          failed = st->onBannerFailed;
+        else
+          loaded = st->onBannerLoaded;
       }
       for (auto& h : loaded) h();
       for (auto& h : failed) h(*outcome);

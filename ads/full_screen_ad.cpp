@@ -99,7 +99,8 @@ void loadFullScreen(AdNetwork& network, Format format, const std::string& adUnit
                                        std::optional<AdError> error) -> std::function<void()> {
         if (!st) return [onLoaded, error] { onLoaded(nullptr, error); };
         // Runs under the lock: building the ad takes no lock.
-        return [onLoaded, ad = std::make_shared<Ad>(c.shared_from_this(), std::move(st))] { onLoaded(ad, std::nullopt); };
+        return
+            [onLoaded, ad = std::make_shared<Ad>(c.shared_from_this(), std::move(st))] { onLoaded(ad, std::nullopt); };
       });
 }
 

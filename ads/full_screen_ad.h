@@ -52,8 +52,7 @@ class InterstitialAd : public FullScreenAd {
   using LoadCallback = std::function<void(std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error)>;
   /// Loads an interstitial for `adUnitId`; `onLoaded` gets the ad or the error, on the worker
   /// thread, after the latency. Raises SdkError if the network refuses the call.
-  static void load(AdNetwork& network, const std::string& adUnitId, const AdRequest& request,
-                   LoadCallback onLoaded);
+  static void load(AdNetwork& network, const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
   /// Opens the ad; failures come as the failed-to-open event. Raises SdkError once destroyed
   /// or when the network refuses the call (the ad stays unshown).
   void show();
@@ -65,8 +64,7 @@ class RewardedAd : public FullScreenAd {
  public:
   using LoadCallback = std::function<void(std::shared_ptr<RewardedAd> ad, std::optional<AdError> error)>;
   /// As InterstitialAd::load, for a rewarded ad unit.
-  static void load(AdNetwork& network, const std::string& adUnitId, const AdRequest& request,
-                   LoadCallback onLoaded);
+  static void load(AdNetwork& network, const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
   /// Opens the video; `onRewardEarned` runs (worker thread) if it plays to the end.
   void show(std::function<void(const Reward&)> onRewardEarned);
 

@@ -61,10 +61,14 @@ const char* const kColorNames[] = {"body", "cabin", "accent", "wheels"};
 
 glm::vec3& colorSlot(CarColors& c, int i) {
   switch (i) {
-    case 0: return c.body;
-    case 1: return c.cabin;
-    case 2: return c.accent;
-    default: return c.wheels;
+    case 0:
+      return c.body;
+    case 1:
+      return c.cabin;
+    case 2:
+      return c.accent;
+    default:
+      return c.wheels;
   }
 }
 
@@ -111,8 +115,9 @@ class CarReader {
       const std::string ptr = "/" + vorn::pointerKey(key);
       if (key == "name") {
         if (!value.is_string() || !validName(value.get<std::string>()))
-          return fail(ptr, key, "must be a name of lower-case letters, digits and _ (it names the saved keys), got " +
-                                    value.dump());
+          return fail(
+              ptr, key,
+              "must be a name of lower-case letters, digits and _ (it names the saved keys), got " + value.dump());
         car.name = value.get<std::string>();
       } else if (key == "price") {
         if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 100000000)
@@ -153,8 +158,9 @@ class CarReader {
         if (key == f.name) field = &f;
       if (!field) return fail(at, name, "unknown field (known: " + listOf(fields) + ")");
       if (!value.is_number() || value.get<double>() < field->range.min || value.get<double>() > field->range.max)
-        return fail(at, name, "must be a number from " + number(field->range.min) + " to " + number(field->range.max) +
-                                  ", got " + value.dump());
+        return fail(at, name,
+                    "must be a number from " + number(field->range.min) + " to " + number(field->range.max) + ", got " +
+                        value.dump());
       field->slot(car) = value.get<float>();
     }
     return true;
@@ -192,7 +198,8 @@ class CarReader {
                   "the cabin (" + number(s.cabinLength) + " m at offset " + number(s.cabinOffset) +
                       ") does not fit on a body " + number(s.length) + " m long");
     if (s.nose >= s.height)
-      return fail("/shape/nose", "shape.nose", "must be below the body height " + number(s.height) + ", got " + number(s.nose));
+      return fail("/shape/nose", "shape.nose",
+                  "must be below the body height " + number(s.height) + ", got " + number(s.nose));
     if (car.handling.nitrousTopSpeedKmh < car.handling.topSpeedKmh)
       return fail("/handling/nitrousTopSpeedKmh", "handling.nitrousTopSpeedKmh",
                   "must be at least topSpeedKmh " + number(car.handling.topSpeedKmh) + ", got " +
@@ -250,7 +257,9 @@ std::optional<CarRoster> CarRoster::parse(const vorn::JsonFile& file, std::strin
   if (cars == root.end() || !cars->is_array() || cars->size() != kCarCount) {
     error = at("/cars") + "cars: must be a list of exactly " + std::to_string(kCarCount) +
             " cars (the garage and the driving scene hold that many), got " +
-            (cars == root.end() ? std::string("none") : cars->is_array() ? std::to_string(cars->size()) : cars->dump());
+            (cars == root.end() ? std::string("none")
+             : cars->is_array() ? std::to_string(cars->size())
+                                : cars->dump());
     return std::nullopt;
   }
   CarRoster roster;
@@ -260,12 +269,14 @@ std::optional<CarRoster> CarRoster::parse(const vorn::JsonFile& file, std::strin
     RosterCar car;
     if (!reader.read((*cars)[i], car)) return std::nullopt;
     if (!names.insert(car.name).second) {
-      reader.fail("/name", "name", "\"" + car.name + "\" is taken by an earlier car; each car needs its own saved keys");
+      reader.fail("/name", "name",
+                  "\"" + car.name + "\" is taken by an earlier car; each car needs its own saved keys");
       return std::nullopt;
     }
     // A fresh install drives car 0 with no coins; the others cost more along the garage.
     if (i == 0 && car.price != 0) {
-      reader.fail("/price", "price", "the first car is the free starter car: must be 0, got " + std::to_string(car.price));
+      reader.fail("/price", "price",
+                  "the first car is the free starter car: must be 0, got " + std::to_string(car.price));
       return std::nullopt;
     }
     if (i > 0 && car.price <= roster.cars_.back().price) {

@@ -28,17 +28,17 @@ std::optional<CarStyle> carStyleFromName(const std::string& name);
 /// The body a car is built with; metres, the car's forward is -z, its origin the middle of
 /// the lower body (which is also its collision box).
 struct CarShape {
-  float length = 4.2f;       ///< lower body, front to back
+  float length = 4.2f;  ///< lower body, front to back
   float width = 1.8f;
   float height = 0.7f;
-  float nose = 0.3f;         ///< how far the bonnet's front edge sits below the body top
-  float cabinLength = 2.f;   ///< cabin at its base
+  float nose = 0.3f;        ///< how far the bonnet's front edge sits below the body top
+  float cabinLength = 2.f;  ///< cabin at its base
   float cabinHeight = 0.55f;
   float cabinOffset = 0.3f;  ///< cabin centre behind the body centre (+z)
   float cabinSlope = 0.5f;   ///< share of the cabin base taken by the sloped screens, 0 to 0.9
   float spoiler = 0.f;       ///< wing height above the body's tail; 0: no wing
   float wheelRadius = 0.38f;
-  float wheelBase = 2.7f;    ///< front axle to rear axle
+  float wheelBase = 2.7f;  ///< front axle to rear axle
   CarStyle style = CarStyle::Coupe;
 };
 

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float kStep = 1.f / 120.f;
-constexpr float kLimitS = 60.f;      // long enough for every car to settle at its top speed
+constexpr float kLimitS = 60.f;       // long enough for every car to settle at its top speed
 constexpr float kSettledKmh = 0.05f;  // a second's gain below this: the top speed is reached
 
 struct Run {

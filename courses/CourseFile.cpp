@@ -19,12 +19,16 @@ struct TypeEntry {
 const TypeEntry kTypes[] = {
     {CoursePieceType::Straight, "straight", {"length", "rise", "width", "rails", "downforce", "airDrag", "speed"}},
     {CoursePieceType::Bridge, "bridge", {"length", "rise", "width", "rails", "downforce", "airDrag", "speed"}},
-    {CoursePieceType::Curve, "curve",
+    {CoursePieceType::Curve,
+     "curve",
      {"angle", "radius", "bank", "rise", "width", "rails", "downforce", "airDrag", "speed"}},
     {CoursePieceType::Ramp, "ramp", {"height", "angle", "width", "rails", "downforce", "airDrag", "speed"}},
     {CoursePieceType::Gap, "gap", {"length", "slowMotion", "airDrag"}},
-    {CoursePieceType::Landing, "landing", {"length", "drop", "angle", "width", "rails", "downforce", "airDrag", "speed"}},
-    {CoursePieceType::MegaRamp, "megaramp",
+    {CoursePieceType::Landing,
+     "landing",
+     {"length", "drop", "angle", "width", "rails", "downforce", "airDrag", "speed"}},
+    {CoursePieceType::MegaRamp,
+     "megaramp",
      {"drop", "angle", "lipAngle", "radius", "width", "rails", "downforce", "airDrag", "speed"}},
     {CoursePieceType::Checkpoint, "checkpoint", {}},
     {CoursePieceType::Finish, "finish", {"length"}},
@@ -79,10 +83,10 @@ class PieceReader {
     auto it = j_.find("rails");
     if (it == j_.end()) return true;
     static const std::pair<const char*, CourseRails> kNames[] = {{"none", CourseRails::None},
-                                                                  {"left", CourseRails::Left},
-                                                                  {"right", CourseRails::Right},
-                                                                  {"both", CourseRails::Both},
-                                                                  {"outside", CourseRails::Outside}};
+                                                                 {"left", CourseRails::Left},
+                                                                 {"right", CourseRails::Right},
+                                                                 {"both", CourseRails::Both},
+                                                                 {"outside", CourseRails::Outside}};
     if (it->is_string())
       for (const auto& [name, value] : kNames)
         if (it->get<std::string>() == name) {
@@ -170,7 +174,8 @@ bool readPiece(const vorn::Json& j, const TypeEntry& t, CoursePiece& p, PieceRea
       if (!r.number("length", p.length, 50.f, 400.f) || !r.number("radius", p.radius, 5.f, 20.f) ||
           !r.number("angle", p.angle, -360.f, 360.f))
         return false;
-      if (std::abs(p.angle) != 360.f) return r.fail("angle", "must be 360 or -360 (one full roll), got " + fmt(p.angle));
+      if (std::abs(p.angle) != 360.f)
+        return r.fail("angle", "must be 360 or -360 (one full roll), got " + fmt(p.angle));
       return true;
     case CoursePieceType::Checkpoint:
     case CoursePieceType::Ring:
@@ -203,8 +208,8 @@ const char* CourseFile::typeName(CoursePieceType type) {
 
 std::string CourseFile::where(const CoursePlan& plan, size_t piece) {
   const CoursePiece& p = plan.pieces[piece];
-  return plan.path + ":" + std::to_string(p.line) + ": piece " + std::to_string(piece + 1) + " (" +
-         typeName(p.type) + "): ";
+  return plan.path + ":" + std::to_string(p.line) + ": piece " + std::to_string(piece + 1) + " (" + typeName(p.type) +
+         "): ";
 }
 
 bool CourseFile::check(const CoursePlan& plan, std::string& error) {
@@ -238,8 +243,7 @@ bool CourseFile::check(const CoursePlan& plan, std::string& error) {
       return orderError(i, "a landing must follow a gap");
     if (t == CoursePieceType::Finish && i + 1 != ps.size()) return orderError(i, "the finish must be the last piece");
   }
-  if (ps.back().type != CoursePieceType::Finish)
-    return orderError(ps.size() - 1, "the last piece must be the finish");
+  if (ps.back().type != CoursePieceType::Finish) return orderError(ps.size() - 1, "the last piece must be the finish");
   return true;
 }
 
@@ -302,7 +306,8 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
       const char* names[3] = {"author", "gold", "silver"};
       for (int i = 0; i < 3; ++i) {
         auto v = value.find(names[i]);
-        if (v == value.end() || !v->is_number() || v->get<double>() <= 0.0) return bad(usage + std::string(", got ") + value.dump());
+        if (v == value.end() || !v->is_number() || v->get<double>() <= 0.0)
+          return bad(usage + std::string(", got ") + value.dump());
         *slots[i] = v->get<float>();
       }
       if (plan.medals.author > plan.medals.gold || plan.medals.gold > plan.medals.silver)
@@ -348,8 +353,9 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
       if (!known) {
         std::string list;
         for (const char* f : t->fields) list += (list.empty() ? "" : ", ") + std::string(f);
-        error = at(ptr + "/" + vorn::pointerKey(key)) + "piece " + std::to_string(i + 1) + " (" + t->name + "): " +
-                key + ": unknown field" + (list.empty() ? " (this piece takes none)" : " (known: " + list + ")");
+        error = at(ptr + "/" + vorn::pointerKey(key)) + "piece " + std::to_string(i + 1) + " (" + t->name +
+                "): " + key + ": unknown field" +
+                (list.empty() ? " (this piece takes none)" : " (known: " + list + ")");
         return std::nullopt;
       }
     }
@@ -371,8 +377,8 @@ std::optional<CoursePlan> CourseFile::parse(const vorn::JsonFile& file, std::str
   }
 
   if (plan.signature > static_cast<int>(plan.pieces.size())) {
-    error = at("/signature") + "signature: piece " + std::to_string(plan.signature) + " does not exist (the course has " +
-            std::to_string(plan.pieces.size()) + ")";
+    error = at("/signature") + "signature: piece " + std::to_string(plan.signature) +
+            " does not exist (the course has " + std::to_string(plan.pieces.size()) + ")";
     return std::nullopt;
   }
   if (!check(plan, error)) return std::nullopt;

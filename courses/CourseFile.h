@@ -28,7 +28,15 @@
 
 /// What a piece is.
 enum class CoursePieceType {
-  Straight, Curve, Ramp, Gap, Landing, MegaRamp, Bridge, Checkpoint, Finish,
+  Straight,
+  Curve,
+  Ramp,
+  Gap,
+  Landing,
+  MegaRamp,
+  Bridge,
+  Checkpoint,
+  Finish,
   Booster,    ///< a strip that pushes a car up to the design speed of what follows it
   Loop,       ///< a full vertical loop, its way out shifted sideways
   WallRide,   ///< a turn banked to 70-90 degrees
@@ -44,24 +52,24 @@ enum class CourseRails { Default, None, Left, Right, Both, Outside };
 /// One piece as written in the file; fields a type does not use stay at their defaults.
 struct CoursePiece {
   CoursePieceType type = CoursePieceType::Straight;
-  int line = 0;            ///< line of the piece in its file
-  float length = 0.f;      ///< straight, bridge, gap, landing, finish: metres along the path
-  float angle = 0.f;       ///< curve, wallride: turn in degrees (+ left); ramp: lip angle; landing: top slope;
-                           ///< megaramp: descent; corkscrew: roll in degrees (+ rolls to the left)
-  float radius = 0.f;      ///< curve, wallride: turn radius; megaramp: radius of its bends; loop, corkscrew: radius
-  float height = 0.f;      ///< ramp: lip height above its foot
-  float bank = 0.f;        ///< curve, wallride: banking in degrees, into the turn
-  float rise = 0.f;        ///< straight, bridge, curve: height gained over the piece (may be negative)
-  float drop = 0.f;        ///< landing: how far its top lies below the lip; megaramp: height of the descent
-  float shift = 0.f;       ///< loop: how far sideways its way out lies (0: the road's width and a margin)
-  float wall = 0.f;        ///< halfpipe: height of its walls
-  float lipAngle = 0.f;    ///< megaramp: angle at the lip, degrees (0: a curved run-out to level road, no gap)
-  float width = 0.f;       ///< road width; 0 takes the course's
+  int line = 0;          ///< line of the piece in its file
+  float length = 0.f;    ///< straight, bridge, gap, landing, finish: metres along the path
+  float angle = 0.f;     ///< curve, wallride: turn in degrees (+ left); ramp: lip angle; landing: top slope;
+                         ///< megaramp: descent; corkscrew: roll in degrees (+ rolls to the left)
+  float radius = 0.f;    ///< curve, wallride: turn radius; megaramp: radius of its bends; loop, corkscrew: radius
+  float height = 0.f;    ///< ramp: lip height above its foot
+  float bank = 0.f;      ///< curve, wallride: banking in degrees, into the turn
+  float rise = 0.f;      ///< straight, bridge, curve: height gained over the piece (may be negative)
+  float drop = 0.f;      ///< landing: how far its top lies below the lip; megaramp: height of the descent
+  float shift = 0.f;     ///< loop: how far sideways its way out lies (0: the road's width and a margin)
+  float wall = 0.f;      ///< halfpipe: height of its walls
+  float lipAngle = 0.f;  ///< megaramp: angle at the lip, degrees (0: a curved run-out to level road, no gap)
+  float width = 0.f;     ///< road width; 0 takes the course's
   CourseRails rails = CourseRails::Default;
-  bool downforce = false;  ///< the piece lies in a "downF" zone
-  float airDrag = -1.f;    ///< >= 0: the piece lies in an air-drag zone with this drag
-  float speedKmh = 0.f;    ///< > 0: speed cap for the reference driver (ramps: the lip speed)
-  bool slowMotion = false; ///< gap: the flight is a "camera" zone
+  bool downforce = false;   ///< the piece lies in a "downF" zone
+  float airDrag = -1.f;     ///< >= 0: the piece lies in an air-drag zone with this drag
+  float speedKmh = 0.f;     ///< > 0: speed cap for the reference driver (ramps: the lip speed)
+  bool slowMotion = false;  ///< gap: the flight is a "camera" zone
 };
 
 /// A whole course as written.
@@ -74,13 +82,13 @@ struct CourseMedals {
 };
 
 struct CoursePlan {
-  std::string path;              ///< file it came from, for messages
+  std::string path;  ///< file it came from, for messages
   std::string name;
-  float width = 12.f;            ///< default road width, metres
-  float timeLimit = 0.f;         ///< seconds the reference driver may take from the start
+  float width = 12.f;                    ///< default road width, metres
+  float timeLimit = 0.f;                 ///< seconds the reference driver may take from the start
   glm::vec3 accent{0.95f, 0.35f, 0.1f};  ///< colour of flags, gates and ramp stripes
-  float height = 0.f;            ///< > 0: the ground lies this far below the start (the start stands on a tower)
-  int signature = 0;             ///< the piece (from 1) of the course's signature moment; 0: none named
+  float height = 0.f;  ///< > 0: the ground lies this far below the start (the start stands on a tower)
+  int signature = 0;   ///< the piece (from 1) of the course's signature moment; 0: none named
   std::vector<CoursePiece> pieces;
   CourseMedals medals;
 };

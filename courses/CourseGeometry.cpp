@@ -11,17 +11,17 @@
 namespace {
 
 constexpr float kGravity = 9.81f;
-constexpr float kThin = 1e9f;          // `base` of a thin slab: no solid body under it
-constexpr float kKerb = 0.05f;         // kerb share of the width on each side
+constexpr float kThin = 1e9f;   // `base` of a thin slab: no solid body under it
+constexpr float kKerb = 0.05f;  // kerb share of the width on each side
 constexpr float kRailHeight = 0.9f;
 constexpr float kRailThickness = 0.3f;
-constexpr float kFinishLine = 12.f;    // finish line, metres into the finish piece
+constexpr float kFinishLine = 12.f;  // finish line, metres into the finish piece
 constexpr float kExitCell = 40.f;
-constexpr float kExitReach = 60.f;     // exit tops follow road within this distance
-constexpr float kExitBelow = 5.f;      // exit top below the lowest road near it
-constexpr float kExitGround = 12.f;    // ground below the lowest road (when the course sets none)
-constexpr float kExitDepth = 30.f;     // the exit volume reaches this far below the ground
-constexpr float kExitBorder = 400.f;   // the wide box under everything reaches this far out
+constexpr float kExitReach = 60.f;           // exit tops follow road within this distance
+constexpr float kExitBelow = 5.f;            // exit top below the lowest road near it
+constexpr float kExitGround = 12.f;          // ground below the lowest road (when the course sets none)
+constexpr float kExitDepth = 30.f;           // the exit volume reaches this far below the ground
+constexpr float kExitBorder = 400.f;         // the wide box under everything reaches this far out
 constexpr float kExitWideAboveGround = 4.f;  // top of that wide box
 // Zones along the road and gates across it.
 constexpr float kZoneBoxLength = 12.f;  // longest box of a zone along the road
@@ -34,14 +34,14 @@ constexpr float kGateHalfDepth = 1.5f;
 // Flight zones over gaps.
 constexpr float kFlightSpeedMargin = 1.15f;  // apex planned for this share over the launch speed
 constexpr float kFlightBeforeLip = 2.f;
-constexpr float kFlightMinReach = 12.f;      // past the landing's start, at the least
-constexpr float kFlightReachMargin = 8.f;    // past the planned touchdown
+constexpr float kFlightMinReach = 12.f;    // past the landing's start, at the least
+constexpr float kFlightReachMargin = 8.f;  // past the planned touchdown
 constexpr float kFlightBelow = 6.f;
 constexpr float kFlightAbove = 4.f;
 constexpr float kFlightSideMargin = 4.f;
 const glm::vec3 kUp{0.f, 1.f, 0.f};
 // Supports and decoration.
-constexpr float kBracketIn = 1.f;       // a beam under the slab reaches this far in from the edge
+constexpr float kBracketIn = 1.f;  // a beam under the slab reaches this far in from the edge
 constexpr float kBracketDepth = 0.3f;
 constexpr float kPillarMinHeight = 1.f;
 constexpr float kPillarSize = 1.4f;
@@ -49,15 +49,15 @@ constexpr float kSolidPillarSize = 2.4f;  // under ramps, landings and drops
 constexpr float kPillarSpacing = 24.f;
 constexpr float kBankedPillarRoll = 0.2f;  // radians of banking past which pillars move to the low edge
 constexpr float kStartTowerSize = 10.f;
-constexpr float kGantryMargin = 2.f;      // posts this far beyond the road's edge
+constexpr float kGantryMargin = 2.f;  // posts this far beyond the road's edge
 constexpr float kGantryPost = 1.2f;
 constexpr float kGantryBeam = 1.f;
-constexpr float kRingMargin = 1.5f;       // ring radius beyond the road's half width
-constexpr float kRingLift = 0.6f;         // ring centre above the road, share of its radius
+constexpr float kRingMargin = 1.5f;  // ring radius beyond the road's half width
+constexpr float kRingLift = 0.6f;    // ring centre above the road, share of its radius
 constexpr int kRingSegments = 16;
 // Design speeds.
-constexpr float kLoopSpeedFactor = 7.5f;        // entry speed² over g·radius (5 only just makes the top)
-constexpr float kCorkscrewTopMargin = 2.f;  // press at the top, in g, over what holds the car there
+constexpr float kLoopSpeedFactor = 7.5f;         // entry speed² over g·radius (5 only just makes the top)
+constexpr float kCorkscrewTopMargin = 2.f;       // press at the top, in g, over what holds the car there
 constexpr float kWallRideMaxDesignSpeed = 45.f;  // m/s
 constexpr float kRunOutDesignSpeed = 20.f;       // m/s at the top of a drop that runs out level
 // Twisted pieces and half-pipes.
@@ -134,7 +134,6 @@ bool isTwisted(CoursePieceType t) { return t == CoursePieceType::Loop || t == Co
 // Pieces laid along a turn.
 bool isTurn(CoursePieceType t) { return t == CoursePieceType::Curve || t == CoursePieceType::WallRide; }
 
-
 }  // namespace
 
 // --- small types ----------------------------------------------------------------------------
@@ -186,13 +185,19 @@ bool CourseBox::contains(const glm::vec3& p) const {
 
 const char* CourseZone::tag() const {
   switch (kind) {
-    case CourseZoneKind::Finish: return "complete";
-    case CourseZoneKind::Checkpoint: return "slowcar";
-    case CourseZoneKind::SlowMotion: return "camera";
-    case CourseZoneKind::Downforce: return "downF";
-    case CourseZoneKind::Exit: return "exit";
+    case CourseZoneKind::Finish:
+      return "complete";
+    case CourseZoneKind::Checkpoint:
+      return "slowcar";
+    case CourseZoneKind::SlowMotion:
+      return "camera";
+    case CourseZoneKind::Downforce:
+      return "downF";
+    case CourseZoneKind::Exit:
+      return "exit";
     case CourseZoneKind::AirDrag:
-    case CourseZoneKind::Booster: return "";
+    case CourseZoneKind::Booster:
+      return "";
   }
   return "";
 }
@@ -481,7 +486,8 @@ bool CourseGeometry::checkCrossings(std::string& error) const {
   }
   for (size_t i = 0; i < stations_.size(); ++i) {
     const CourseStation& a = stations_[i];
-    const int cx = static_cast<int>(std::floor(a.center.x / kCell)), cz = static_cast<int>(std::floor(a.center.z / kCell));
+    const int cx = static_cast<int>(std::floor(a.center.x / kCell)),
+              cz = static_cast<int>(std::floor(a.center.z / kCell));
     for (int dx = -1; dx <= 1; ++dx)
       for (int dz = -1; dz <= 1; ++dz) {
         auto it = grid.find(key(cx + dx, cz + dz));
@@ -641,7 +647,8 @@ void CourseGeometry::buildMeshes() {
     float maxWidth = 0.f;
     while (b + 1 < n && roadQuad(b)) ++b;
     bool pipe = false;
-    for (size_t i = a; i <= b; ++i) maxWidth = std::max(maxWidth, stations_[i].width), pipe = pipe || stations_[i].pipe > 0.f;
+    for (size_t i = a; i <= b; ++i)
+      maxWidth = std::max(maxWidth, stations_[i].width), pipe = pipe || stations_[i].pipe > 0.f;
     // Columns across: kerb, interior cells about 2.5 m (finer where half-pipe walls curve), kerb.
     std::vector<float> f = {0.f, kKerb};
     const float cell = pipe ? kPipeCell : kRoadCell;
@@ -991,8 +998,7 @@ void CourseGeometry::buildExitZone() {
       int e = x;
       while (e + 1 < nx && cellTop[static_cast<size_t>(z) * nx + e + 1] == top) ++e;
       CourseBox box;
-      box.center = {(gx0 + x + (e - x + 1) * 0.5f) * kExitCell, 0.5f * (top + bottom),
-                    (gz0 + z + 0.5f) * kExitCell};
+      box.center = {(gx0 + x + (e - x + 1) * 0.5f) * kExitCell, 0.5f * (top + bottom), (gz0 + z + 0.5f) * kExitCell};
       box.halfExtents = {(e - x + 1) * kExitCell * 0.5f, 0.5f * (top - bottom), kExitCell * 0.5f};
       exit.boxes.push_back(box);
       x = e + 1;
@@ -1001,7 +1007,8 @@ void CourseGeometry::buildExitZone() {
   CourseBox below;
   const float wideTop = groundY_ + kExitWideAboveGround;
   below.center = {0.5f * (lo.x + hi.x), 0.5f * (wideTop + bottom), 0.5f * (lo.z + hi.z)};
-  below.halfExtents = {0.5f * (hi.x - lo.x) + kExitBorder, 0.5f * (wideTop - bottom), 0.5f * (hi.z - lo.z) + kExitBorder};
+  below.halfExtents = {0.5f * (hi.x - lo.x) + kExitBorder, 0.5f * (wideTop - bottom),
+                       0.5f * (hi.z - lo.z) + kExitBorder};
   exit.boxes.push_back(below);
   zones_.push_back(exit);
 }
@@ -1119,7 +1126,8 @@ void CourseGeometry::buildDecoration() {
     // A loop hangs from one gantry over its top; a corkscrew, longer, from three along it.
     std::vector<glm::vec3> spots = {top.center};
     if (p.type == CoursePieceType::Corkscrew)
-      spots = {stations_[first + (last - first) / 4].center, top.center, stations_[first + 3 * (last - first) / 4].center};
+      spots = {stations_[first + (last - first) / 4].center, top.center,
+               stations_[first + 3 * (last - first) / 4].center};
     for (const glm::vec3& spot : spots) {
       const glm::vec3 mid = base.center + base.forward() * glm::dot(spot - base.center, base.forward());
       for (float x : {left, right}) {
@@ -1166,7 +1174,7 @@ void CourseGeometry::buildDecoration() {
     const bool upright = !st.twisted() || (type(st) == CoursePieceType::Corkscrew && st.up().y > 0.6f);
     if (upright && st.s >= nextPillar) {
       const float under = st.twisted() || st.pipe > 0.f ? st.center.y - kThickness - st.pipe
-                                                         : std::min(st.center.y - kThickness, st.base);
+                                                        : std::min(st.center.y - kThickness, st.base);
       if (under - groundY_ > kPillarMinHeight) {
         if (std::abs(st.roll) > kBankedPillarRoll) {
           // A steeply banked road stands on its low edge: a pillar from the middle would pierce it.

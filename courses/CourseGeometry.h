@@ -31,8 +31,8 @@ struct CourseMesh {
 
   size_t triangleCount() const { return indices.size() / 3; }
   /// Adds a quad a-b-c-d (counter-clockwise seen from its front) with a flat normal.
-  void quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-            const glm::vec2& ua, const glm::vec2& ub, const glm::vec2& uc, const glm::vec2& ud);
+  void quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, const glm::vec2& ua,
+            const glm::vec2& ub, const glm::vec2& uc, const glm::vec2& ud);
   /// Adds a box of `size` centred at `center`, turned by `yaw` about +y.
   void box(const glm::vec3& center, const glm::vec3& size, float yaw);
   /// Adds a box of `size` centred at `center`, turned by `rotation`.
@@ -61,9 +61,9 @@ struct CourseBox {
 /// leaving and entering.
 struct CourseZone {
   CourseZoneKind kind = CourseZoneKind::Exit;
-  int piece = -1;         ///< the piece it belongs to (-1: the whole course)
-  float airDrag = 0.f;    ///< AirDrag zones
-  float speed = 0.f;      ///< Booster zones: the design speed pushed up to, m/s
+  int piece = -1;                       ///< the piece it belongs to (-1: the whole course)
+  float airDrag = 0.f;                  ///< AirDrag zones
+  float speed = 0.f;                    ///< Booster zones: the design speed pushed up to, m/s
   glm::vec3 direction{0.f, 0.f, -1.f};  ///< Booster zones: the way the road runs (horizontal)
   std::vector<CourseBox> boxes;
   /// "complete", "slowcar", "camera", "downF", "exit"; air-drag and booster zones are untagged ("").
@@ -80,17 +80,17 @@ struct CoursePose {
 
 /// A sample of the centre line.
 struct CourseStation {
-  float s = 0.f;             ///< horizontal distance from the start
-  glm::vec3 center{0.f};     ///< road surface centre (over a gap: the straight between lip and landing)
-  float yaw = 0.f;           ///< heading, 0 facing -z, positive to the left
-  float slope = 0.f;         ///< rise per metre
-  float roll = 0.f;          ///< banking, radians, positive raises the right edge
+  float s = 0.f;          ///< horizontal distance from the start
+  glm::vec3 center{0.f};  ///< road surface centre (over a gap: the straight between lip and landing)
+  float yaw = 0.f;        ///< heading, 0 facing -z, positive to the left
+  float slope = 0.f;      ///< rise per metre
+  float roll = 0.f;       ///< banking, radians, positive raises the right edge
   float width = 12.f;
-  float base = 0.f;          ///< height of the underside below the road edge
+  float base = 0.f;  ///< height of the underside below the road edge
   int piece = 0;
-  bool air = false;          ///< over a gap
+  bool air = false;  ///< over a gap
   bool railLeft = false, railRight = false;
-  float pipe = 0.f;          ///< half-pipe: radius (and height) of the walls either side
+  float pipe = 0.f;                 ///< half-pipe: radius (and height) of the walls either side
   glm::vec3 normal{0.f, 1.f, 0.f};  ///< loops and corkscrews: the surface's up
   glm::vec3 side{0.f};              ///< loops and corkscrews: across the surface, to the right (zero elsewhere)
 

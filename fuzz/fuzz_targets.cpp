@@ -14,8 +14,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/core/log.h"
-#include "engine/prefs/sqlite_prefs.h"
 #include "engine/platform/recording_platform.h"
+#include "engine/prefs/sqlite_prefs.h"
 #include "engine/render/font.h"
 #include "engine/scene/scene_loader.h"
 #include "game/game_setup.h"
@@ -188,8 +188,8 @@ Target byName(std::string_view name) {
     std::string_view name;
     Target target;
   };
-  static const Entry kTargets[] = {{"scene", sceneFile},   {"course", courseFile},       {"roster", rosterFile},
-                                   {"wav", wavFile},       {"font", fontFile},           {"script", scenarioScript},
+  static const Entry kTargets[] = {{"scene", sceneFile},    {"course", courseFile}, {"roster", rosterFile},
+                                   {"wav", wavFile},        {"font", fontFile},     {"script", scenarioScript},
                                    {"prefs", prefsDatabase}};
   for (const Entry& e : kTargets)
     if (e.name == name) return e.target;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Assets/Scripts/BeginnerDriver.h"
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/StuntVornCarSc.h"
 #include "Assets/Scripts/course_road.h"
+#include "courses/CourseGeometry.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_components.h"
@@ -41,7 +41,8 @@ size_t stationOf(vorn::VehicleController& car) {
 // The camera the player sees: the first active one drawn as the main view.
 vorn::Camera* shownCamera(vorn::Runtime& rt) {
   for (vorn::Component* c : rt.allComponents())
-    if (auto* cam = dynamic_cast<vorn::Camera*>(c); cam && !cam->destroyed() && cam->isActiveAndEnabled() && !cam->interfaceOnly)
+    if (auto* cam = dynamic_cast<vorn::Camera*>(c);
+        cam && !cam->destroyed() && cam->isActiveAndEnabled() && !cam->interfaceOnly)
       return cam;
   return nullptr;
 }
@@ -90,14 +91,16 @@ Outcome expectCameraClear(vorn::Runtime& rt) {
   const vorn::RayHit hit = physics->world().raycast(from, to, rb ? rb->body() : nullptr);
   if (hit.body) {
     const vorn::Collider* c = physics->colliderOf(hit.body, 0);
-    return Outcome::fail("camera clear", "the ray from the car hits " + (c ? c->object().path() : std::string("a body")) +
-                                             " at " + show(hit.point) + " (camera at " + show(to) + ")");
+    return Outcome::fail("camera clear", "the ray from the car hits " +
+                                             (c ? c->object().path() : std::string("a body")) + " at " +
+                                             show(hit.point) + " (camera at " + show(to) + ")");
   }
   if (const CourseGeometry* g = courseOf(*car)) {
     const course_road::RoadPoint under = course_road::locate(*g, to, stationOf(*car));
     if (!under.air && course_road::insideEdges(under, -1.f)) {
       const float above = under.above(to);
-      if (above <= 0.f) return Outcome::fail("camera clear", "camera " + show(-above) + " m below the road at " + show(to));
+      if (above <= 0.f)
+        return Outcome::fail("camera clear", "camera " + show(-above) + " m below the road at " + show(to));
     }
   }
   return Outcome::pass();
@@ -129,8 +132,9 @@ void addCommands(vorn::ScenarioRunner& r) {
                      if (w.size() == 2 && w[0] == "on" && w[1] == "road") return expectCarOnRoad(s.runtime());
                      return vehicle_script::expectCar(s.runtime(), w);
                    });
-  r.addExpectation("camera", "expect camera clear            nothing solid between the car and the shown camera, "
-                             "which is above the road",
+  r.addExpectation("camera",
+                   "expect camera clear            nothing solid between the car and the shown camera, "
+                   "which is above the road",
                    [](ScenarioRunner& s, const Args& w) {
                      if (w.size() != 1 || w[0] != "clear") return Outcome::bad("usage: expect camera clear");
                      return expectCameraClear(s.runtime());

@@ -39,7 +39,8 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
                           if (!a) return Outcome::bad("no game audio");
                           return playingOrSilent("music", a->musicPlaying(), w);
                         });
-  runner.addCommand("print engine", "print engine pitch|gear|rpm     the player car's engine voice pitch factor (gear, revs)",
+  runner.addCommand("print engine",
+                    "print engine pitch|gear|rpm     the player car's engine voice pitch factor (gear, revs)",
                     [](ScenarioRunner& r, const Args& w) {
                       GameAudio* a = GameAudio::of(r.runtime());
                       if (!a) return Outcome::bad("no game audio");
@@ -54,7 +55,8 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
                         return Outcome::bad("usage: print engine pitch|gear|rpm");
                       return Outcome::pass();
                     });
-  runner.addExpectation("particles", "expect particles KIND OP N       live particles of nitro|smoke|dust|sparks|confetti|lines",
+  runner.addExpectation("particles",
+                        "expect particles KIND OP N       live particles of nitro|smoke|dust|sparks|confetti|lines",
                         [](ScenarioRunner& r, const Args& w) {
                           vorn::ParticleSystem* ps = vorn::ParticleSystem::of(r.runtime());
                           if (!ps) return Outcome::bad("no particle system");
@@ -68,7 +70,8 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
                           if (*ok) return Outcome::pass();
                           return Outcome::fail("particles " + w[0] + " " + w[1] + " " + w[2], std::to_string(live));
                         });
-  runner.addCommand("lang", "lang zh|en                      show the interface in Chinese or English (scripts start in zh)",
+  runner.addCommand("lang",
+                    "lang zh|en                      show the interface in Chinese or English (scripts start in zh)",
                     [](ScenarioRunner& r, const Args& w) {
                       vorn::StringTable* t = vorn::StringTable::of(r.runtime());
                       if (!t) return Outcome::bad("no string tables");
@@ -79,7 +82,8 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
   runner.addExpectation("shown", "expect shown ADDRESS == \"TEXT\"   what a label shows in the language in use",
                         [](ScenarioRunner& r, const Args& w) {
                           vorn::StringTable* t = vorn::StringTable::of(r.runtime());
-                          if (w.size() != 3 || w[1] != "==") return Outcome::bad("usage: expect shown ADDRESS == \"TEXT\"");
+                          if (w.size() != 3 || w[1] != "==")
+                            return Outcome::bad("usage: expect shown ADDRESS == \"TEXT\"");
                           std::string err;
                           vorn::SceneObject* o = r.object(w[0], err);
                           if (!o) return Outcome::bad(err);
@@ -91,7 +95,8 @@ void addFeedbackScriptCommands(ScenarioRunner& runner) {
                           if (shown == want) return Outcome::pass();
                           return Outcome::fail("shown \"" + want + "\"", "\"" + shown + "\"");
                         });
-  runner.addCommand("booster", "booster                        fire a booster zone under the player car (stand-in trigger)",
+  runner.addCommand("booster",
+                    "booster                        fire a booster zone under the player car (stand-in trigger)",
                     [](ScenarioRunner& r, const Args& w) {
                       if (!w.empty()) return Outcome::bad("usage: booster");
                       vorn::Runtime& rt = r.runtime();

@@ -44,8 +44,10 @@ std::vector<Shape> iconShapes() {
   // The car, drawn nose-up around its centre, then turned and placed.
   const glm::vec2 at{156.f, 104.f};
   const float tilt = -16.f;
-  s.push_back({rotated({{-52, 6}, {-50, -12}, {-22, -16}, {-6, -34}, {26, -34}, {40, -16}, {54, -12}, {56, 8}}, at, tilt),
-               0, {0.91f, 0.20f, 0.18f, 1.f}});
+  s.push_back(
+      {rotated({{-52, 6}, {-50, -12}, {-22, -16}, {-6, -34}, {26, -34}, {40, -16}, {54, -12}, {56, 8}}, at, tilt),
+       0,
+       {0.91f, 0.20f, 0.18f, 1.f}});
   s.push_back({rotated({{-14, -16}, {-2, -29}, {10, -29}, {10, -16}}, at, tilt), 0, {0.62f, 0.86f, 1.f, 1.f}});
   s.push_back({rotated({{16, -16}, {16, -29}, {24, -29}, {33, -16}}, at, tilt), 0, {0.62f, 0.86f, 1.f, 1.f}});
   s.push_back({rotated({{-52, -2}, {56, -2}, {56, 1}, {-52, 1}}, at, tilt), 0, {1.f, 0.95f, 0.85f, 0.9f}});
@@ -96,7 +98,8 @@ vorn::Picture drawGameIcon(int size) {
       glm::vec4 sum{0.f};  // premultiplied
       for (int sy = 0; sy < kSub; ++sy)
         for (int sx = 0; sx < kSub; ++sx) {
-          const glm::vec2 p{(float(x) + (float(sx) + 0.5f) / kSub) * unit, (float(y) + (float(sy) + 0.5f) / kSub) * unit};
+          const glm::vec2 p{(float(x) + (float(sx) + 0.5f) / kSub) * unit,
+                            (float(y) + (float(sy) + 0.5f) / kSub) * unit};
           if (!insideRoundedSquare(p)) continue;
           glm::vec4 c = glm::mix(kSkyTop, kSkyBottom, p.y / kCanvas);
           for (const Shape& s : shapes)
@@ -106,7 +109,8 @@ vorn::Picture drawGameIcon(int size) {
       sum /= float(kSub * kSub);
       uint8_t* px = pic.at(x, y);
       const float a = sum.a;
-      for (int i = 0; i < 3; ++i) px[i] = uint8_t(std::lround(a > 0.f ? std::clamp(sum[i] / a, 0.f, 1.f) * 255.f : 0.f));
+      for (int i = 0; i < 3; ++i)
+        px[i] = uint8_t(std::lround(a > 0.f ? std::clamp(sum[i] / a, 0.f, 1.f) * 255.f : 0.f));
       px[3] = uint8_t(std::lround(a * 255.f));
     }
   return pic;
@@ -118,8 +122,12 @@ std::string gameIconSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
       "  <defs>\n"
       "    <linearGradient id=\"sky\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n"
-      "      <stop offset=\"0\" stop-color=\"" + hex(kSkyTop) + "\"/>\n"
-      "      <stop offset=\"1\" stop-color=\"" + hex(kSkyBottom) + "\"/>\n"
+      "      <stop offset=\"0\" stop-color=\"" +
+      hex(kSkyTop) +
+      "\"/>\n"
+      "      <stop offset=\"1\" stop-color=\"" +
+      hex(kSkyBottom) +
+      "\"/>\n"
       "    </linearGradient>\n"
       "    <clipPath id=\"tile\"><rect width=\"256\" height=\"256\" rx=\"48\" ry=\"48\"/></clipPath>\n"
       "  </defs>\n"
@@ -133,7 +141,8 @@ std::string gameIconSvg() {
       opacity = buf;
     }
     if (s.radius > 0.f) {
-      std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"", s.points[0].x, s.points[0].y, s.radius);
+      std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"", s.points[0].x, s.points[0].y,
+                    s.radius);
       out += "    " + std::string(buf) + " fill=\"" + hex(s.colour) + "\"" + opacity + "/>\n";
       continue;
     }

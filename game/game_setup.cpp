@@ -8,33 +8,33 @@
 #include "Assets/Scripts/DrivingEffects.h"
 #include "Assets/Scripts/GameAudio.h"
 #include "Assets/Scripts/LanguageVorn.h"
-#include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "Assets/Scripts/VornQuality.h"
-#include "game/fair_run_script.h"
-#include "game/run_script.h"
 #include "ads/ad_network.h"
 #include "ads/ad_overlay.h"
 #include "ads/ads_script.h"
 #include "ads/ads_system.h"
+#include "courses/CarRoster.h"
 #include "engine/app/desktop_loop.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/particles.h"
+#include "engine/render/picture.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_system.h"
-#include "engine/render/picture.h"
-#include "engine/core/log.h"
-#include "engine/prefs/prefs.h"
+#include "engine/ui/strings.h"
+#include "engine/ui/widgets.h"
+#include "game/fair_run_script.h"
+#include "game/feedback_script.h"
+#include "game/game_icon.h"
+#include "game/run_script.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_manager.h"
 #include "vehicle/vehicle_script.h"
-#include "engine/ui/strings.h"
-#include "engine/ui/widgets.h"
-#include "game/game_icon.h"
 #include "vorn_version.h"
-#include "game/feedback_script.h"
 
 namespace vornstunt {
 
@@ -97,8 +97,7 @@ void configureSession(vorn::GameSession& session) {
   auto ads = std::make_shared<AdsParts>();
   ads->network = std::make_unique<vorn::ads::AdNetwork>();
   if (!session.options().adsSettings.empty())
-    if (auto err = ads->network->configure(session.options().adsSettings))
-      vorn::logError("--ads: " + *err);
+    if (auto err = ads->network->configure(session.options().adsSettings)) vorn::logError("--ads: " + *err);
   ads->system = std::make_unique<vorn::ads::AdsSystem>(session.runtime(), *ads->network);
   session.onShutdown([ads] {
     ads->system.reset();
@@ -126,21 +125,22 @@ void addScriptCommands(vorn::ScenarioRunner& runner, std::function<vorn::GameSes
                       auto err = vorn::ads::runAdsCommand(*n, a);
                       return err ? vorn::Outcome::bad(*err) : vorn::Outcome::pass();
                     });
-  runner.addCommand("screenshot", "screenshot FILE [WxH]           draw the current frame offscreen into a PNG (default 1280x720)",
-                    [session](vorn::ScenarioRunner&, const vorn::Args& a) {
-                      if (a.empty() || a.size() > 2) return vorn::Outcome::bad("screenshot FILE [WxH]");
-                      int w = 1280, h = 720;
-                      if (a.size() == 2) {
-                        char tail = 0;
-                        if (std::sscanf(a[1].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 ||
-                            h > 8192)
-                          return vorn::Outcome::bad("screenshot: the size is WIDTHxHEIGHT, got \"" + a[1] + "\"");
-                      }
-                      if (!screenshot(session(), a[0], w, h))
-                        return vorn::Outcome::bad("screenshot: could not write " + a[0]);
-                      return vorn::Outcome::pass();
-                    });
-  runner.addExpectation("ad", "ad banner visible|hidden, ad showing KIND|none, ad loaded KIND, ad shown KIND count OP N, ad consent KEY == true",
+  runner.addCommand(
+      "screenshot", "screenshot FILE [WxH]           draw the current frame offscreen into a PNG (default 1280x720)",
+      [session](vorn::ScenarioRunner&, const vorn::Args& a) {
+        if (a.empty() || a.size() > 2) return vorn::Outcome::bad("screenshot FILE [WxH]");
+        int w = 1280, h = 720;
+        if (a.size() == 2) {
+          char tail = 0;
+          if (std::sscanf(a[1].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
+            return vorn::Outcome::bad("screenshot: the size is WIDTHxHEIGHT, got \"" + a[1] + "\"");
+        }
+        if (!screenshot(session(), a[0], w, h)) return vorn::Outcome::bad("screenshot: could not write " + a[0]);
+        return vorn::Outcome::pass();
+      });
+  runner.addExpectation("ad",
+                        "ad banner visible|hidden, ad showing KIND|none, ad loaded KIND, ad shown KIND count OP N, ad "
+                        "consent KEY == true",
                         [network](vorn::ScenarioRunner&, const vorn::Args& a) {
                           auto* n = network();
                           if (!n) return vorn::Outcome::bad("no ad network");
@@ -163,8 +163,8 @@ struct Drawing {
   bool attach(vorn::GameSession& session, vorn::GlContext* window, vorn::GlContext& context) {
     // Program binaries are kept with the saves; tests (saves in memory) keep none.
     const auto& o = session.options();
-    const std::filesystem::path cache = o.memoryPrefs || o.dataDir.empty() ? std::filesystem::path()
-                                                                            : o.dataDir / "programs.cache";
+    const std::filesystem::path cache =
+        o.memoryPrefs || o.dataDir.empty() ? std::filesystem::path() : o.dataDir / "programs.cache";
     renderer = std::make_unique<vorn::Renderer>(cache);
     if (!renderer->status()) {
       vorn::logError("the renderer could not start: " + renderer->status().error());

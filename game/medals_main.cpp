@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "courses/CourseFile.h"
 #include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/MedalRules.h"
+#include "courses/CourseFile.h"
 #include "engine/app/game_session.h"
 #include "game/reference_run.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <iostream>
 
-#include "courses/CourseFile.h"
 #include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/MedalRules.h"
 #include "Assets/Scripts/RunTimer.h"
 #include "Assets/Scripts/StuntCourse.h"
+#include "courses/CourseFile.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
@@ -38,7 +38,8 @@ std::optional<int> levelOf(const std::string& s) {
 bool isOp(const std::string& s) { return s == "==" || s == "!=" || s == "<" || s == "<=" || s == ">" || s == ">="; }
 
 // Seconds compare to the hundredth the timer shows.
-Outcome compareSeconds(const std::string& what, double got, const std::string& op, double want, const std::string& wantText) {
+Outcome compareSeconds(const std::string& what, double got, const std::string& op, double want,
+                       const std::string& wantText) {
   const auto r = vorn::ScenarioRunner::compare(nlohmann::json(got), op, nlohmann::json(want), 0.005);
   if (r && *r) return Outcome::pass();
   return Outcome::fail(what + " " + op + " " + wantText, std::to_string(got));
@@ -51,7 +52,8 @@ CourseMedals targetsOf(int level) {
 }
 
 Outcome expectRun(vorn::ScenarioRunner& runner, const Args& a) {
-  if (a.size() != 3 || a[0] != "time" || !isOp(a[1]) || !number(a[2])) return Outcome::bad("usage: expect run time OP SECONDS");
+  if (a.size() != 3 || a[0] != "time" || !isOp(a[1]) || !number(a[2]))
+    return Outcome::bad("usage: expect run time OP SECONDS");
   (void)runner;
   RunTimer* t = RunTimer::instance.get();
   if (!t) return Outcome::bad("expect run time: no run timer in this scene");
@@ -113,12 +115,14 @@ Outcome printBest(vorn::ScenarioRunner& runner, const Args& a) {
 
 void addCommands(vorn::ScenarioRunner& runner) {
   runner.addExpectation("run", "run time OP SECONDS  (the HUD timer: game time since the release)", expectRun);
-  runner.addExpectation("best", "best LEVEL OP SECONDS | best LEVEL missing  (saved best time, LEVEL 1 to 20)", expectBest);
-  runner.addExpectation("medal", "medal LEVEL ==|!= none|bronze|silver|gold|author  (the best time's medal)", expectMedal);
-  runner.addExpectation("ghost", "ghost [author] visible|hidden  (the best run's, or the reference driver's, ghost car)",
-                        expectGhost);
-  runner.addCommand("print best", "print best LEVEL               print the saved best time and its medal, or (missing)",
-                    printBest);
+  runner.addExpectation("best", "best LEVEL OP SECONDS | best LEVEL missing  (saved best time, LEVEL 1 to 20)",
+                        expectBest);
+  runner.addExpectation("medal", "medal LEVEL ==|!= none|bronze|silver|gold|author  (the best time's medal)",
+                        expectMedal);
+  runner.addExpectation(
+      "ghost", "ghost [author] visible|hidden  (the best run's, or the reference driver's, ghost car)", expectGhost);
+  runner.addCommand("print best",
+                    "print best LEVEL               print the saved best time and its medal, or (missing)", printBest);
 }
 
 }  // namespace run_script

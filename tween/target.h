@@ -16,9 +16,8 @@ namespace vorn::tween {
 
 /// Value types a tween can drive.
 template <class V>
-concept TweenValue = std::is_same_v<V, float> || std::is_same_v<V, glm::vec2> ||
-                     std::is_same_v<V, glm::vec3> || std::is_same_v<V, glm::vec4> ||
-                     std::is_same_v<V, glm::quat>;
+concept TweenValue = std::is_same_v<V, float> || std::is_same_v<V, glm::vec2> || std::is_same_v<V, glm::vec3> ||
+    std::is_same_v<V, glm::vec4> || std::is_same_v<V, glm::quat>;
 
 /// An accessor: `Value` type, `alive()` (false once the target is gone), `get()`, `set(v)`.
 /// It should be small and cheap to copy: it lives inside the tween (48 bytes inline).
@@ -42,7 +41,9 @@ struct PtrAccessor {
 
 /// Accessor over a pointer.
 template <TweenValue V>
-PtrAccessor<V> ptr(V* target) { return {target}; }
+PtrAccessor<V> ptr(V* target) {
+  return {target};
+}
 
 /// A getter/setter pair with an optional liveness check.
 template <TweenValue V, class Get, class Set, class Alive>
@@ -86,21 +87,28 @@ struct AxisAccessor {
 
 /// Component `index` (0 = x / r) of a vec2/vec3/vec4 accessor.
 template <Accessor A>
-AxisAccessor<A> axis(A inner, int index) { return {std::move(inner), index}; }
+AxisAccessor<A> axis(A inner, int index) {
+  return {std::move(inner), index};
+}
 
 namespace detail {
 
 /// Number of floats in a value.
 template <TweenValue V>
-inline constexpr int kComponents = std::is_same_v<V, float> ? 1 : std::is_same_v<V, glm::vec2> ? 2
-                                   : std::is_same_v<V, glm::vec3> ? 3 : 4;
+inline constexpr int kComponents = std::is_same_v<V, float>       ? 1
+                                   : std::is_same_v<V, glm::vec2> ? 2
+                                   : std::is_same_v<V, glm::vec3> ? 3
+                                                                  : 4;
 
 template <TweenValue V>
 inline void toFloats(const V& v, float* out) {
   if constexpr (std::is_same_v<V, float>) {
     out[0] = v;
   } else if constexpr (std::is_same_v<V, glm::quat>) {
-    out[0] = v.x; out[1] = v.y; out[2] = v.z; out[3] = v.w;
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
   } else {
     for (int i = 0; i < kComponents<V>; ++i) out[i] = v[i];
   }
@@ -124,7 +132,7 @@ struct TargetOps {
   bool (*get)(const void* self, float* out);
   bool (*set)(void* self, const float* in);
   bool (*setFloat)(void* self, float in);  ///< float accessors: the value in a register
-  void (*destroy)(void* self);  ///< null for trivially destructible accessors
+  void (*destroy)(void* self);             ///< null for trivially destructible accessors
 };
 
 /// Inline room for an accessor; larger or over-aligned ones are boxed on the heap.
@@ -158,8 +166,7 @@ struct OpsFor {
     return true;
   }
   static void destroy(void* self) { static_cast<A*>(self)->~A(); }
-  static constexpr TargetOps kOps{&get, &set, &setFloat,
-                                  std::is_trivially_destructible_v<A> ? nullptr : &destroy};
+  static constexpr TargetOps kOps{&get, &set, &setFloat, std::is_trivially_destructible_v<A> ? nullptr : &destroy};
 };
 
 /// Holds an accessor too big for the inline room.

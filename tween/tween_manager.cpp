@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <numbers>
 
@@ -22,8 +22,16 @@ inline constexpr double kEps = 1e-6;
 inline constexpr int kMaxLoopsPerUpdate = 10000;
 
 enum class Kind : uint8_t {
-  Value, RotateFull, RotateShortest, RotateBy, Jump, ShakePosition, ShakeRotation, Punch,
-  Callback, Sequence,
+  Value,
+  RotateFull,
+  RotateShortest,
+  RotateBy,
+  Jump,
+  ShakePosition,
+  ShakeRotation,
+  Punch,
+  Callback,
+  Sequence,
 };
 enum class State : uint8_t { Free, Pending, Running, Dead };
 
@@ -36,10 +44,26 @@ enum Flag : uint8_t {
 
 enum Call : uint8_t { kOnComplete = 1, kOnKill = 2, kOnStep = 4, kOnLoop = 8, kAction = 16 };
 
-struct ValueParams { float start[3]; float end[3]; };  // components 1..3; 0 lives in the slot's first line
-struct RotateParams { float start[4]; float axis[3]; float angle; float end[3]; };
-struct RotateByParams { float by[3]; float last[3]; };
-struct JumpParams { float start[3]; float end[3]; float power; int32_t jumps; };
+struct ValueParams {
+  float start[3];
+  float end[3];
+};  // components 1..3; 0 lives in the slot's first line
+struct RotateParams {
+  float start[4];
+  float axis[3];
+  float angle;
+  float end[3];
+};
+struct RotateByParams {
+  float by[3];
+  float last[3];
+};
+struct JumpParams {
+  float start[3];
+  float end[3];
+  float power;
+  int32_t jumps;
+};
 struct ShakeParams {
   float start[4];
   float strength[3];
@@ -48,9 +72,20 @@ struct ShakeParams {
   uint32_t seed;
   bool fadeOut;
 };
-struct PunchParams { float start[3]; float punch[3]; float elasticity; int32_t vibrato; };
+struct PunchParams {
+  float start[3];
+  float punch[3];
+  float elasticity;
+  int32_t vibrato;
+};
 // Timeline positions in double, so that long runs of short steps add up exactly.
-struct SequenceParams { uint32_t first; uint32_t last; double timeline; double length; double joinAt; };
+struct SequenceParams {
+  uint32_t first;
+  uint32_t last;
+  double timeline;
+  double length;
+  double joinAt;
+};
 
 // 64-byte aligned so that a running float tween reads one cache line per update: the
 // control fields, its first component and the accessor's table and first bytes.
@@ -104,8 +139,8 @@ struct Chunk {
 
 }  // namespace detail
 
-using detail::Kind;
 using detail::kEps;
+using detail::Kind;
 using detail::kNone;
 using detail::Slot;
 using detail::State;
@@ -131,8 +166,7 @@ uint64_t mix64(uint64_t x) {
 
 // Counter-based random numbers: a shake needs no stored state to replay any moment.
 float rand01(uint32_t seed, uint32_t k, uint32_t channel) {
-  return float(mix64((uint64_t(seed) << 32) ^ (uint64_t(k) * 8 + channel)) >> 40) *
-         (1.f / 16777216.f);
+  return float(mix64((uint64_t(seed) << 32) ^ (uint64_t(k) * 8 + channel)) >> 40) * (1.f / 16777216.f);
 }
 
 glm::vec3 randomDirection(uint32_t seed, uint32_t k, const glm::vec3& mask) {
@@ -143,7 +177,11 @@ glm::vec3 randomDirection(uint32_t seed, uint32_t k, const glm::vec3& mask) {
   const float len = glm::length(d);
   if (len > 1e-4f) return d / len;
   for (int i = 0; i < 3; ++i)
-    if (mask[i] != 0.f) { glm::vec3 e(0.f); e[i] = 1.f; return e; }
+    if (mask[i] != 0.f) {
+      glm::vec3 e(0.f);
+      e[i] = 1.f;
+      return e;
+    }
   return glm::vec3(0.f);
 }
 
@@ -200,9 +238,18 @@ float hop(float progress, int jumps) {
 }
 
 glm::vec3 v3(const float* f) { return {f[0], f[1], f[2]}; }
-void put(const glm::vec3& v, float* f) { f[0] = v.x; f[1] = v.y; f[2] = v.z; }
+void put(const glm::vec3& v, float* f) {
+  f[0] = v.x;
+  f[1] = v.y;
+  f[2] = v.z;
+}
 glm::quat q4(const float* f) { return glm::quat(f[3], f[0], f[1], f[2]); }
-void put(const glm::quat& q, float* f) { f[0] = q.x; f[1] = q.y; f[2] = q.z; f[3] = q.w; }
+void put(const glm::quat& q, float* f) {
+  f[0] = q.x;
+  f[1] = q.y;
+  f[2] = q.z;
+  f[3] = q.w;
+}
 
 }  // namespace
 
@@ -220,8 +267,7 @@ Slot& TweenManager::slot(uint32_t index) const {
   return chunks_[index >> detail::kChunkBits]->slots[index & (detail::kChunkSize - 1)];
 }
 
-static detail::Callbacks& callbacksOf(const std::vector<std::unique_ptr<detail::Chunk>>& chunks,
-                                      uint32_t index) {
+static detail::Callbacks& callbacksOf(const std::vector<std::unique_ptr<detail::Chunk>>& chunks, uint32_t index) {
   return chunks[index >> detail::kChunkBits]->calls[index & (detail::kChunkSize - 1)];
 }
 
@@ -313,8 +359,7 @@ size_t TweenManager::activeCount() const {
   for (const Entry& a : active_) {
     const TweenId& e = a.id;
     const Slot& s = *a.slot;
-    if (s.generation == e.generation && s.parent == kNone &&
-        (s.state == State::Pending || s.state == State::Running))
+    if (s.generation == e.generation && s.parent == kNone && (s.state == State::Pending || s.state == State::Running))
       ++n;
   }
   return n;
@@ -357,8 +402,8 @@ Tween TweenManager::makeJump(const glm::vec3& end, float power, int jumps, float
   return {this, {i, s.generation}};
 }
 
-Tween TweenManager::makeShake(bool rotation, float duration, const glm::vec3& strength,
-                              int vibrato, float randomness, bool fadeOut) {
+Tween TweenManager::makeShake(bool rotation, float duration, const glm::vec3& strength, int vibrato, float randomness,
+                              bool fadeOut) {
   const uint32_t i = acquire(rotation ? Kind::ShakeRotation : Kind::ShakePosition, duration);
   Slot& s = slot(i);
   put(strength, s.p.shake.strength);
@@ -390,7 +435,8 @@ void TweenManager::place(uint32_t seq, uint32_t child, double at) {
   Slot& q = slot(seq);
   Slot& c = slot(child);
   assert(q.kind == Kind::Sequence && q.state == State::Pending && "sequences are built before they begin");
-  assert(c.state == State::Pending && c.parent == kNone && seq != child && "a tween joins one sequence before it begins");
+  assert(c.state == State::Pending && c.parent == kNone && seq != child &&
+         "a tween joins one sequence before it begins");
   c.parent = seq;
   c.startAt = std::max(0.0, at);
   // Keep the children ordered by start; equal starts stay in the order they were added.
@@ -398,8 +444,14 @@ void TweenManager::place(uint32_t seq, uint32_t child, double at) {
   while (after != kNone && slot(after).startAt > c.startAt) after = slot(after).prev;
   c.prev = after;
   c.next = after == kNone ? q.p.seq.first : slot(after).next;
-  if (c.next != kNone) slot(c.next).prev = child; else q.p.seq.last = child;
-  if (after != kNone) slot(after).next = child; else q.p.seq.first = child;
+  if (c.next != kNone)
+    slot(c.next).prev = child;
+  else
+    q.p.seq.last = child;
+  if (after != kNone)
+    slot(after).next = child;
+  else
+    q.p.seq.first = child;
   const double end = c.kind == Kind::Callback ? c.startAt : c.startAt + span(c);
   q.p.seq.length = std::max(q.p.seq.length, end);
   q.duration = float(q.p.seq.length);
@@ -546,8 +598,10 @@ void TweenManager::render(uint32_t i, double pos, int baseIncrement) {
     return;
   }
   if (renderSimple(s, s.loopIndex, pos, baseIncrement)) return;
-  if (s.parent == kNone) retire(i);  // target gone: dropped, never touched again
-  else s.flags |= detail::kInert;
+  if (s.parent == kNone)
+    retire(i);  // target gone: dropped, never touched again
+  else
+    s.flags |= detail::kInert;
 }
 
 void TweenManager::renderSequence(uint32_t i, double pos, int baseIncrement) {
@@ -614,7 +668,10 @@ void TweenManager::gotoChild(uint32_t c, double local, int inc) {
   if (local > sp - kEps) local = sp;
   if (ch.state == State::Pending) {
     if (local + kEps < ch.delay) return;
-    if (!begin(c)) { ch.flags |= detail::kInert; return; }
+    if (!begin(c)) {
+      ch.flags |= detail::kInert;
+      return;
+    }
   }
   const double t = std::max(0.0, local - double(ch.delay));
   const int loops = loopCount(ch);
@@ -648,12 +705,18 @@ void TweenManager::gotoChild(uint32_t c, double local, int inc) {
     idx = int(t / d);
     pos = t - double(idx) * d;
     if (pos > d - kEps) pos = d;
-    if (idx >= loops) { idx = loops - 1; pos = d; }
+    if (idx >= loops) {
+      idx = loops - 1;
+      pos = d;
+    }
   } else {
     idx = loops - 1;
   }
   ch.loopIndex = idx;
-  if (!renderSimple(ch, idx, pos, inc)) { ch.flags |= detail::kInert; return; }
+  if (!renderSimple(ch, idx, pos, inc)) {
+    ch.flags |= detail::kInert;
+    return;
+  }
   if (idx == loops - 1 && pos >= d && !(ch.flags & detail::kChildDone)) {
     ch.flags |= detail::kChildDone;
     if (ch.calls & detail::kOnComplete) callbacksOf(chunks_, c).complete();
@@ -719,7 +782,10 @@ void TweenManager::advance(uint32_t i, double dt, bool root, int inc) {
     dt = std::max(0.0, dt - s.delayLeft);
     s.delayLeft = 0;
     if (!begin(i)) {
-      if (root) retire(i); else s.flags |= detail::kInert;
+      if (root)
+        retire(i);
+      else
+        s.flags |= detail::kInert;
       return;
     }
   }
@@ -768,12 +834,13 @@ void TweenManager::update(float scaledDelta, float unscaledDelta) {
         alive = s.target.ops->setFloat(s.target.bytes, first);
       } else {
         float out[4] = {first};
-        for (int c = 1; c < s.components; ++c)
-          out[c] = s.p.value.start[c - 1] * (1.f - k) + s.p.value.end[c - 1] * k;
+        for (int c = 1; c < s.components; ++c) out[c] = s.p.value.start[c - 1] * (1.f - k) + s.p.value.end[c - 1] * k;
         alive = s.target.ops->set(s.target.bytes, out);
       }
-      if (!alive) retire(e.index);
-      else if (s.calls & detail::kOnStep) callbacksOf(chunks_, e.index).step();
+      if (!alive)
+        retire(e.index);
+      else if (s.calls & detail::kOnStep)
+        callbacksOf(chunks_, e.index).step();
     } else if (s.state != State::Dead) {
       advance(e.index, dt, true, 0);
     }
@@ -795,7 +862,10 @@ void TweenManager::kill(TweenId id, bool complete) {
   if (complete) {
     if (s->state == State::Pending) {
       s->delayLeft = 0;
-      if (!begin(i)) { retire(i); return; }
+      if (!begin(i)) {
+        retire(i);
+        return;
+      }
     }
     if (s->loops >= 0) {
       const double d = lengthOf(*s);
@@ -822,7 +892,7 @@ void Tween::kill(bool complete) {
   if (manager_) manager_->kill(id_, complete);
 }
 
-#define VORN_TWEEN_SLOT(s)                                  \
+#define VORN_TWEEN_SLOT(s)                            \
   Slot* s = manager_ ? manager_->live(id_) : nullptr; \
   if (!s) return *this
 
@@ -862,7 +932,10 @@ Tween& Tween::setUpdateType(UpdateType type) {
 
 Tween& Tween::setRelative(bool relative) {
   VORN_TWEEN_SLOT(s);
-  if (relative) s->flags |= detail::kRelative; else s->flags &= ~detail::kRelative;
+  if (relative)
+    s->flags |= detail::kRelative;
+  else
+    s->flags &= ~detail::kRelative;
   return *this;
 }
 
@@ -872,13 +945,16 @@ Tween& Tween::setSeed(uint32_t seed) {
   return *this;
 }
 
-#define VORN_TWEEN_CALLBACK(name, field, bit)                        \
-  Tween& Tween::name(std::function<void()> fn) {                     \
-    VORN_TWEEN_SLOT(s);                                              \
-    auto& cb = callbacksOf(manager_->chunks_, id_.index).field;      \
-    cb = std::move(fn);                                              \
-    if (cb) s->calls |= detail::bit; else s->calls &= ~detail::bit;  \
-    return *this;                                                    \
+#define VORN_TWEEN_CALLBACK(name, field, bit)                   \
+  Tween& Tween::name(std::function<void()> fn) {                \
+    VORN_TWEEN_SLOT(s);                                         \
+    auto& cb = callbacksOf(manager_->chunks_, id_.index).field; \
+    cb = std::move(fn);                                         \
+    if (cb)                                                     \
+      s->calls |= detail::bit;                                  \
+    else                                                        \
+      s->calls &= ~detail::bit;                                 \
+    return *this;                                               \
   }
 VORN_TWEEN_CALLBACK(onComplete, complete, kOnComplete)
 VORN_TWEEN_CALLBACK(onKill, kill, kOnKill)
@@ -896,7 +972,7 @@ int Tween::completedLoops() const {
   return s ? s->loopIndex : 0;
 }
 
-#define VORN_SEQ_SLOT(s)                                    \
+#define VORN_SEQ_SLOT(s)                              \
   Slot* s = manager_ ? manager_->live(id_) : nullptr; \
   if (!s) return *this
 

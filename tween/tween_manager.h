@@ -52,8 +52,8 @@ enum class RotateMode : uint8_t {
 
 /// Settings a new tween or sequence takes when nothing else is set.
 struct Defaults {
-  Ease ease = kDefaultEase;                   ///< tweens only; sequences are Linear
-  LoopType loopType = LoopType::Restart;      ///< the mode when only a count is set
+  Ease ease = kDefaultEase;                    ///< tweens only; sequences are Linear
+  LoopType loopType = LoopType::Restart;       ///< the mode when only a count is set
   UpdateType updateType = UpdateType::Scaled;  ///< which time drives a new tween
 };
 
@@ -181,23 +181,23 @@ class TweenManager {
 
   /// Turns a rotation target to Euler angles in degrees.
   template <Accessor A>
-    requires std::is_same_v<typename A::Value, glm::quat>
-  Tween rotate(A target, const glm::vec3& endDegrees, float duration,
-               RotateMode mode = RotateMode::Shortest) {
+  requires std::is_same_v<typename A::Value, glm::quat> Tween rotate(A target, const glm::vec3& endDegrees,
+                                                                     float duration,
+                                                                     RotateMode mode = RotateMode::Shortest) {
     return bind(makeRotate(endDegrees, duration, mode), std::move(target));
   }
 
   /// Adds a turn (Euler degrees, in the target's own frame) on top of whatever else turns it.
   template <Accessor A>
-    requires std::is_same_v<typename A::Value, glm::quat>
-  Tween rotateBy(A target, const glm::vec3& degrees, float duration) {
+  requires std::is_same_v<typename A::Value, glm::quat> Tween rotateBy(A target, const glm::vec3& degrees,
+                                                                       float duration) {
     return bind(makeRotateBy(degrees, duration), std::move(target));
   }
 
   /// Carries a position to `end` in `jumps` hops of height `power`; the ease spans the jump.
   template <Accessor A>
-    requires std::is_same_v<typename A::Value, glm::vec3>
-  Tween jump(A target, const glm::vec3& end, float power, int jumps, float duration) {
+  requires std::is_same_v<typename A::Value, glm::vec3> Tween jump(A target, const glm::vec3& end, float power,
+                                                                   int jumps, float duration) {
     return bind(makeJump(end, power, jumps, duration), std::move(target));
   }
 
@@ -205,26 +205,27 @@ class TweenManager {
   /// second, `randomness` (0..180 degrees) how far each shake turns from the last one's
   /// opposite. Zero strength on an axis keeps that axis still.
   template <Accessor A>
-    requires std::is_same_v<typename A::Value, glm::vec3>
-  Tween shakePosition(A target, float duration, const glm::vec3& strength, int vibrato = 10,
-                      float randomness = 90.f, bool fadeOut = true) {
+  requires std::is_same_v<typename A::Value, glm::vec3> Tween shakePosition(A target, float duration,
+                                                                            const glm::vec3& strength, int vibrato = 10,
+                                                                            float randomness = 90.f,
+                                                                            bool fadeOut = true) {
     return bind(makeShake(false, duration, strength, vibrato, randomness, fadeOut), std::move(target));
   }
 
   /// Shakes a rotation (strength in degrees per axis) the same way.
   template <Accessor A>
-    requires std::is_same_v<typename A::Value, glm::quat>
-  Tween shakeRotation(A target, float duration, const glm::vec3& strength, int vibrato = 10,
-                      float randomness = 90.f, bool fadeOut = true) {
+  requires std::is_same_v<typename A::Value, glm::quat> Tween shakeRotation(A target, float duration,
+                                                                            const glm::vec3& strength, int vibrato = 10,
+                                                                            float randomness = 90.f,
+                                                                            bool fadeOut = true) {
     return bind(makeShake(true, duration, strength, vibrato, randomness, fadeOut), std::move(target));
   }
 
   /// Pushes a vector value by `punch` and springs it back to its start. `vibrato` is
   /// swings per second; `elasticity` (0..1) how far it swings past the start.
   template <Accessor A>
-    requires std::is_same_v<typename A::Value, glm::vec3>
-  Tween punch(A target, const glm::vec3& punch, float duration, int vibrato = 10,
-              float elasticity = 1.f) {
+  requires std::is_same_v<typename A::Value, glm::vec3> Tween punch(A target, const glm::vec3& punch, float duration,
+                                                                    int vibrato = 10, float elasticity = 1.f) {
     return bind(makePunch(punch, duration, vibrato, elasticity), std::move(target));
   }
 
@@ -245,8 +246,8 @@ class TweenManager {
   Tween makeRotate(const glm::vec3& end, float duration, RotateMode mode);
   Tween makeRotateBy(const glm::vec3& by, float duration);
   Tween makeJump(const glm::vec3& end, float power, int jumps, float duration);
-  Tween makeShake(bool rotation, float duration, const glm::vec3& strength, int vibrato,
-                  float randomness, bool fadeOut);
+  Tween makeShake(bool rotation, float duration, const glm::vec3& strength, int vibrato, float randomness,
+                  bool fadeOut);
   Tween makePunch(const glm::vec3& punch, float duration, int vibrato, float elasticity);
   detail::TargetSlot* targetOf(uint32_t index);
 

@@ -37,8 +37,10 @@ Autopilot::Autopilot(std::vector<DrivePoint> line, const CarParams& car, Autopil
   }
   // Road stretches between gaps: measurements never look across one.
   std::vector<size_t> runStart(n), runEnd(n);
-  for (size_t i = 0; i < n; ++i) runStart[i] = (i > 0 && !line_[i].air && !line_[i - 1].air && !line_[i - 1].lip) ? runStart[i - 1] : i;
-  for (size_t i = n; i-- > 0;) runEnd[i] = (i + 1 < n && !line_[i].air && !line_[i + 1].air && !line_[i].lip) ? runEnd[i + 1] : i;
+  for (size_t i = 0; i < n; ++i)
+    runStart[i] = (i > 0 && !line_[i].air && !line_[i - 1].air && !line_[i - 1].lip) ? runStart[i - 1] : i;
+  for (size_t i = n; i-- > 0;)
+    runEnd[i] = (i + 1 < n && !line_[i].air && !line_[i + 1].air && !line_[i].lip) ? runEnd[i + 1] : i;
 
   const float cruise = car_.topSpeedKmh / 3.6f * tuning_.speedMargin;
   const float mu = tuning_.lateralAccel / kGravity;

@@ -21,19 +21,19 @@ struct CarParams {
 
   float mass = 1200.f;
   glm::vec3 chassisHalfExtents{0.9f, 0.35f, 2.1f};  ///< the chassis box, centred on the origin
-  glm::vec3 centerOfMass{0.f, -0.45f, 0.f};        ///< low, so ordinary turns never tip it
+  glm::vec3 centerOfMass{0.f, -0.45f, 0.f};         ///< low, so ordinary turns never tip it
   float wheelRadius = 0.38f;
   float wheelBase = 2.7f;  ///< front axle to rear axle
   float track = 1.6f;      ///< left wheel to right wheel
   float wheelConnectionHeight = -0.1f;
   float suspensionRestLength = 0.4f;
-  float suspensionTravel = 0.3f;           ///< compression and extension allowed from rest
-  float suspensionStiffness = 35.f;        ///< spring rate per kilogram of car (1/s²)
+  float suspensionTravel = 0.3f;     ///< compression and extension allowed from rest
+  float suspensionStiffness = 35.f;  ///< spring rate per kilogram of car (1/s²)
   float suspensionCompressionDamping = 5.f;
   float suspensionRelaxationDamping = 3.5f;
-  float engineForce = 9000.f;   ///< at the wheels, full throttle
+  float engineForce = 9000.f;  ///< at the wheels, full throttle
   float reverseForce = 4500.f;
-  float brakeForce = 11000.f;   ///< all wheels together
+  float brakeForce = 11000.f;     ///< all wheels together
   float handbrakeForce = 9000.f;  ///< rear wheels
   float topSpeedKmh = 200.f;
   float reverseSpeedKmh = 45.f;
@@ -45,9 +45,9 @@ struct CarParams {
   float rollInfluence = 0.06f;  ///< share of the tyre side force that rolls the body
   float nitrousForce = 7000.f;
   float nitrousTopSpeedKmh = 270.f;
-  float downforce = 80.f;         ///< starting downforce value
-  float airAngularDrag = 1.2f;    ///< spin damping while no wheel touches
-  float airUprightTorque = 4.f;   ///< roll levelling while no wheel touches (per kg)
+  float downforce = 80.f;          ///< starting downforce value
+  float airAngularDrag = 1.2f;     ///< spin damping while no wheel touches
+  float airUprightTorque = 4.f;    ///< roll levelling while no wheel touches (per kg)
   float engineBrakeForce = 900.f;  ///< rolling resistance with no pedal pressed
 };
 

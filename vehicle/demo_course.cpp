@@ -22,9 +22,7 @@ DemoCourse makeDemoCourse(float step, int across) {
   // Straight; ramp curving up to 15° (radius about 150 m) to 5.36 m; 50 m gap; landing hill
   // 1.5 m under the flight path of a 150 km/h car, easing out to the flat; run-out.
   const float lip = std::tan(glm::radians(15.f));
-  c.segments = {{0.f, 95.f, 0.f, 0.f, 0.f},
-                {95.f, 135.f, 0.f, 0.f, lip},
-                {185.f, 220.f, 9.8f, -0.03f, -0.238f}};
+  c.segments = {{0.f, 95.f, 0.f, 0.f, 0.f}, {95.f, 135.f, 0.f, 0.f, lip}, {185.f, 220.f, 9.8f, -0.03f, -0.238f}};
   const CourseSegment& hill = c.segments.back();
   const float ease = 2.f * hill.endHeight() / 0.238f;
   c.segments.push_back({220.f, 220.f + ease, hill.endHeight(), -0.238f, 0.f});

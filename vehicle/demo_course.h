@@ -22,14 +22,14 @@ struct DemoCourse {
   std::vector<CourseSegment> segments;
   float width = 14.f;
   TriangleMeshData mesh;
-  glm::vec3 start{0.f};             ///< car start, on the road, facing -z
-  glm::vec3 finishCenter{0.f};      ///< finish zone ("complete")
+  glm::vec3 start{0.f};         ///< car start, on the road, facing -z
+  glm::vec3 finishCenter{0.f};  ///< finish zone ("complete")
   glm::vec3 finishHalfExtents{0.f};
-  glm::vec3 pitCenter{0.f};         ///< zone under the gap ("exit")
+  glm::vec3 pitCenter{0.f};  ///< zone under the gap ("exit")
   glm::vec3 pitHalfExtents{0.f};
-  float rampLip = 0.f;              ///< s where the ramp ends
-  float landingStart = 0.f;         ///< s where the landing slope begins
-  float end = 0.f;                  ///< s of the course's far end
+  float rampLip = 0.f;       ///< s where the ramp ends
+  float landingStart = 0.f;  ///< s where the landing slope begins
+  float end = 0.f;           ///< s of the course's far end
 
   /// Surface height at distance s, or a very low value over the gap.
   float heightAt(float s) const;

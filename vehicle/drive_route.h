@@ -19,7 +19,9 @@ class DriveRoute final : public Component {
   void setLine(LineFor lineFor) { lineFor_ = std::move(lineFor); }
   bool hasLine() const { return static_cast<bool>(lineFor_); }
   /// The line for a car with `car`'s data; empty when none was given.
-  std::vector<DrivePoint> lineFor(const CarParams& car) const { return lineFor_ ? lineFor_(car) : std::vector<DrivePoint>{}; }
+  std::vector<DrivePoint> lineFor(const CarParams& car) const {
+    return lineFor_ ? lineFor_(car) : std::vector<DrivePoint>{};
+  }
 
   /// The first active route of the scene that has a line, or nullptr.
   static DriveRoute* shown(Runtime& rt);

@@ -56,7 +56,8 @@ void VehicleController::prepareBody() {
   rb->setCenterOfMass(params_.centerOfMass);
   rb->setInterpolate(true);
   // A car needs a shell to meet walls and zones; one box when the scene gives none.
-  if (!object().getComponentInChildren<Collider>(true)) object().addComponent<BoxCollider>().setSize(params_.chassisHalfExtents * 2.f);
+  if (!object().getComponentInChildren<Collider>(true))
+    object().addComponent<BoxCollider>().setSize(params_.chassisHalfExtents * 2.f);
 }
 
 void VehicleController::ensureSimulation() {

@@ -37,8 +37,8 @@ void DriverInput::update(const Input& in, const OnScreenControls& ui, const Vehi
   const bool brake = in.key(kKeyDown) || in.key(kKeyS) || (ui.shown && ui.brake);
   const bool left = in.key(kKeyLeft) || in.key(kKeyA) || (ui.shown && ui.left);
   const bool right = in.key(kKeyRight) || in.key(kKeyD) || (ui.shown && ui.right);
-  const bool hand = in.key(kKeySpace) || in.gamepadButton(kPadButtonB) || in.gamepadButton(kPadButtonX) ||
-                    (ui.shown && ui.handbrake);
+  const bool hand =
+      in.key(kKeySpace) || in.gamepadButton(kPadButtonB) || in.gamepadButton(kPadButtonX) || (ui.shown && ui.handbrake);
   const float rise = std::max(s.uiButtonSensitivity, 0.f), fall = std::max(s.uiButtonGravity, 0.f);
 
   // Digital controls ramp; the ramped value is kept apart from the analog ones.

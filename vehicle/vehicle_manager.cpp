@@ -10,7 +10,8 @@ namespace vorn {
 
 void VehicleManager::setMobileController(int scheme) {
   if (scheme < 0 || scheme > static_cast<int>(MobileController::SteeringWheel)) {
-    logError("mobile control scheme " + std::to_string(scheme) + " does not exist (0 buttons, 1 tilt, 2 steering wheel)");
+    logError("mobile control scheme " + std::to_string(scheme) +
+             " does not exist (0 buttons, 1 tilt, 2 steering wheel)");
     return;
   }
   settings_.mobileController = static_cast<MobileController>(scheme);

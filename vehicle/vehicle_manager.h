@@ -1,8 +1,8 @@
 #pragma once
 /// The vehicle package's manager: its settings and the active player vehicle. One per
 /// runtime, owned like the other systems; it outlives scene loads, so the settings do too.
-#include "engine/core/runtime.h"
 #include "engine/core/math.h"
+#include "engine/core/runtime.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #include "vehicle/vehicle_script.h"
 
 #include <charconv>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -111,11 +111,16 @@ Outcome drive(Runtime& rt, const Args& w) {
     const auto v = number(w[i + 1]);
     if (!v) return Outcome::bad("drive " + key + ": \"" + w[i + 1] + "\" is not a number");
     const bool unit = *v >= 0.f && *v <= 1.f;
-    if (key == "throttle" && unit) in.throttle = *v;
-    else if (key == "brake" && unit) in.brake = *v;
-    else if (key == "handbrake" && unit) in.handbrake = *v;
-    else if (key == "steer" && *v >= -1.f && *v <= 1.f) in.steer = *v;
-    else if (key == "nitro" && (*v == 0.f || *v == 1.f)) nitro = *v == 1.f;
+    if (key == "throttle" && unit)
+      in.throttle = *v;
+    else if (key == "brake" && unit)
+      in.brake = *v;
+    else if (key == "handbrake" && unit)
+      in.handbrake = *v;
+    else if (key == "steer" && *v >= -1.f && *v <= 1.f)
+      in.steer = *v;
+    else if (key == "nitro" && (*v == 0.f || *v == 1.f))
+      nitro = *v == 1.f;
     else if (key == "throttle" || key == "brake" || key == "handbrake" || key == "steer" || key == "nitro")
       return Outcome::bad("drive " + key + " " + w[i + 1] + ": out of range (steer -1..1, nitro 0|1, others 0..1)");
     else
@@ -251,8 +256,9 @@ Outcome expectConstraints(ScenarioRunner& runner, const Args& w) {
   const uint8_t want = w[0] == "all" ? kFreezeAll : kFreezeNone;
   if (rb->constraints() == want) return Outcome::pass();
   const uint8_t got = rb->constraints();
-  return Outcome::fail("constraints " + w[0],
-                       got == kFreezeAll ? "all" : got == kFreezeNone ? "none" : "partial (" + std::to_string(got) + ")");
+  return Outcome::fail("constraints " + w[0], got == kFreezeAll    ? "all"
+                                              : got == kFreezeNone ? "none"
+                                                                   : "partial (" + std::to_string(got) + ")");
 }
 
 Outcome expectKinematic(ScenarioRunner& runner, const Args& w) {

@@ -41,18 +41,22 @@ class Reader {
     for (const auto& [k, v] : it->items()) {
       bool ok = k == "comment";
       for (const char* n : known) ok = ok || k == n;
-      if (!ok) return fail(ptr + "/" + vorn::pointerKey(k), at + "." + k, "unknown field (known: " + list(known) + ")"), nullptr;
+      if (!ok)
+        return fail(ptr + "/" + vorn::pointerKey(k), at + "." + k, "unknown field (known: " + list(known) + ")"),
+               nullptr;
     }
     for (const char* n : known)
       if (!it->contains(n)) return fail(ptr, at, std::string(n) + ": missing"), nullptr;
     return &*it;
   }
 
-  void color(const vorn::Json& j, const std::string& pointer, const std::string& where, const char* key, glm::vec3& out) {
+  void color(const vorn::Json& j, const std::string& pointer, const std::string& where, const char* key,
+             glm::vec3& out) {
     if (failed_) return;
     const vorn::Json& v = j.at(key);
     bool ok = v.is_array() && v.size() == 3;
-    for (size_t i = 0; ok && i < 3; ++i) ok = v[i].is_number() && v[i].get<double>() >= 0.0 && v[i].get<double>() <= 1.0;
+    for (size_t i = 0; ok && i < 3; ++i)
+      ok = v[i].is_number() && v[i].get<double>() >= 0.0 && v[i].get<double>() <= 1.0;
     if (!ok) {
       fail(pointer + "/" + key, where + "." + key, "must be [r, g, b] with values from 0 to 1, got " + v.dump());
       return;
@@ -65,17 +69,20 @@ class Reader {
     if (failed_) return;
     const vorn::Json& v = j.at(key);
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
-      fail(pointer + "/" + key, where + "." + key, "must be a number from " + fmt(lo) + " to " + fmt(hi) + ", got " + v.dump());
+      fail(pointer + "/" + key, where + "." + key,
+           "must be a number from " + fmt(lo) + " to " + fmt(hi) + ", got " + v.dump());
       return;
     }
     out = v.get<float>();
   }
 
-  void count(const vorn::Json& j, const std::string& pointer, const std::string& where, const char* key, int& out, int hi) {
+  void count(const vorn::Json& j, const std::string& pointer, const std::string& where, const char* key, int& out,
+             int hi) {
     if (failed_) return;
     const vorn::Json& v = j.at(key);
     if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > hi) {
-      fail(pointer + "/" + key, where + "." + key, "must be a whole number from 0 to " + std::to_string(hi) + ", got " + v.dump());
+      fail(pointer + "/" + key, where + "." + key,
+           "must be a whole number from 0 to " + std::to_string(hi) + ", got " + v.dump());
       return;
     }
     out = v.get<int>();
@@ -113,7 +120,8 @@ class Reader {
       if (!failed_ && t.fogEnd <= t.fogStart)
         fail(p + "/end", w + ".end", "must be beyond start (" + fmt(t.fogStart) + "), got " + fmt(t.fogEnd));
     }
-    if (const vorn::Json* s = failed_ ? nullptr : section(j, ptr, at, "light", {"sun", "ambientSky", "ambientGround"})) {
+    if (const vorn::Json* s =
+            failed_ ? nullptr : section(j, ptr, at, "light", {"sun", "ambientSky", "ambientGround"})) {
       const std::string p = ptr + "/light", w = at + ".light";
       color(*s, p, w, "sun", t.sun);
       color(*s, p, w, "ambientSky", t.ambientSky);
@@ -137,7 +145,8 @@ class Reader {
       count(*s, p, w, "count", t.sceneryCount, 400);
       const vorn::Json& h = s->at("height");
       const bool ok = h.is_array() && h.size() == 2 && h[0].is_number() && h[1].is_number() &&
-                      h[0].get<double>() >= 1.0 && h[1].get<double>() >= h[0].get<double>() && h[1].get<double>() <= 2000.0;
+                      h[0].get<double>() >= 1.0 && h[1].get<double>() >= h[0].get<double>() &&
+                      h[1].get<double>() <= 2000.0;
       if (!failed_ && !ok)
         fail(p + "/height", w + ".height", "must be [lowest, highest] in metres, 1 to 2000, got " + h.dump());
       else if (!failed_) {
@@ -183,7 +192,8 @@ std::optional<WorldPlan> WorldFile::parse(const vorn::JsonFile& file, int levelC
     }
   auto themes = root.find("themes");
   if (themes == root.end() || !themes->is_object() || themes->empty()) {
-    r.fail(themes == root.end() ? "" : "/themes", "themes", themes == root.end() ? "missing" : "must be an object of named themes");
+    r.fail(themes == root.end() ? "" : "/themes", "themes",
+           themes == root.end() ? "missing" : "must be an object of named themes");
     return std::nullopt;
   }
   WorldPlan plan;
@@ -195,7 +205,8 @@ std::optional<WorldPlan> WorldFile::parse(const vorn::JsonFile& file, int levelC
       return std::nullopt;
     }
     for (const auto& [k, v] : value.items())
-      if (k != "sky" && k != "fog" && k != "light" && k != "ground" && k != "scenery" && k != "clouds" && k != "comment") {
+      if (k != "sky" && k != "fog" && k != "light" && k != "ground" && k != "scenery" && k != "clouds" &&
+          k != "comment") {
         r.fail(ptr + "/" + vorn::pointerKey(k), at + "." + k,
                "unknown field (known: sky, fog, light, ground, scenery, clouds, comment)");
         return std::nullopt;

@@ -32,7 +32,7 @@ glm::vec4 shade(const glm::vec3& c, float k) { return {glm::clamp(c * k, 0.f, 1.
 
 struct Site {
   glm::vec2 center{0.f};
-  float radius = 0.f;  // of the road around the centre
+  float radius = 0.f;           // of the road around the centre
   std::vector<glm::vec3> road;  // thinned
   float groundY = 0.f;
 
@@ -122,7 +122,9 @@ void peak(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h
                         turn + rnd.range(-0.2f, 0.2f) * step, 0.2f, rnd);
   const glm::vec3 top(c.x + rnd.range(-0.15f, 0.15f) * r, y0 + h, c.y + rnd.range(-0.15f, 0.15f) * r);
   const float snow = y0 + h * rnd.range(0.55f, 0.7f);
-  auto color = [&](float y) { return y > snow ? shade(t.sceneryColor2, rnd.range(0.93f, 1.f)) : shade(t.sceneryColor, rnd.range(0.8f, 1.08f)); };
+  auto color = [&](float y) {
+    return y > snow ? shade(t.sceneryColor2, rnd.range(0.93f, 1.f)) : shade(t.sceneryColor, rnd.range(0.8f, 1.08f));
+  };
   band(m, base, mid, color);
   cap(m, mid, top, color);
 }
@@ -136,7 +138,8 @@ void mesa(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h
   const float k = rnd.range(0.85f, 1.05f);
   band(m, a, b, [&](float) { return shade(t.sceneryColor, k * rnd.range(0.9f, 1.f)); });
   band(m, b, d, [&](float) { return shade(t.sceneryColor2, k * rnd.range(0.9f, 1.f)); });
-  cap(m, d, {c.x, y0 + h, c.y}, [&](float) { return shade(glm::mix(t.sceneryColor, t.sceneryColor2, 0.5f), k * 1.08f); });
+  cap(m, d, {c.x, y0 + h, c.y},
+      [&](float) { return shade(glm::mix(t.sceneryColor, t.sceneryColor2, 0.5f), k * 1.08f); });
 }
 
 void island(WorldMesh& m, const WorldTheme& t, const Site& s, glm::vec2 c, float h, float r, Random& rnd) {
@@ -190,14 +193,17 @@ void buildScenery(WorldMesh& m, const WorldTheme& t, const Site& s, Random& rnd)
   }
   for (int i = 0; i < t.sceneryCount; ++i) {
     const float h = rnd.range(t.sceneryMin, t.sceneryMax);
-    const float r = h * (t.scenery == WorldSceneryKind::Peaks ? rnd.range(1.f, 1.5f)
+    const float r = h * (t.scenery == WorldSceneryKind::Peaks   ? rnd.range(1.f, 1.5f)
                          : t.scenery == WorldSceneryKind::Mesas ? rnd.range(0.7f, 1.6f)
                                                                 : rnd.range(2.f, 3.5f));
     glm::vec2 c;
     if (!place(s, rnd, 1.3f * r, c)) continue;  // rings are jittered out to 1.25 r
-    if (t.scenery == WorldSceneryKind::Peaks) peak(m, t, s, c, h, r, rnd);
-    else if (t.scenery == WorldSceneryKind::Mesas) mesa(m, t, s, c, h, r, rnd);
-    else island(m, t, s, c, h, r, rnd);
+    if (t.scenery == WorldSceneryKind::Peaks)
+      peak(m, t, s, c, h, r, rnd);
+    else if (t.scenery == WorldSceneryKind::Mesas)
+      mesa(m, t, s, c, h, r, rnd);
+    else
+      island(m, t, s, c, h, r, rnd);
   }
 }
 
@@ -218,7 +224,8 @@ void lump(WorldMesh& m, const glm::vec3& c, const glm::vec3& radius, const glm::
   }
   for (int j = 0; j < kRings; ++j)
     for (int i = 0; i < kSeg; ++i) {
-      const uint32_t a = first + static_cast<uint32_t>(j * kSeg + i), b = first + static_cast<uint32_t>(j * kSeg + (i + 1) % kSeg);
+      const uint32_t a = first + static_cast<uint32_t>(j * kSeg + i),
+                     b = first + static_cast<uint32_t>(j * kSeg + (i + 1) % kSeg);
       const uint32_t c2 = a + kSeg, d = b + kSeg;
       m.indices.insert(m.indices.end(), {a, b, c2, b, d, c2});
     }
@@ -251,7 +258,8 @@ void buildClouds(WorldMeshes& out, const WorldTheme& t, const Site& s, Random& r
       const int lumps = 3 + static_cast<int>(rnd.next() * 3.f);
       for (int k = 0; k < lumps; ++k) {
         const float rk = size * rnd.range(0.5f, 1.f);
-        const glm::vec3 at(p.x + rnd.range(-1.2f, 1.2f) * size, y + rnd.range(0.f, 0.25f) * rk, p.y + rnd.range(-0.8f, 0.8f) * size);
+        const glm::vec3 at(p.x + rnd.range(-1.2f, 1.2f) * size, y + rnd.range(0.f, 0.25f) * rk,
+                           p.y + rnd.range(-0.8f, 0.8f) * size);
         lump(out.clouds, at, {rk, 0.45f * rk, rk * rnd.range(0.8f, 1.2f)}, t.cloudColor);
       }
       break;

@@ -31,8 +31,8 @@ struct WorldSite {
 
 struct WorldMeshes {
   WorldMesh ground, scenery, clouds;
-  float cloudY = 0.f;     ///< height of the cloud layer (no clouds: 0 and an empty mesh)
-  float reach = 0.f;      ///< the scenery stands within this distance of the course's centre
+  float cloudY = 0.f;  ///< height of the cloud layer (no clouds: 0 and an empty mesh)
+  float reach = 0.f;   ///< the scenery stands within this distance of the course's centre
 };
 
 class WorldScenery {

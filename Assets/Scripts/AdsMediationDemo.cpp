@@ -64,15 +64,20 @@ void AdsMediationDemo::start() {
     logError("AdsMediationDemo: no ad network is attached to the runtime; ads stay off");
     return;
   }
-  a->network().initialize(a->onMainThread<const InitializationStatus&>(
-      Ref<AdsMediationDemo>(this), "initialization callback", [](AdsMediationDemo&, const InitializationStatus& status) {
-        for (const auto& [name, st] : status.adapterStatusMap) {
-          switch (st.initializationState) {
-            case AdapterState::NotReady: logInfo("Adapter: " + name + " not ready."); break;
-            case AdapterState::Ready: logInfo("Adapter: " + name + " is initialized."); break;
-          }
-        }
-      }));
+  a->network().initialize(
+      a->onMainThread<const InitializationStatus&>(Ref<AdsMediationDemo>(this), "initialization callback",
+                                                   [](AdsMediationDemo&, const InitializationStatus& status) {
+                                                     for (const auto& [name, st] : status.adapterStatusMap) {
+                                                       switch (st.initializationState) {
+                                                         case AdapterState::NotReady:
+                                                           logInfo("Adapter: " + name + " not ready.");
+                                                           break;
+                                                         case AdapterState::Ready:
+                                                           logInfo("Adapter: " + name + " is initialized.");
+                                                           break;
+                                                       }
+                                                     }
+                                                   }));
   a->network().setMediationMetaData("gdpr.consent", true);
   // These do not wait for the initialization callback.
   LoadBannerAd();
@@ -92,26 +97,22 @@ void AdsMediationDemo::LoadBannerAd() {
   logInfo("Loading banner ad.");
   try {
     if (_bannerView) _bannerView->loadAd(AdRequest{});
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   try {
     if (_bannerView) _bannerView->hide();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void AdsMediationDemo::ShowBannerAtTop() {
   try {
     if (_bannerView) _bannerView->show();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void AdsMediationDemo::HideBannerAtTop() {
   try {
     if (_bannerView) _bannerView->hide();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 namespace {
@@ -144,7 +145,8 @@ void loadInterstitialSlot(AdsMediationDemo& self, std::shared_ptr<InterstitialAd
           Ref<AdsMediationDemo>(&self), "interstitial load callback",
           [slot](AdsMediationDemo& s, std::shared_ptr<InterstitialAd>& ad, std::optional<AdError>& error) {
             if (error || !ad) {
-              logError("interstitial ad failed to load an ad with error : " + (error ? error->toString() : std::string()));
+              logError("interstitial ad failed to load an ad with error : " +
+                       (error ? error->toString() : std::string()));
               return;
             }
             logInfo("Interstitial ad loaded with response : " + ad->responseInfo().toString());
@@ -157,15 +159,13 @@ void loadInterstitialSlot(AdsMediationDemo& self, std::shared_ptr<InterstitialAd
 void AdsMediationDemo::LoadInterstitialAd() {
   try {
     loadInterstitialSlot(*this, &AdsMediationDemo::_interstitialAd, interstitialAdID);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void AdsMediationDemo::LoadInterstitialAd1() {
   try {
     loadInterstitialSlot(*this, &AdsMediationDemo::_interstitialAd1, interstitialAdID1);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void AdsMediationDemo::LoadRewardedAd() {
@@ -177,18 +177,18 @@ void AdsMediationDemo::LoadRewardedAd() {
   logInfo("Loading the rewarded ad.");
   AdsSystem* a = ads();
   if (!a) return;
-  RewardedAd::load(a->network(), rewardedAdID, AdRequest{},
-                   a->onMainThread<std::shared_ptr<RewardedAd>, std::optional<AdError>>(
-                       Ref<AdsMediationDemo>(this), "rewarded load callback",
-                       [](AdsMediationDemo& s, std::shared_ptr<RewardedAd>& ad, std::optional<AdError>& error) {
-                         if (error || !ad) {
-                           logError("Rewarded ad failed to load an ad with error : " +
-                                    (error ? error->toString() : std::string()));
-                           return;
-                         }
-                         logInfo("Rewarded ad loaded with response : " + ad->responseInfo().toString());
-                         keepFirstAnswer(s._rewardedAd, std::move(ad));
-                       }));
+  RewardedAd::load(
+      a->network(), rewardedAdID, AdRequest{},
+      a->onMainThread<std::shared_ptr<RewardedAd>, std::optional<AdError>>(
+          Ref<AdsMediationDemo>(this), "rewarded load callback",
+          [](AdsMediationDemo& s, std::shared_ptr<RewardedAd>& ad, std::optional<AdError>& error) {
+            if (error || !ad) {
+              logError("Rewarded ad failed to load an ad with error : " + (error ? error->toString() : std::string()));
+              return;
+            }
+            logInfo("Rewarded ad loaded with response : " + ad->responseInfo().toString());
+            keepFirstAnswer(s._rewardedAd, std::move(ad));
+          }));
 }
 
 void AdsMediationDemo::ShowInterstitialAd() {
@@ -214,8 +214,7 @@ void AdsMediationDemo::ShowInterstitialAd() {
       LoadInterstitialAd();
       LoadInterstitialAd1();
     }
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void AdsMediationDemo::RegisterReloadHandler(InterstitialAd& ad) {

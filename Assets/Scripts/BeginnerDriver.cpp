@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/StuntVornCarSc.h"
 #include "Assets/Scripts/course_road.h"
+#include "courses/CourseGeometry.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "vehicle/vehicle_controller.h"
@@ -34,7 +34,8 @@ void BeginnerDriver::update() {
     // heading alone, a player chases the weave the last key press started), and how far that
     // is from the middle of the road.
     const float turn = rb->angularVelocity().y * kLook;
-    const glm::vec3 ahead = rb->position() + glm::angleAxis(0.5f * turn, glm::vec3(0.f, 1.f, 0.f)) * rb->velocity() * kLook;
+    const glm::vec3 ahead =
+        rb->position() + glm::angleAxis(0.5f * turn, glm::vec3(0.f, 1.f, 0.f)) * rb->velocity() * kLook;
     station_ = course_road::nearestStation(*course, rb->position(), station_);
     off = course_road::locate(*course, ahead, station_).across;
   }

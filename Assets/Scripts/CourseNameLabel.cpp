@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Assets/Scripts/StuntCourse.h"
 #include "courses/CourseFile.h"
 #include "courses/CourseGeometry.h"
-#include "Assets/Scripts/StuntCourse.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -32,8 +32,7 @@ void CourseNameLabel::show(const std::string& name) {
   auto* label = object().getComponent<vorn::Label>();
   if (!label || name.empty()) return;
   label->setText(name);
-  if (fitWidth > 0.f)
-    label->fontSize = std::min(fontSize_, fitWidth / (kGlyphWidth * static_cast<float>(name.size())));
+  if (fitWidth > 0.f) label->fontSize = std::min(fontSize_, fitWidth / (kGlyphWidth * static_cast<float>(name.size())));
   shown_ = true;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 using vorn::ParticleKind;
 using vorn::ParticleSpawn;
-constexpr float kLinesKmh = 150.f;     // speed lines from here on
+constexpr float kLinesKmh = 150.f;  // speed lines from here on
 constexpr float kFireworkSeconds = 3.5f;
 constexpr float kJumpSeconds = 0.25f;
 }  // namespace
@@ -85,7 +85,8 @@ void DrivingEffects::carEffects(vorn::ParticleSystem& ps, vorn::VehicleControlle
   // Nitrous: short blue-white flames from the two exhausts, streaming back.
   if (car.nitrous() && vc.engineRunning()) {
     for (float side : {-0.35f, 0.35f}) {
-      const glm::vec3 pipe = pos - fwd * (p.chassisHalfExtents.z + 0.1f) + right * side + up * (p.chassisHalfExtents.y * -0.3f);
+      const glm::vec3 pipe =
+          pos - fwd * (p.chassisHalfExtents.z + 0.1f) + right * side + up * (p.chassisHalfExtents.y * -0.3f);
       for (int i = 0; i < 3; ++i) {
         const glm::vec3 jitter(random() - 0.5f, random() - 0.5f, random() - 0.5f);
         ps.emit(ParticleKind::Nitro, {pipe, vel - fwd * (6.f + 4.f * random()) + jitter * 1.5f,
@@ -104,14 +105,16 @@ void DrivingEffects::carEffects(vorn::ParticleSystem& ps, vorn::VehicleControlle
     const glm::vec3 contact = wp - up * p.wheelRadius;
     const bool down = car.wheelInContact(w);
     const bool sliding = down && slip > 0.35f;
-    if (sliding && hadWheel_[static_cast<size_t>(w)] && glm::distance(contact, lastWheel_[static_cast<size_t>(w)]) < 3.f)
+    if (sliding && hadWheel_[static_cast<size_t>(w)] &&
+        glm::distance(contact, lastWheel_[static_cast<size_t>(w)]) < 3.f)
       ps.skid(lastWheel_[static_cast<size_t>(w)], contact, 0.28f, up);
     hadWheel_[static_cast<size_t>(w)] = sliding;
     lastWheel_[static_cast<size_t>(w)] = contact;
     if (sliding && w >= 2 && random() < slip) {
       const float g = 0.75f + 0.15f * random();
-      ps.emit(ParticleKind::Smoke, {contact + up * 0.2f, vel * 0.2f + up * (0.6f + random()) + right * (random() - 0.5f),
-                                    glm::vec4(g, g, g, 0.45f * slip), 0.35f, 1.2f + random()});
+      ps.emit(ParticleKind::Smoke,
+              {contact + up * 0.2f, vel * 0.2f + up * (0.6f + random()) + right * (random() - 0.5f),
+               glm::vec4(g, g, g, 0.45f * slip), 0.35f, 1.2f + random()});
     }
   }
 
@@ -125,8 +128,9 @@ void DrivingEffects::carEffects(vorn::ParticleSystem& ps, vorn::VehicleControlle
       for (int i = 0; i < n; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
         const glm::vec3 out = right * std::cos(a) + fwd * std::sin(a);
-        ps.emit(ParticleKind::Dust, {pos - up * 0.5f + out * 1.2f, out * (2.f + fall_ * 0.4f) + up * (0.5f + random()) + vel * 0.3f,
-                                     glm::vec4(0.62f, 0.55f, 0.45f, 0.6f), 0.45f, 1.0f + 0.6f * random()});
+        ps.emit(ParticleKind::Dust,
+                {pos - up * 0.5f + out * 1.2f, out * (2.f + fall_ * 0.4f) + up * (0.5f + random()) + vel * 0.3f,
+                 glm::vec4(0.62f, 0.55f, 0.45f, 0.6f), 0.45f, 1.0f + 0.6f * random()});
       }
     }
     air_ = 0.f;
@@ -136,8 +140,10 @@ void DrivingEffects::carEffects(vorn::ParticleSystem& ps, vorn::VehicleControlle
   glm::vec3 rub;
   if (car.sideContact(&rub) && speed > 10.f)
     for (int i = 0; i < 6; ++i) {
-      const glm::vec3 spray = -vel * (0.2f + 0.3f * random()) + up * (2.f + 3.f * random()) + right * ((random() - 0.5f) * 4.f);
-      ps.emit(ParticleKind::Sparks, {rub, spray, glm::vec4(1.f, 0.75f + 0.2f * random(), 0.3f, 1.f), 0.04f, 0.3f + 0.3f * random()});
+      const glm::vec3 spray =
+          -vel * (0.2f + 0.3f * random()) + up * (2.f + 3.f * random()) + right * ((random() - 0.5f) * 4.f);
+      ps.emit(ParticleKind::Sparks,
+              {rub, spray, glm::vec4(1.f, 0.75f + 0.2f * random(), 0.3f, 1.f), 0.04f, 0.3f + 0.3f * random()});
     }
 }
 
@@ -175,13 +181,16 @@ void DrivingEffects::fireworks(vorn::Runtime& rt, vorn::ParticleSystem& ps, floa
   const glm::vec3 right = glm::normalize(glm::cross(fwd, glm::vec3(0, 1, 0)) + glm::vec3(1e-4f, 0, 0));
   // Confetti raining all along, a burst of coloured sparks high up every few tenths of a second.
   for (int i = 0; i < 10; ++i) {
-    const glm::vec3 at = eye + fwd * (5.f + 15.f * random()) + right * ((random() - 0.5f) * 16.f) + glm::vec3(0, 5.f + 3.f * random(), 0);
+    const glm::vec3 at = eye + fwd * (5.f + 15.f * random()) + right * ((random() - 0.5f) * 16.f) +
+                         glm::vec3(0, 5.f + 3.f * random(), 0);
     const glm::vec4 c(0.3f + 0.7f * random(), 0.3f + 0.7f * random(), 0.3f + 0.7f * random(), 1.f);
-    ps.emit(ParticleKind::Confetti, {at, glm::vec3((random() - 0.5f) * 3.f, -1.5f, (random() - 0.5f) * 3.f), c, 0.1f, 3.f});
+    ps.emit(ParticleKind::Confetti,
+            {at, glm::vec3((random() - 0.5f) * 3.f, -1.5f, (random() - 0.5f) * 3.f), c, 0.1f, 3.f});
   }
   if (nextRocket_ > 0.f) return;
   nextRocket_ = 0.35f;
-  const glm::vec3 burst = eye + fwd * (35.f + 15.f * random()) + right * ((random() - 0.5f) * 40.f) + glm::vec3(0, 12.f + 8.f * random(), 0);
+  const glm::vec3 burst = eye + fwd * (35.f + 15.f * random()) + right * ((random() - 0.5f) * 40.f) +
+                          glm::vec3(0, 12.f + 8.f * random(), 0);
   const glm::vec4 c(0.5f + 0.5f * random(), 0.3f + 0.7f * random(), 0.3f + 0.7f * random(), 1.f);
   for (int i = 0; i < 70; ++i) {
     const glm::vec3 d = glm::normalize(glm::vec3(random() - 0.5f, random() - 0.5f, random() - 0.5f) + glm::vec3(1e-3f));

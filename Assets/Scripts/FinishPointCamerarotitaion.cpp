@@ -14,5 +14,4 @@ void FinishPointCamerarotitaion::describe(vorn::TypeBuilder<FinishPointCamerarot
 }
 
 // Registered next to the class: scene files, buttons and timed calls find it by name.
-static const vorn::TypeInfo& kRegistered =
-    vorn::registerType<FinishPointCamerarotitaion>("FinishPointCamerarotitaion");
+static const vorn::TypeInfo& kRegistered = vorn::registerType<FinishPointCamerarotitaion>("FinishPointCamerarotitaion");

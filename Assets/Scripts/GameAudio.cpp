@@ -13,7 +13,7 @@ namespace {
 constexpr float kSquealEvery = 0.3f;  // seconds between overlapping squeal clips while sliding
 constexpr float kScrapeEvery = 0.25f;
 constexpr float kCrashCooldown = 0.6f;
-constexpr float kCrashKmh = 28.f;  // speed lost in one frame that counts as a crash
+constexpr float kCrashKmh = 28.f;      // speed lost in one frame that counts as a crash
 constexpr float kJumpSeconds = 0.25f;  // shorter flights are bumps, not landings
 }  // namespace
 

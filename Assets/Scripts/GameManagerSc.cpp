@@ -17,12 +17,14 @@ vorn::Ref<GameManagerSc> GameManagerSc::instaGm;
 
 namespace {
 using links::click;
-using links::show;
 using links::saveVolume;
+using links::show;
 void banner(bool shown) {
   if (auto* ads = AdsMediationDemo::Instance.get()) {
-    if (shown) ads->ShowBannerAtTop();
-    else ads->HideBannerAtTop();
+    if (shown)
+      ads->ShowBannerAtTop();
+    else
+      ads->HideBannerAtTop();
   }
 }
 }  // namespace

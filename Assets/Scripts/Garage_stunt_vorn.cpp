@@ -4,8 +4,8 @@
 
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/VornStunt_MainMenu.h"
-#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/coin_balance.h"
+#include "Assets/Scripts/pref_keys.h"
 #include "Assets/Scripts/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -35,7 +35,8 @@ using links::click;
 std::string Garage_stunt_vorn::priceLabel(int32_t price) { return "购买 " + std::to_string(price) + " $"; }
 
 StuntCarattributes* Garage_stunt_vorn::currentCar() {
-  if (CurrentStuntCarindex < 0 || static_cast<size_t>(CurrentStuntCarindex) >= stuntCarattributes.size()) return nullptr;
+  if (CurrentStuntCarindex < 0 || static_cast<size_t>(CurrentStuntCarindex) >= stuntCarattributes.size())
+    return nullptr;
   return &stuntCarattributes[static_cast<size_t>(CurrentStuntCarindex)];
 }
 
@@ -49,7 +50,8 @@ void Garage_stunt_vorn::start() {
   if (CurrentStuntCarindex < 0 || static_cast<size_t>(CurrentStuntCarindex) >= stuntCarattributes.size()) {
     // Saved data naming a car the roster does not have shows the first car instead.
     vorn::logError("Garage_stunt_vorn: saved \"currentstuntcar\" " + std::to_string(CurrentStuntCarindex) +
-                   " is not a car of the roster (" + std::to_string(stuntCarattributes.size()) + " cars); showing car 0");
+                   " is not a car of the roster (" + std::to_string(stuntCarattributes.size()) +
+                   " cars); showing car 0");
     CurrentStuntCarindex = 0;
   }
   for (auto& car : AllCars) setActive(car, false);

@@ -77,7 +77,8 @@ void GhostCar::prepare() {
   std::string error;
   auto record = RunRecord::decode(bytes, error);
   if (record && record->level != level) error = "it was driven on level " + std::to_string(record->level + 1);
-  if (record && error.empty() && record->car != prefs.getInt("currentstuntcar")) return;  // another car: kept, not shown
+  if (record && error.empty() && record->car != prefs.getInt("currentstuntcar"))
+    return;  // another car: kept, not shown
   if (record && error.empty())
     run_ = GhostRun::simulate(*record, physics->world(), GhostCarBody::of(*sim->body(), sim->params()), error);
   if (!run_ && author) {
@@ -110,7 +111,8 @@ void GhostCar::place() {
   const int done = timer ? timer->steps() : 0;
   const double steps = done > 0 ? done - 1 + static_cast<double>(runtime().time().fixedAlpha) : 0.0;
   // Gone once it has crossed the line, and once the player has.
-  const bool show = switchedOn() && (!timer || !timer->finished()) && steps < static_cast<double>(run_->poses().size() - 1);
+  const bool show =
+      switchedOn() && (!timer || !timer->finished()) && steps < static_cast<double>(run_->poses().size() - 1);
   if (o->activeSelf() != show) o->setActive(show);
   if (!show) return;
   const GhostRun::Pose p = run_->at(steps);

@@ -1,10 +1,10 @@
 #pragma once
 // The ghost of the player's best run on this course: a see-through car that drives the
 // saved record from the release, beside the player. With `author` set, the ghost of the
-// reference driver's own run instead (shipped beside the course file, off by default). It is only drawn: no collider, no
-// trigger, no rigid body, so it never touches the player's run. The record is driven once,
-// when the course is ready, in a private world; a record that no longer reaches its finish
-// there is dropped with one log line (the best time stays).
+// reference driver's own run instead (shipped beside the course file, off by default). It is only drawn: no collider,
+// no trigger, no rigid body, so it never touches the player's run. The record is driven once, when the course is ready,
+// in a private world; a record that no longer reaches its finish there is dropped with one log line (the best time
+// stays).
 #include <memory>
 #include <optional>
 

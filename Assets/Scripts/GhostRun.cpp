@@ -66,7 +66,9 @@ std::optional<GhostRun> GhostRun::simulate(const RunRecord& record, const vorn::
           body.setAngularVelocity(glm::vec3(0.f));
           body.setPose(ev.position, ev.rotation);
           break;
-        case RunEvent::Kind::Place: body.setPose(ev.position, ev.rotation); break;
+        case RunEvent::Kind::Place:
+          body.setPose(ev.position, ev.rotation);
+          break;
         case RunEvent::Kind::Push:
           body.addForce(ev.position);
           body.moveRotation(ev.rotation);
@@ -104,5 +106,6 @@ GhostRun::Pose GhostRun::at(double steps) const {
   if (steps >= last) return poses_.back();
   const size_t k = static_cast<size_t>(std::floor(steps));
   const float a = static_cast<float>(steps - static_cast<double>(k));
-  return {glm::mix(poses_[k].position, poses_[k + 1].position, a), glm::slerp(poses_[k].rotation, poses_[k + 1].rotation, a)};
+  return {glm::mix(poses_[k].position, poses_[k + 1].position, a),
+          glm::slerp(poses_[k].rotation, poses_[k + 1].rotation, a)};
 }

@@ -35,13 +35,16 @@ void MedalBoard::start() {
     if (best > 0) {
       std::string error;
       auto plan = CourseFile::load((StuntCourse::assetRoot / MedalRules::courseFile(level)).string(), error);
-      if (plan) targets = plan->medals;
-      else vorn::logError("medals: " + error);
+      if (plan)
+        targets = plan->medals;
+      else
+        vorn::logError("medals: " + error);
     }
     const Medal medal = MedalRules::medalFor(best, targets);
     medals_[static_cast<size_t>(level)] = medal;
     count += static_cast<int>(medal);
-    if (medal == Medal::None || !selection || static_cast<size_t>(level) >= selection->vornlevelselection.size()) continue;
+    if (medal == Medal::None || !selection || static_cast<size_t>(level) >= selection->vornlevelselection.size())
+      continue;
     vorn::SceneObject* button = selection->vornlevelselection[static_cast<size_t>(level)].get();
     // On the button's slot, beside the markers the level selection switches.
     vorn::SceneObject* slot = button && button->parent() ? button->parent() : button;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 Medal MedalRules::medalFor(int steps, const CourseMedals& t) {
   if (steps <= 0) return Medal::None;
   if (t.author <= 0.f) return Medal::Bronze;  // targets not worked out: a finish is a finish
@@ -27,11 +26,16 @@ CourseMedals MedalRules::targetsFor(int steps) {
 
 const char* MedalRules::name(Medal m) {
   switch (m) {
-    case Medal::None: return "none";
-    case Medal::Bronze: return "bronze";
-    case Medal::Silver: return "silver";
-    case Medal::Gold: return "gold";
-    case Medal::Author: return "author";
+    case Medal::None:
+      return "none";
+    case Medal::Bronze:
+      return "bronze";
+    case Medal::Silver:
+      return "silver";
+    case Medal::Gold:
+      return "gold";
+    case Medal::Author:
+      return "author";
   }
   return "none";
 }
@@ -46,10 +50,14 @@ std::optional<std::pair<Medal, float>> MedalRules::next(Medal m, const CourseMed
   if (t.author <= 0.f) return std::nullopt;
   switch (m) {
     case Medal::None:
-    case Medal::Bronze: return std::pair{Medal::Silver, t.silver};
-    case Medal::Silver: return std::pair{Medal::Gold, t.gold};
-    case Medal::Gold: return std::pair{Medal::Author, t.author};
-    case Medal::Author: return std::nullopt;
+    case Medal::Bronze:
+      return std::pair{Medal::Silver, t.silver};
+    case Medal::Silver:
+      return std::pair{Medal::Gold, t.gold};
+    case Medal::Gold:
+      return std::pair{Medal::Author, t.author};
+    case Medal::Author:
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -7,7 +7,8 @@
 
 void MusicVolumeVorn::start() {
   if (auto* s = slider.get())
-    s->setValueWithoutNotify(std::clamp(runtime().prefs().getFloat(GameAudio::kMusicKey, GameAudio::kDefaultMusic), 0.f, 1.f));
+    s->setValueWithoutNotify(
+        std::clamp(runtime().prefs().getFloat(GameAudio::kMusicKey, GameAudio::kDefaultMusic), 0.f, 1.f));
 }
 
 void MusicVolumeVorn::changeMusic() {

@@ -73,24 +73,42 @@ uint8_t flagsOf(const RunStep& s) {
 
 float channel(const RunStep& s, int c) {
   switch (c) {
-    case kThrottle: return s.input.throttle;
-    case kBrake: return s.input.brake;
-    case kSteer: return s.input.steer;
-    case kHandbrake: return s.input.handbrake;
-    case kDownforce: return s.downforce;
-    case kDrag: return s.drag;
+    case kThrottle:
+      return s.input.throttle;
+    case kBrake:
+      return s.input.brake;
+    case kSteer:
+      return s.input.steer;
+    case kHandbrake:
+      return s.input.handbrake;
+    case kDownforce:
+      return s.downforce;
+    case kDrag:
+      return s.drag;
   }
   return 0.f;
 }
 
 void setChannel(RunStep& s, int c, float v) {
   switch (c) {
-    case kThrottle: s.input.throttle = v; break;
-    case kBrake: s.input.brake = v; break;
-    case kSteer: s.input.steer = v; break;
-    case kHandbrake: s.input.handbrake = v; break;
-    case kDownforce: s.downforce = v; break;
-    case kDrag: s.drag = v; break;
+    case kThrottle:
+      s.input.throttle = v;
+      break;
+    case kBrake:
+      s.input.brake = v;
+      break;
+    case kSteer:
+      s.input.steer = v;
+      break;
+    case kHandbrake:
+      s.input.handbrake = v;
+      break;
+    case kDownforce:
+      s.downforce = v;
+      break;
+    case kDrag:
+      s.drag = v;
+      break;
   }
 }
 
@@ -222,7 +240,8 @@ std::optional<RunRecord> RunRecord::decode(const std::string& bytes, std::string
     if (step >= stepCount) return fail("event " + std::to_string(i) + ": past the last step");
     e.beforeStep = static_cast<uint32_t>(step);
     const uint8_t kind = b.u8();
-    if (kind > static_cast<uint8_t>(RunEvent::Kind::Boost)) return fail("event " + std::to_string(i) + ": unknown kind");
+    if (kind > static_cast<uint8_t>(RunEvent::Kind::Boost))
+      return fail("event " + std::to_string(i) + ": unknown kind");
     e.kind = static_cast<RunEvent::Kind>(kind);
     e.position = b.vec3();
     if (e.kind == RunEvent::Kind::Boost) {

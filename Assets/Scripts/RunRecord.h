@@ -43,10 +43,10 @@ struct RunEvent {
 struct RunRecord {
   static constexpr float kStep = 1.f / 120.f;  ///< the fixed step the records are made in
 
-  int level = 0;  ///< 0..19
-  int car = 0;    ///< roster index
-  vorn::BodySnapshot start;  ///< the car's body at the release
-  float startSteer = 0.f;    ///< its front wheels' angle then
+  int level = 0;               ///< 0..19
+  int car = 0;                 ///< roster index
+  vorn::BodySnapshot start;    ///< the car's body at the release
+  float startSteer = 0.f;      ///< its front wheels' angle then
   std::vector<RunStep> steps;  ///< the finish came at the end of the last one
   std::vector<RunEvent> events;
   uint64_t finish = 0;  ///< finishChecksum() of the finishing step

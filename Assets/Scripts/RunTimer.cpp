@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "Assets/Scripts/driving_links.h"
+#include "courses/CourseGeometry.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -76,7 +76,8 @@ void RunTimer::recordStep() {
 }
 
 void RunTimer::noteRespawn(const glm::vec3& p, const glm::quat& q) {
-  if (recording_ && !finished_) record_.events.push_back({static_cast<uint32_t>(steps()), RunEvent::Kind::Respawn, p, q});
+  if (recording_ && !finished_)
+    record_.events.push_back({static_cast<uint32_t>(steps()), RunEvent::Kind::Respawn, p, q});
 }
 void RunTimer::notePlace(const glm::vec3& p, const glm::quat& q) {
   if (recording_ && !finished_) record_.events.push_back({static_cast<uint32_t>(steps()), RunEvent::Kind::Place, p, q});
@@ -99,7 +100,8 @@ void RunTimer::noteFinish() {
   finished_ = true;
   if (vorn::VehicleController* vc = car_.get())
     if (vorn::CarPhysics* sim = vc->physics(); sim && sim->body())
-      record_.finish = RunRecord::finishChecksum(record_.steps.size(), sim->body()->position(), sim->body()->rotation());
+      record_.finish =
+          RunRecord::finishChecksum(record_.steps.size(), sim->body()->position(), sim->body()->rotation());
   // An event after the last step never acted; a record holds only what the run used.
   while (!record_.events.empty() && record_.events.back().beforeStep >= record_.steps.size()) record_.events.pop_back();
   auto& prefs = runtime().prefs();
@@ -134,7 +136,8 @@ void RunTimer::showResult(int, int best, bool improved) {
     if (next) {
       const std::string at = format(static_cast<int>(std::lround(next->second * 120.0)));
       // The author medal takes beating the time; the others take reaching it.
-      text = next->first == Medal::Author ? "author: beat " + at : std::string(MedalRules::name(next->first)) + " in " + at;
+      text = next->first == Medal::Author ? "author: beat " + at
+                                          : std::string(MedalRules::name(next->first)) + " in " + at;
     }
     l->setText(text);
   }
@@ -168,11 +171,16 @@ std::string RunTimer::recordKey(int level) { return "stuntrecord" + std::to_stri
 
 vorn::Color RunTimer::medalColor(Medal m) {
   switch (m) {
-    case Medal::None: return {0.3f, 0.3f, 0.32f, 0.6f};
-    case Medal::Bronze: return {0.8f, 0.5f, 0.25f, 1.f};
-    case Medal::Silver: return {0.78f, 0.8f, 0.84f, 1.f};
-    case Medal::Gold: return {1.f, 0.8f, 0.15f, 1.f};
-    case Medal::Author: return {0.3f, 0.85f, 0.6f, 1.f};
+    case Medal::None:
+      return {0.3f, 0.3f, 0.32f, 0.6f};
+    case Medal::Bronze:
+      return {0.8f, 0.5f, 0.25f, 1.f};
+    case Medal::Silver:
+      return {0.78f, 0.8f, 0.84f, 1.f};
+    case Medal::Gold:
+      return {1.f, 0.8f, 0.15f, 1.f};
+    case Medal::Author:
+      return {0.3f, 0.85f, 0.6f, 1.f};
   }
   return {1, 1, 1, 1};
 }

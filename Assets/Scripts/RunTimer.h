@@ -18,13 +18,13 @@ class RunTimer : public vorn::Component {
  public:
   static vorn::Ref<RunTimer> instance;
 
-  vorn::Ref<vorn::Label> timerLabel;        ///< HUD: "0:41.23"
-  vorn::Ref<vorn::Label> bestLabel;         ///< level-complete panel: "best 0:41.23"
-  vorn::Ref<vorn::SceneObject> newBestMark; ///< shown when this run beat the best
-  vorn::Ref<vorn::Label> runLabel;          ///< "this run 0:43.10", shown when it did not
-  vorn::Ref<vorn::Label> medalLabel;        ///< the medal earned
-  vorn::Ref<vorn::Image> medalImage;        ///< its colour
-  vorn::Ref<vorn::Label> nextLabel;         ///< the next target
+  vorn::Ref<vorn::Label> timerLabel;         ///< HUD: "0:41.23"
+  vorn::Ref<vorn::Label> bestLabel;          ///< level-complete panel: "best 0:41.23"
+  vorn::Ref<vorn::SceneObject> newBestMark;  ///< shown when this run beat the best
+  vorn::Ref<vorn::Label> runLabel;           ///< "this run 0:43.10", shown when it did not
+  vorn::Ref<vorn::Label> medalLabel;         ///< the medal earned
+  vorn::Ref<vorn::Image> medalImage;         ///< its colour
+  vorn::Ref<vorn::Label> nextLabel;          ///< the next target
 
   RunTimer();
   ~RunTimer() override;

@@ -19,19 +19,26 @@ constexpr float kTyreWidth = 0.3f;
 // Knobbly off-road tyres are wider than road ones.
 float tyreWidth(CarStyle s) {
   switch (s) {
-    case CarStyle::Buggy: return 0.42f;
-    case CarStyle::Monster: return 0.56f;
-    default: return kTyreWidth;
+    case CarStyle::Buggy:
+      return 0.42f;
+    case CarStyle::Monster:
+      return 0.56f;
+    default:
+      return kTyreWidth;
   }
 }
 
 // How far back the bonnet's top runs: long on a muscle car, short on a hatchback.
 float hoodLength(const CarShape& s) {
   switch (s.style) {
-    case CarStyle::Muscle: return std::min(1.4f, s.length * 0.3f);
-    case CarStyle::Sports: return std::min(1.2f, s.length * 0.26f);
-    case CarStyle::Hatchback: return std::min(0.6f, s.length * 0.14f);
-    default: return std::min(0.9f, s.length * 0.2f);
+    case CarStyle::Muscle:
+      return std::min(1.4f, s.length * 0.3f);
+    case CarStyle::Sports:
+      return std::min(1.2f, s.length * 0.26f);
+    case CarStyle::Hatchback:
+      return std::min(0.6f, s.length * 0.14f);
+    default:
+      return std::min(0.9f, s.length * 0.2f);
   }
 }
 constexpr float kWheelInset = 0.1f;  // wheel centre inside the body's side, like the simulation's track
@@ -71,16 +78,16 @@ vorn::MeshData prism(const std::vector<glm::vec2>& profile, float halfWidth) {
     if (glm::length(n) < 1e-5f) continue;
     n = glm::normalize(n);
     if (glm::dot(n, (a + b) * 0.5f - centre) < 0.f) n = -n;
-    face({{-halfWidth, a.y, a.x}, {halfWidth, a.y, a.x}, {halfWidth, b.y, b.x}, {-halfWidth, b.y, b.x}}, {0, 1, 2, 0, 2, 3},
-         {0.f, n.y, n.x});
+    face({{-halfWidth, a.y, a.x}, {halfWidth, a.y, a.x}, {halfWidth, b.y, b.x}, {-halfWidth, b.y, b.x}},
+         {0, 1, 2, 0, 2, 3}, {0.f, n.y, n.x});
   }
   return m;
 }
 
 struct CabinLines {
-  float y0, y1;           // base and top
-  float front0, front1;   // z of the windscreen at the base and the top
-  float rear0, rear1;     // z of the rear window at the base and the top
+  float y0, y1;          // base and top
+  float front0, front1;  // z of the windscreen at the base and the top
+  float rear0, rear1;    // z of the rear window at the base and the top
 };
 
 CabinLines cabinLines(const CarShape& s) {
@@ -111,8 +118,8 @@ vorn::MeshRenderer& look(vorn::SceneObject& o, const glm::vec3& color, float spe
   return m;
 }
 
-vorn::MeshRenderer& box(vorn::SceneObject& parent, const std::string& name, const glm::vec3& position, const glm::vec3& size,
-                        const glm::vec3& color, float specular = 0.2f, float emissive = 0.f,
+vorn::MeshRenderer& box(vorn::SceneObject& parent, const std::string& name, const glm::vec3& position,
+                        const glm::vec3& size, const glm::vec3& color, float specular = 0.2f, float emissive = 0.f,
                         const glm::vec3& euler = glm::vec3(0.f)) {
   auto& m = look(part(parent, name, position, euler), color, specular, emissive);
   m.shape = vorn::MeshShape::Box;
@@ -128,11 +135,13 @@ void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
   const glm::vec3 trim(0.09f, 0.09f, 0.1f);
   const CabinLines c = cabinLines(s);
   switch (s.style) {
-    case CarStyle::Coupe: break;
+    case CarStyle::Coupe:
+      break;
     case CarStyle::Hatchback: {
       // Roof rails and a lip over the hatch.
       for (const float side : {-1.f, 1.f})
-        box(root, side < 0.f ? "RoofRailLeft" : "RoofRailRight", {side * s.width * 0.34f, c.y1 + 0.06f, (c.front1 + c.rear1) * 0.5f},
+        box(root, side < 0.f ? "RoofRailLeft" : "RoofRailRight",
+            {side * s.width * 0.34f, c.y1 + 0.06f, (c.front1 + c.rear1) * 0.5f},
             {0.05f, 0.05f, (c.rear1 - c.front1) * 0.9f}, trim, 0.3f);
       box(root, "HatchLip", {0.f, c.y1 + 0.02f, c.rear1 + 0.08f}, {s.width * 0.8f, 0.05f, 0.22f}, col.accent, 0.3f);
       break;
@@ -142,8 +151,9 @@ void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
       const float hood = hoodLength(s);
       box(root, "Scoop", {0.f, h2 + 0.07f, -l2 + hood + 0.45f}, {s.width * 0.34f, 0.14f, 0.6f}, trim, 0.3f);
       for (const float side : {-1.f, 1.f}) {
-        box(root, side < 0.f ? "StripeRoofLeft" : "StripeRoofRight", {side * 0.16f, c.y1 + 0.035f, (c.front1 + c.rear1) * 0.5f},
-            {0.16f, 0.01f, c.rear1 - c.front1}, col.accent, 0.3f);
+        box(root, side < 0.f ? "StripeRoofLeft" : "StripeRoofRight",
+            {side * 0.16f, c.y1 + 0.035f, (c.front1 + c.rear1) * 0.5f}, {0.16f, 0.01f, c.rear1 - c.front1}, col.accent,
+            0.3f);
         box(root, side < 0.f ? "StripeTailLeft" : "StripeTailRight", {side * 0.16f, h2 + 0.006f, (c.rear0 + l2) * 0.5f},
             {0.16f, 0.012f, l2 - c.rear0}, col.accent, 0.3f);
       }
@@ -154,8 +164,8 @@ void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
       const float bed0 = c.rear0 + 0.08f, bed1 = l2 - 0.02f, mid = (bed0 + bed1) * 0.5f, len = bed1 - bed0;
       box(root, "BedFloor", {0.f, h2 + 0.01f, mid}, {s.width * 0.9f, 0.02f, len}, trim, 0.1f);
       for (const float side : {-1.f, 1.f})
-        box(root, side < 0.f ? "BedWallLeft" : "BedWallRight", {side * (w2 - 0.05f), h2 + 0.15f, mid}, {0.1f, 0.3f, len},
-            col.body, 0.45f);
+        box(root, side < 0.f ? "BedWallLeft" : "BedWallRight", {side * (w2 - 0.05f), h2 + 0.15f, mid},
+            {0.1f, 0.3f, len}, col.body, 0.45f);
       box(root, "Tailgate", {0.f, h2 + 0.15f, bed1 - 0.05f}, {s.width * 0.98f, 0.3f, 0.1f}, col.body, 0.45f);
       box(root, "BedBar", {0.f, c.y1 - 0.05f, c.rear0 + 0.1f}, {s.width * 0.86f, 0.07f, 0.07f}, trim, 0.3f);
       break;
@@ -165,12 +175,14 @@ void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
       const float y0 = h2, top = h2 + s.cabinHeight, f = c.front0, r = c.rear0;
       for (const float side : {-1.f, 1.f}) {
         const std::string n = side < 0.f ? "Left" : "Right";
-        box(root, "Seat" + n, {side * s.width * 0.2f, y0 + 0.15f, (f + r) * 0.5f + 0.1f}, {0.42f, 0.3f, 0.5f}, col.cabin, 0.2f);
-        box(root, "CageFront" + n, {side * s.width * 0.4f, (y0 + top) * 0.5f, f + 0.1f}, {0.06f, top - y0, 0.06f}, col.accent, 0.5f,
-            0.f, {-14.f, 0.f, 0.f});
-        box(root, "CageRear" + n, {side * s.width * 0.4f, (y0 + top) * 0.5f, r}, {0.06f, top - y0, 0.06f}, col.accent, 0.5f);
-        box(root, "CageTop" + n, {side * s.width * 0.4f, top, (f + r) * 0.5f + 0.05f}, {0.06f, 0.06f, r - f + 0.05f}, col.accent,
+        box(root, "Seat" + n, {side * s.width * 0.2f, y0 + 0.15f, (f + r) * 0.5f + 0.1f}, {0.42f, 0.3f, 0.5f},
+            col.cabin, 0.2f);
+        box(root, "CageFront" + n, {side * s.width * 0.4f, (y0 + top) * 0.5f, f + 0.1f}, {0.06f, top - y0, 0.06f},
+            col.accent, 0.5f, 0.f, {-14.f, 0.f, 0.f});
+        box(root, "CageRear" + n, {side * s.width * 0.4f, (y0 + top) * 0.5f, r}, {0.06f, top - y0, 0.06f}, col.accent,
             0.5f);
+        box(root, "CageTop" + n, {side * s.width * 0.4f, top, (f + r) * 0.5f + 0.05f}, {0.06f, 0.06f, r - f + 0.05f},
+            col.accent, 0.5f);
       }
       box(root, "CageCrossFront", {0.f, top, f + 0.2f}, {s.width * 0.8f, 0.06f, 0.06f}, col.accent, 0.5f);
       box(root, "CageCrossRear", {0.f, top, r}, {s.width * 0.8f, 0.06f, 0.06f}, col.accent, 0.5f);
@@ -182,8 +194,8 @@ void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
       // A front splitter and side intakes.
       box(root, "Splitter", {0.f, -h2 + 0.02f, -l2 - 0.06f}, {s.width * 0.98f, 0.04f, 0.2f}, col.accent, 0.3f);
       for (const float side : {-1.f, 1.f})
-        box(root, side < 0.f ? "IntakeLeft" : "IntakeRight", {side * (w2 + 0.005f), 0.02f, (c.rear0 + l2) * 0.5f - 0.2f},
-            {0.02f, s.height * 0.45f, 0.6f}, trim, 0.1f);
+        box(root, side < 0.f ? "IntakeLeft" : "IntakeRight",
+            {side * (w2 + 0.005f), 0.02f, (c.rear0 + l2) * 0.5f - 0.2f}, {0.02f, s.height * 0.45f, 0.6f}, trim, 0.1f);
       break;
     }
     case CarStyle::Monster: {
@@ -191,12 +203,14 @@ void buildStyleParts(vorn::SceneObject& root, const RosterCar& entry) {
       for (int i = 0; i < 4; ++i) {
         const float x = (i % 2 == 0 ? -1.f : 1.f) * (w2 + 0.02f);
         const float z = (i < 2 ? -1.f : 1.f) * s.wheelBase * 0.5f;
-        box(root, std::string("Arch") + char('0' + i), {x, h2 - 0.05f, z}, {0.3f, 0.1f, s.wheelRadius * 2.3f}, trim, 0.2f);
+        box(root, std::string("Arch") + char('0' + i), {x, h2 - 0.05f, z}, {0.3f, 0.1f, s.wheelRadius * 2.3f}, trim,
+            0.2f);
       }
       box(root, "LightBar", {0.f, c.y1 + 0.08f, c.front1 + 0.1f}, {s.width * 0.7f, 0.1f, 0.12f}, trim, 0.3f);
       for (int i = 0; i < 4; ++i)
-        box(root, std::string("Lamp") + char('0' + i), {(float(i) - 1.5f) * s.width * 0.16f, c.y1 + 0.08f, c.front1 + 0.03f},
-            {0.16f, 0.08f, 0.03f}, {1.f, 0.96f, 0.78f}, 0.6f, 0.9f);
+        box(root, std::string("Lamp") + char('0' + i),
+            {(float(i) - 1.5f) * s.width * 0.16f, c.y1 + 0.08f, c.front1 + 0.03f}, {0.16f, 0.08f, 0.03f},
+            {1.f, 0.96f, 0.78f}, 0.6f, 0.9f);
       break;
     }
   }
@@ -234,7 +248,10 @@ StuntCarBody::Meshes StuntCarBody::buildMeshes(const RosterCar& car) {
                    {along(c.rear0, c.rear1, c.y0, c.y1, g1) + push, g1},
                    {along(c.front0, c.front1, c.y0, c.y1, g1) - push, g1}},
                   cabinHalf + push);
-  m.roof = prism({{c.front1 - 0.03f, c.y1 - 0.03f}, {c.rear1 + 0.03f, c.y1 - 0.03f}, {c.rear1, c.y1 + 0.03f}, {c.front1 + 0.02f, c.y1 + 0.03f}},
+  m.roof = prism({{c.front1 - 0.03f, c.y1 - 0.03f},
+                  {c.rear1 + 0.03f, c.y1 - 0.03f},
+                  {c.rear1, c.y1 + 0.03f},
+                  {c.front1 + 0.02f, c.y1 + 0.03f}},
                  cabinHalf + 0.02f);
   return m;
 }
@@ -250,8 +267,9 @@ void StuntCarBody::awake() {
   const CarRoster* roster = CarRoster::game();
   const RosterCar* entry = roster ? roster->car(car) : nullptr;
   if (!entry) {
-    if (roster) vorn::logError(object().path() + ": StuntCarBody: car: " + std::to_string(car) + " is not in the roster (0 to " +
-                               std::to_string(roster->cars().size() - 1) + ")");
+    if (roster)
+      vorn::logError(object().path() + ": StuntCarBody: car: " + std::to_string(car) + " is not in the roster (0 to " +
+                     std::to_string(roster->cars().size() - 1) + ")");
     return;
   }
   applyHandling(*entry);
@@ -287,8 +305,8 @@ void StuntCarBody::build(const RosterCar& entry) {
   const float hood = hoodLength(s);
   const float stripeStart = -l2 + hood, stripeEnd = c.front0;
   if (stripeEnd - stripeStart > 0.1f)
-    box(root, "Stripe", {0.f, h2 + 0.006f, (stripeStart + stripeEnd) * 0.5f}, {s.width * 0.16f, 0.012f, stripeEnd - stripeStart},
-        col.accent, 0.3f);
+    box(root, "Stripe", {0.f, h2 + 0.006f, (stripeStart + stripeEnd) * 0.5f},
+        {s.width * 0.16f, 0.012f, stripeEnd - stripeStart}, col.accent, 0.3f);
   box(root, "FrontBumper", {0.f, -h2 + 0.08f, -l2 - 0.02f}, {s.width * 0.94f, 0.16f, 0.1f}, trim, 0.1f);
   box(root, "RearBumper", {0.f, -h2 + 0.08f, l2 + 0.02f}, {s.width * 0.94f, 0.16f, 0.1f}, trim, 0.1f);
   const float lightY = std::max(h2 - s.nose - 0.08f, -h2 + 0.24f);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/StuntVornCarSc.h"
 #include "Assets/Scripts/course_road.h"
+#include "courses/CourseGeometry.h"
 #include "engine/core/math.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
@@ -17,9 +17,9 @@
 namespace {
 
 const glm::vec3 kUp{0.f, 1.f, 0.f};
-constexpr float kClearance = 0.5f;     // kept between the camera and anything solid
-constexpr float kAboveRoad = 0.7f;     // lowest camera height over the road surface
-constexpr float kHardLanding = 7.f;    // m/s downwards that shakes the view
+constexpr float kClearance = 0.5f;   // kept between the camera and anything solid
+constexpr float kAboveRoad = 0.7f;   // lowest camera height over the road surface
+constexpr float kHardLanding = 7.f;  // m/s downwards that shakes the view
 constexpr float kShakeTime = 0.35f;
 
 float follow(float rate, float dt) { return 1.f - std::exp(-rate * dt); }
@@ -41,10 +41,10 @@ struct StuntChaseCamera::Frame {
   float kmh = 0.f;
   float topKmh = 200.f;
   bool grounded = true, nitrous = false;
-  float pitch = 0.f;                 // of the road under the car, radians, + uphill
-  float drop = 0.f;                  // how much more the road ahead falls away, radians
-  glm::vec3 ahead{0.f};              // a point of the road ahead, looked at in drops
-  bool landing = false;              // slow motion: the landing the car flies to
+  float pitch = 0.f;     // of the road under the car, radians, + uphill
+  float drop = 0.f;      // how much more the road ahead falls away, radians
+  glm::vec3 ahead{0.f};  // a point of the road ahead, looked at in drops
+  bool landing = false;  // slow motion: the landing the car flies to
   glm::vec3 land{0.f};
   glm::vec3 side{1.f, 0.f, 0.f};
   const CourseGeometry* course = nullptr;

@@ -11,23 +11,23 @@
 
 class StuntChaseCamera : public vorn::Component {
  public:
-  vorn::Ref<vorn::SceneObject> target;  ///< the car followed (only an active one is)
-  float distance = 7.f;                 ///< behind the car, along the road's pitch
-  float height = 2.3f;                  ///< above it
-  float lookHeight = 1.1f;              ///< the point looked at, above the car
-  float followRate = 7.f;               ///< 1/s: position along and across
-  float heightRate = 4.f;               ///< 1/s: height (softer, so bumps and jumps do not jerk it)
-  float turnRate = 4.f;                 ///< 1/s: heading
-  float pitchRate = 3.f;                ///< 1/s: the road's pitch
-  float lookAhead = 0.45f;              ///< share of the view turned down into a drop ahead
-  float fieldOfView = 60.f;             ///< degrees at rest
-  float speedWiden = 14.f;              ///< more at the car's top speed
-  float nitrousWiden = 8.f;             ///< more with nitrous on
-  float snapDistance = 40.f;            ///< a car that jumps further is followed at once
-  bool slowMotion = false;              ///< the side view of a jump, framing the landing
+  vorn::Ref<vorn::SceneObject> target;     ///< the car followed (only an active one is)
+  float distance = 7.f;                    ///< behind the car, along the road's pitch
+  float height = 2.3f;                     ///< above it
+  float lookHeight = 1.1f;                 ///< the point looked at, above the car
+  float followRate = 7.f;                  ///< 1/s: position along and across
+  float heightRate = 4.f;                  ///< 1/s: height (softer, so bumps and jumps do not jerk it)
+  float turnRate = 4.f;                    ///< 1/s: heading
+  float pitchRate = 3.f;                   ///< 1/s: the road's pitch
+  float lookAhead = 0.45f;                 ///< share of the view turned down into a drop ahead
+  float fieldOfView = 60.f;                ///< degrees at rest
+  float speedWiden = 14.f;                 ///< more at the car's top speed
+  float nitrousWiden = 8.f;                ///< more with nitrous on
+  float snapDistance = 40.f;               ///< a car that jumps further is followed at once
+  bool slowMotion = false;                 ///< the side view of a jump, framing the landing
   vorn::Ref<vorn::SceneObject> blendFrom;  ///< the camera this one takes over from smoothly
-  float blendTime = 0.6f;               ///< seconds of real time
-  vorn::Ref<vorn::Image> fade;          ///< a screen cover faded out after a respawn
+  float blendTime = 0.6f;                  ///< seconds of real time
+  vorn::Ref<vorn::Image> fade;             ///< a screen cover faded out after a respawn
   float fadeTime = 0.45f;
 
   /// Has been placed at least once since its object was last switched on.

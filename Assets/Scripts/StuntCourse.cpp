@@ -60,7 +60,8 @@ Look lookOf(CourseSurface s, const glm::vec3& accent) {
     case CourseSurface::Line:
       return {"Lines", {0.95f, 0.93f, 0.85f, 1}, {1, 1, 1, 1}, vorn::Pattern::None, 1.f, 0.1f, 0.2f, 0.1f, false};
     case CourseSurface::Booster:  // glowing bands that run towards the ramp
-      return {"Boosters", {0.1f, 0.85f, 1.f, 1}, {0.05f, 0.2f, 0.45f, 1}, vorn::Pattern::Stripes, 0.5f, 0.5f, 0.3f, 0.6f};
+      return {"Boosters", {0.1f, 0.85f, 1.f, 1}, {0.05f, 0.2f, 0.45f, 1}, vorn::Pattern::Stripes, 0.5f, 0.5f, 0.3f,
+              0.6f};
     case CourseSurface::Ground:  // mown fields in 20 m squares
       return {"Ground", {0.36f, 0.55f, 0.27f, 1}, {0.32f, 0.5f, 0.24f, 1}, vorn::Pattern::Checker, 0.05f, 0.1f, 0.03f};
   }
@@ -69,13 +70,20 @@ Look lookOf(CourseSurface s, const glm::vec3& accent) {
 
 const char* zoneName(CourseZoneKind k) {
   switch (k) {
-    case CourseZoneKind::Finish: return "Finish";
-    case CourseZoneKind::Checkpoint: return "Checkpoint";
-    case CourseZoneKind::SlowMotion: return "SlowMotion";
-    case CourseZoneKind::Downforce: return "DownForce";
-    case CourseZoneKind::AirDrag: return "AirDrag";
-    case CourseZoneKind::Exit: return "Fall";
-    case CourseZoneKind::Booster: return "Booster";
+    case CourseZoneKind::Finish:
+      return "Finish";
+    case CourseZoneKind::Checkpoint:
+      return "Checkpoint";
+    case CourseZoneKind::SlowMotion:
+      return "SlowMotion";
+    case CourseZoneKind::Downforce:
+      return "DownForce";
+    case CourseZoneKind::AirDrag:
+      return "AirDrag";
+    case CourseZoneKind::Exit:
+      return "Fall";
+    case CourseZoneKind::Booster:
+      return "Booster";
   }
   return "Zone";
 }
@@ -143,7 +151,8 @@ void StuntCourse::build() {
 
   // The road to drive on.
   vorn::SceneObject& road = rt.createObject("Collision", &object());
-  road.addComponent<vorn::MeshCollider>().setMesh(std::make_shared<const vorn::TriangleMeshData>(geometry->collision()));
+  road.addComponent<vorn::MeshCollider>().setMesh(
+      std::make_shared<const vorn::TriangleMeshData>(geometry->collision()));
 
   // Zones: one object each, its boxes as trigger colliders, tagged for the car's scripts.
   std::array<int, 7> counts{};
@@ -183,7 +192,8 @@ void StuntCourse::build() {
 
   // The display car's spot at the finish, and the camera that circles it.
   const CoursePose& marker = geometry->finishMarker();
-  if (vorn::SceneObject* m = finishMarker.get()) m->transform().setPositionAndRotation(marker.position, marker.rotation());
+  if (vorn::SceneObject* m = finishMarker.get())
+    m->transform().setPositionAndRotation(marker.position, marker.rotation());
   if (vorn::SceneObject* c = finishCamera.get())
     c->transform().setPositionAndRotation(marker.position - glm::vec3(0, CourseGeometry::kRideHeight, 0),
                                           marker.rotation());

@@ -27,9 +27,12 @@ vorn::MeshPtr toMesh(const WorldMesh& m) {
 
 vorn::Pattern patternOf(WorldGroundPattern p) {
   switch (p) {
-    case WorldGroundPattern::Checker: return vorn::Pattern::Checker;
-    case WorldGroundPattern::Grid: return vorn::Pattern::Grid;
-    case WorldGroundPattern::None: break;
+    case WorldGroundPattern::Checker:
+      return vorn::Pattern::Checker;
+    case WorldGroundPattern::Grid:
+      return vorn::Pattern::Grid;
+    case WorldGroundPattern::None:
+      break;
   }
   return vorn::Pattern::None;
 }
@@ -47,12 +50,14 @@ void StuntWorld::onEnable() {
   if (!loaded_) {
     loaded_ = true;
     std::string error;
-    const std::filesystem::path file = !worlds.empty() && worlds.front() == '/' ? std::filesystem::path(worlds)
-                                                                                : StuntCourse::assetRoot / worlds;
-    if (worlds.empty()) error = object().path() + ": StuntWorld: field worlds: no worlds file given";
+    const std::filesystem::path file =
+        !worlds.empty() && worlds.front() == '/' ? std::filesystem::path(worlds) : StuntCourse::assetRoot / worlds;
+    if (worlds.empty())
+      error = object().path() + ": StuntWorld: field worlds: no worlds file given";
     else if (auto plan = WorldFile::load(file.string(), static_cast<int>(levels.size()), error))
       plan_ = std::make_shared<const WorldPlan>(std::move(*plan));
-    else error = object().path() + ": StuntWorld: " + error;
+    else
+      error = object().path() + ": StuntWorld: " + error;
     if (!plan_) vorn::logError(error);
   }
   shown_ = -1;
@@ -90,7 +95,8 @@ void StuntWorld::restore() {
       l->fogEnd = before_.fogEnd;
     }
     for (size_t i = 0; i < cameras.size() && i < farBefore_.size(); ++i)
-      if (auto* c = cameras[i].get() ? cameras[i].get()->getComponent<vorn::Camera>() : nullptr) c->farClip = farBefore_[i];
+      if (auto* c = cameras[i].get() ? cameras[i].get()->getComponent<vorn::Camera>() : nullptr)
+        c->farClip = farBefore_[i];
   }
   saved_ = false;
   shown_ = -1;
@@ -105,8 +111,8 @@ void StuntWorld::show(int level) {
 
   // Sky, fog and light.
   if (auto* l = sun.get() ? sun.get()->getComponent<vorn::DirectionalLight>() : nullptr) {
-    before_ = {l->color,  l->ambientSky, l->ambientGround, l->skyTop,   l->skyHorizon,
-               l->skyGround, l->fogColor, l->intensity,   l->fogStart, l->fogEnd};
+    before_ = {l->color,     l->ambientSky, l->ambientGround, l->skyTop,   l->skyHorizon,
+               l->skyGround, l->fogColor,   l->intensity,     l->fogStart, l->fogEnd};
     l->color = glm::vec4(t.sun, 1.f);
     l->intensity = 1.f;
     l->ambientSky = glm::vec4(t.ambientSky, 1.f);
@@ -135,9 +141,11 @@ void StuntWorld::show(int level) {
   WorldSite site;
   for (const CourseStation& st : geometry->stations()) site.road.push_back(st.center);
   const CourseMesh& field = geometry->mesh(CourseSurface::Ground);
-  if (!field.positions.empty()) site.groundY = field.positions.front().y;
+  if (!field.positions.empty())
+    site.groundY = field.positions.front().y;
   else if (!site.road.empty())
-    site.groundY = std::min_element(site.road.begin(), site.road.end(), [](auto& a, auto& b) { return a.y < b.y; })->y - 12.f;
+    site.groundY =
+        std::min_element(site.road.begin(), site.road.end(), [](auto& a, auto& b) { return a.y < b.y; })->y - 12.f;
   if (vorn::SceneObject* g = courseGround(root))
     if (auto* r = g->getComponent<vorn::MeshRenderer>(); r && r->enabled()) {
       r->setEnabled(false);

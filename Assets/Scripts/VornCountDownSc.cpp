@@ -24,13 +24,33 @@ void VornCountDownSc::showNumber(const char* text, void (*sound)(), bool switchO
 
 vorn::Routine VornCountDownSc::countdownF() {
   co_await vorn::waitSeconds(0.5f);
-  showNumber("3", [] { if (auto* s = SoundVorn_System::instaSound.get()) s->ThreeSound(); }, false);
+  showNumber(
+      "3",
+      [] {
+        if (auto* s = SoundVorn_System::instaSound.get()) s->ThreeSound();
+      },
+      false);
   co_await vorn::waitSeconds(1.f);
-  showNumber("2", [] { if (auto* s = SoundVorn_System::instaSound.get()) s->TwoSound(); }, true);
+  showNumber(
+      "2",
+      [] {
+        if (auto* s = SoundVorn_System::instaSound.get()) s->TwoSound();
+      },
+      true);
   co_await vorn::waitSeconds(1.f);
-  showNumber("1", [] { if (auto* s = SoundVorn_System::instaSound.get()) s->OneSound(); }, true);
+  showNumber(
+      "1",
+      [] {
+        if (auto* s = SoundVorn_System::instaSound.get()) s->OneSound();
+      },
+      true);
   co_await vorn::waitSeconds(1.f);
-  showNumber("Go", [] { if (auto* s = SoundVorn_System::instaSound.get()) s->GoSound(); }, true);
+  showNumber(
+      "Go",
+      [] {
+        if (auto* s = SoundVorn_System::instaSound.get()) s->GoSound();
+      },
+      true);
   co_await vorn::waitSeconds(1.f);
   if (auto* label = countDowntimer.get()) label->setActive(false);
   driving::showControls(runtime(), true);

@@ -175,7 +175,8 @@ void VornStunt_MainMenu::watchSound() {
 }
 
 void VornStunt_MainMenu::watch() {
-  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGetCoin([] {
+  if (auto* ads = AdsMediationDemo::Instance.get())
+    ads->ShowReward_ToGetCoin([] {
       if (auto* menu = VornStunt_MainMenu::instance.get()) menu->WatchVideoDone();
     });
 }
@@ -248,7 +249,8 @@ void VornStunt_MainMenu::ShareMainMenuBtn() {
   const vorn::JavaObject intent = bridge.newObject("android.content.Intent", {});
   bridge.call(intent, "setAction", {bridge.getStaticString(intentClass, "ACTION_SEND")});
   bridge.call(intent, "setType", {std::string("text/plain")});
-  bridge.call(intent, "putExtra", {bridge.getStaticString(intentClass, "EXTRA_SUBJECT"), std::string("Check out this game!")});
+  bridge.call(intent, "putExtra",
+              {bridge.getStaticString(intentClass, "EXTRA_SUBJECT"), std::string("Check out this game!")});
   bridge.call(intent, "putExtra", {bridge.getStaticString(intentClass, "EXTRA_TEXT"), body});
   const vorn::JavaObject activity = bridge.currentActivity();
   const vorn::JavaObject chooser = bridge.callStatic(intentClass, "createChooser", {intent, std::string("Share via")});

@@ -16,8 +16,8 @@ vorn::Ref<VornUi> VornUi::instance;
 
 namespace {
 using links::click;
-using links::show;
 using links::saveVolume;
+using links::show;
 }  // namespace
 
 void VornUi::start() {
@@ -63,7 +63,8 @@ void VornUi::DoneBtnGameplay() {
 
 void VornUi::TwoXbutton() {
   click();
-  if (auto* ads = AdsMediationDemo::Instance.get()) ads->ShowReward_ToGet2xCoin([] {
+  if (auto* ads = AdsMediationDemo::Instance.get())
+    ads->ShowReward_ToGet2xCoin([] {
       if (auto* ui = VornUi::instance.get()) ui->RewarDone();
     });
 }

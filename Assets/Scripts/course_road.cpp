@@ -11,7 +11,7 @@ namespace {
 
 const glm::vec3 kUp{0.f, 1.f, 0.f};
 constexpr size_t kBack = 30, kAhead = 60;  // stations searched around the hint
-constexpr float kHalfCar = 3.f;             // road a car needs before and behind its middle
+constexpr float kHalfCar = 3.f;            // road a car needs before and behind its middle
 
 float distance2(const CourseStation& st, const glm::vec3& p) {
   const glm::vec3 d = st.center - p;

@@ -13,15 +13,15 @@ namespace course_road {
 
 /// A point of the road between two stations, with its frame.
 struct RoadPoint {
-  size_t station = 0;         ///< the nearer station
-  float s = 0.f;              ///< distance along the course
-  glm::vec3 center{0.f};      ///< road surface on the centre line
+  size_t station = 0;                 ///< the nearer station
+  float s = 0.f;                      ///< distance along the course
+  glm::vec3 center{0.f};              ///< road surface on the centre line
   glm::vec3 forward{0.f, 0.f, -1.f};  ///< along the road, pitched with its slope
   glm::vec3 lateral{1.f, 0.f, 0.f};   ///< across the surface to the right, banking included
   float yaw = 0.f;
   float width = 12.f;
-  float across = 0.f;         ///< the asked point's offset from the centre line, + right
-  bool air = false;           ///< over a gap (the surface is the line from lip to landing)
+  float across = 0.f;  ///< the asked point's offset from the centre line, + right
+  bool air = false;    ///< over a gap (the surface is the line from lip to landing)
   /// Surface normal.
   glm::vec3 up() const { return glm::normalize(glm::cross(lateral, forward)); }
   /// Surface height under a point `x` metres across (clamped to the road's edges).

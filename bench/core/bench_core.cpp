@@ -40,9 +40,8 @@ void ObjectsWithOneUpdate(benchmark::State& state) {
   rt.frame(kFrame);
   for (auto _ : state) rt.frame(kFrame);
   benchmark::DoNotOptimize(scene.child(0)->getComponent<Spinner>()->angle());
-  state.counters["ns_per_object"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ObjectsWithOneUpdate)->Arg(1000)->Arg(10000);
 
@@ -60,9 +59,8 @@ void RootObjectsWithOneUpdate(benchmark::State& state) {
   rt.frame(kFrame);
   rt.frame(kFrame);
   for (auto _ : state) rt.frame(kFrame);
-  state.counters["ns_per_object"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RootObjectsWithOneUpdate)->Arg(10000);
 

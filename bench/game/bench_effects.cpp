@@ -71,9 +71,11 @@ void keepEverythingOn(vorn::Runtime& rt, int frame) {
     if (auto* ps = vorn::ParticleSystem::of(rt)) {
       ps->skid(at + glm::vec3(0.8f, -0.3f, 0), at + glm::vec3(0.8f, -0.3f, -0.4f), 0.28f, glm::vec3(0, 1, 0));
       for (int i = 0; i < 2; ++i)
-        ps->emit(vorn::ParticleKind::Smoke, {at + glm::vec3(0, 0.2f, 2), glm::vec3(0, 1, 0), glm::vec4(0.8f, 0.8f, 0.8f, 0.4f), 0.35f, 1.5f});
+        ps->emit(vorn::ParticleKind::Smoke,
+                 {at + glm::vec3(0, 0.2f, 2), glm::vec3(0, 1, 0), glm::vec4(0.8f, 0.8f, 0.8f, 0.4f), 0.35f, 1.5f});
       for (int i = 0; i < 6; ++i)
-        ps->emit(vorn::ParticleKind::Sparks, {at + glm::vec3(1, 0.3f, 0), glm::vec3(0, 3, 2), glm::vec4(1, 0.8f, 0.3f, 1), 0.04f, 0.4f});
+        ps->emit(vorn::ParticleKind::Sparks,
+                 {at + glm::vec3(1, 0.3f, 0), glm::vec3(0, 3, 2), glm::vec4(1, 0.8f, 0.3f, 1), 0.04f, 0.4f});
       ps->emit(vorn::ParticleKind::Dust, {at, glm::vec3(1, 1, 0), glm::vec4(0.6f, 0.55f, 0.45f, 0.6f), 0.45f, 1.2f});
     }
   }
@@ -117,7 +119,8 @@ void BM_ParticleFrameAllocations(benchmark::State& state) {
   auto frame = [&](int n) {
     for (int k = 0; k < vorn::kParticleKinds; ++k)
       for (int i = 0; i < 40; ++i)
-        ps.emit(static_cast<vorn::ParticleKind>(k), {glm::vec3(i, 1, n % 50), glm::vec3(0, 1, 1), glm::vec4(1), 0.2f, 2.f});
+        ps.emit(static_cast<vorn::ParticleKind>(k),
+                {glm::vec3(i, 1, n % 50), glm::vec3(0, 1, 1), glm::vec4(1), 0.2f, 2.f});
     ps.skid(glm::vec3(0, 0, n * 0.3f), glm::vec3(0, 0, n * 0.3f + 0.3f), 0.3f, glm::vec3(0, 1, 0));
     ps.step(kDt);
     for (int k = 0; k <= vorn::kParticleKinds; ++k) ps.instances(static_cast<vorn::ParticleKind>(k), quads);

@@ -18,11 +18,11 @@
 #include <memory>
 #include <string>
 
+#include "bench/game/game_scenes.h"
 #include "engine/app/game_session.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/render_system.h"
-#include "bench/game/game_scenes.h"
 #include "game/game_setup.h"
 
 namespace {

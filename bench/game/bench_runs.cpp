@@ -109,7 +109,8 @@ void BM_GhostDriveOnce(benchmark::State& state) {
   vorn::PhysicsSystem* physics = vorn::PhysicsSystem::of(s->runtime());
   for (auto _ : state) {
     std::string error;
-    auto run = GhostRun::simulate(r, physics->world(), GhostCarBody::of(*vc->physics()->body(), vc->physics()->params()), error);
+    auto run = GhostRun::simulate(r, physics->world(),
+                                  GhostCarBody::of(*vc->physics()->body(), vc->physics()->params()), error);
     if (!run) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(run);
   }
@@ -128,9 +129,15 @@ void drivingFrames(benchmark::State& state, bool ghost) {
 void BM_DrivingFrameReferenceDriver(benchmark::State& state) { drivingFrames(state, false); }
 void BM_DrivingFrameReferenceDriverWithGhost(benchmark::State& state) { drivingFrames(state, true); }
 // Ten seconds of frames from 5 s on, well before the finish at 25.6 s.
-BENCHMARK(BM_DrivingFrameReferenceDriver)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_DrivingFrameReferenceDriver)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrivingFrameReferenceDriverWithGhost)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_DrivingFrameReferenceDriverWithGhost)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

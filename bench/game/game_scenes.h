@@ -18,10 +18,14 @@ enum class Scene { Menu = 0, Garage = 1, Course1 = 2, Course20 = 3 };
 
 inline const char* sceneName(Scene s) {
   switch (s) {
-    case Scene::Menu: return "menu";
-    case Scene::Garage: return "garage";
-    case Scene::Course1: return "course1";
-    case Scene::Course20: return "course20";
+    case Scene::Menu:
+      return "menu";
+    case Scene::Garage:
+      return "garage";
+    case Scene::Course1:
+      return "course1";
+    case Scene::Course20:
+      return "course20";
   }
   return "?";
 }

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_system.h"
@@ -39,8 +39,10 @@ glm::vec3 slot(int i) { return course().start + glm::vec3(-4.5f + 3.f * (i % 4),
 
 bool edgeCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int p0, int i0,
                   const btCollisionObjectWrapper* w1, int p1, int i1) {
-  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) btAdjustInternalEdgeContacts(cp, w1, w0, p1, i1);
-  else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) btAdjustInternalEdgeContacts(cp, w0, w1, p0, i0);
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w1, w0, p1, i1);
+  else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w0, w1, p0, i0);
   return true;
 }
 
@@ -94,7 +96,8 @@ struct BareWorld {
     for (const glm::vec3& v : course().mesh.vertices) verts.emplace_back(v.x, v.y, v.z);
     for (uint32_t i : course().mesh.indices) idx.push_back(static_cast<int>(i));
     array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(idx.size() / 3), idx.data(), 3 * sizeof(int),
-                                                         static_cast<int>(verts.size()), verts[0].m_floats, sizeof(btVector3));
+                                                         static_cast<int>(verts.size()), verts[0].m_floats,
+                                                         sizeof(btVector3));
     mesh = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
     btGenerateInternalEdgeInfo(mesh.get(), &info);
     ground = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.f, nullptr, mesh.get()));
@@ -110,7 +113,8 @@ struct BareWorld {
     shell->addChildShape(child, &box);
     btVector3 inertia;
     shell->calculateLocalInertia(p.mass, inertia);
-    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(p.mass, nullptr, shell.get(), inertia));
+    auto body =
+        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(p.mass, nullptr, shell.get(), inertia));
     btTransform t;
     t.setIdentity();
     t.setOrigin(btVector3(at.x + p.centerOfMass.x, at.y + p.centerOfMass.y, at.z + p.centerOfMass.z));

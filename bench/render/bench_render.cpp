@@ -82,7 +82,8 @@ SceneObject& buildDrivingScene(Runtime& rt) {
   sun.transform().setRotation(lookRotation({0.5f, -1.f, -0.4f}));
   sun.addComponent<DirectionalLight>();
   piece(rt, MeshShape::Plane, {2000, 0, 2000}, {0.35f, 0.55f, 0.3f, 1}, {0, -30, 0}, 0, Pattern::Checker)
-      .getComponent<MeshRenderer>()->patternScale = 0.02f;
+      .getComponent<MeshRenderer>()
+      ->patternScale = 0.02f;
   const glm::vec4 road{0.3f, 0.3f, 0.33f, 1}, ramp{0.95f, 0.55f, 0.1f, 1}, rail{0.9f, 0.9f, 0.9f, 1},
       pillar{0.6f, 0.6f, 0.65f, 1}, blue{0.2f, 0.4f, 0.9f, 1};
   glm::vec3 p(0.f);
@@ -94,8 +95,10 @@ SceneObject& buildDrivingScene(Runtime& rt) {
     piece(rt, MeshShape::Box, {0.4f, 1, 12}, rail, p + right * 5.2f + glm::vec3(0, 0.5f, 0), heading);
     piece(rt, MeshShape::Box, {0.4f, 1, 12}, rail, p - right * 5.2f + glm::vec3(0, 0.5f, 0), heading);
     piece(rt, MeshShape::Cylinder, {0.8f, 30, 0}, pillar, p - glm::vec3(0, 15, 0), 0);
-    if (i % 6 == 3) piece(rt, MeshShape::Ramp, {10, 3, 8}, ramp, p + glm::vec3(0, 0.25f, 0), heading);
-    else piece(rt, MeshShape::Box, {1, 1, 1}, blue, p + right * 6.f + glm::vec3(0, 1.5f, 0), heading);
+    if (i % 6 == 3)
+      piece(rt, MeshShape::Ramp, {10, 3, 8}, ramp, p + glm::vec3(0, 0.25f, 0), heading);
+    else
+      piece(rt, MeshShape::Box, {1, 1, 1}, blue, p + right * 6.f + glm::vec3(0, 1.5f, 0), heading);
     p += fwd * 12.f;
     heading += (i / 10) % 2 ? 6.f : -4.f;
   }
@@ -235,8 +238,7 @@ double timeChild(std::vector<std::string> args, const std::vector<std::string>& 
       presented = true;
     }
   }
-  while (read(fds[0], buf, sizeof buf) > 0) {
-  }
+  while (read(fds[0], buf, sizeof buf) > 0) {}
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -41,8 +41,8 @@ constexpr int kBatch = 1000;
 
 void perTween(benchmark::State& state, double tweens, size_t allocations, double events) {
   state.SetItemsProcessed(int64_t(state.iterations() * tweens));
-  state.counters["time_per_tween"] = benchmark::Counter(
-      tweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_tween"] =
+      benchmark::Counter(tweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_op"] = double(allocations) / events;
 }
 
@@ -52,8 +52,7 @@ void BM_OurUpdate(benchmark::State& state) {
   TweenManager manager;
   manager.reserve(n);
   std::vector<float> values(n, 0.f);
-  for (size_t i = 0; i < n; ++i)
-    manager.to(vorn::tween::ptr(&values[i]), 1.f, 1e6f).setEase(Ease::Linear);
+  for (size_t i = 0; i < n; ++i) manager.to(vorn::tween::ptr(&values[i]), 1.f, 1e6f).setEase(Ease::Linear);
   manager.update(kFrame, kFrame);  // all begun
   const size_t before = gAllocations;
   for (auto _ : state) {

@@ -29,9 +29,9 @@ void HitTestManyGraphicsOnOneObject(benchmark::State& state) {
   for (auto _ : state)
     for (Image* g : c.images) hits += g->contains({1.f, 1.f});
   benchmark::DoNotOptimize(hits);
-  state.counters["ns_per_graphic"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(c.images.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_graphic"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(c.images.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(HitTestManyGraphicsOnOneObject)->Arg(10)->Arg(1000);
 
@@ -41,9 +41,9 @@ void CanvasWalkUpTheParents(benchmark::State& state) {
   for (auto _ : state)
     for (Image* g : c.images) found = g->object().getComponentInParent<Canvas>();
   benchmark::DoNotOptimize(found);
-  state.counters["ns_per_graphic"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(c.images.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_graphic"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(c.images.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(CanvasWalkUpTheParents)->Arg(10)->Arg(1000);
 

@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <ctime>
+#include <fstream>
 #include <string>
 
 #include "bench/game/game_scenes.h"

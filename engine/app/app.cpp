@@ -1,8 +1,8 @@
 #include "engine/app/app.h"
 
-#include <chrono>
 #include <SDL.h>
 #include <signal.h>
+#include <chrono>
 
 #include <cerrno>
 #include <cmath>
@@ -16,8 +16,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/recording_audio.h"
-#include "engine/prefs/data_dir.h"
 #include "engine/platform/recording_platform.h"
+#include "engine/prefs/data_dir.h"
 #include "engine/render/quality.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/app/web_app.h"
@@ -68,13 +68,20 @@ Result<AppOptions> parseCommandLine(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--help-script") o.helpScript = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--demo") o.demo = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--sound") o.sound = true;
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--help-script")
+      o.helpScript = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--demo")
+      o.demo = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--sound")
+      o.sound = true;
     else if (a == "--lang") {
       if (!value(v)) return fail(error);
       if (v != "zh" && v != "en") return fail("--lang needs zh or en, got \"" + v + "\"");

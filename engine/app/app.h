@@ -41,12 +41,12 @@ std::string commandLineHelp(const std::string& program);
 
 /// What the game plugs into the program.
 struct GameDescription {
-  std::string name;                   ///< "Vorn Stunt"
-  std::string version;                ///< printed by --version
+  std::string name;     ///< "Vorn Stunt"
+  std::string version;  ///< printed by --version
   /// Files under the asset root the game cannot start without (the scenes are checked too).
   std::vector<std::string> requiredFiles;
-  std::vector<std::string> scenes;    ///< scene file per build index
-  GameSession::Configure configure;   ///< adds the game's systems to a session
+  std::vector<std::string> scenes;   ///< scene file per build index
+  GameSession::Configure configure;  ///< adds the game's systems to a session
   /// Adds the game's own scenario commands (driving, ads) to a runner.
   std::function<void(ScenarioRunner&, std::function<GameSession&()>)> scriptCommands;
   /// Runs the game in a window until it quits; returns the exit code. Null: no window.

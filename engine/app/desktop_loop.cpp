@@ -89,7 +89,9 @@ void WindowLoop::step() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: session.platform().requestQuit(); break;
+      case SDL_QUIT:
+        session.platform().requestQuit();
+        break;
       case SDL_KEYDOWN:
         if (damaged) session.platform().requestQuit();
         [[fallthrough]];
@@ -99,16 +101,21 @@ void WindowLoop::step() {
           SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12) {
           const std::string path = screenshotPath(session.options().dataDir, std::time(nullptr));
-          if (hooks.screenshot && hooks.screenshot(path)) logInfo("Screenshot saved to " + path);
-          else logError("could not save a screenshot to " + path);
+          if (hooks.screenshot && hooks.screenshot(path))
+            logInfo("Screenshot saved to " + path);
+          else
+            logError("could not save a screenshot to " + path);
         }
         if (!e.key.repeat) in.setKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;  // touch has its own events
-        if (e.type == SDL_MOUSEBUTTONDOWN) in.pointerDown(0, toPixels(e.button.x, e.button.y));
-        else in.pointerUp(0, toPixels(e.button.x, e.button.y));
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+          break;  // touch has its own events
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          in.pointerDown(0, toPixels(e.button.x, e.button.y));
+        else
+          in.pointerUp(0, toPixels(e.button.x, e.button.y));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -119,13 +126,20 @@ void WindowLoop::step() {
       case SDL_FINGERMOTION: {
         const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * drawable();
         const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
-        if (e.type == SDL_FINGERDOWN) in.pointerDown(id, p);
-        else if (e.type == SDL_FINGERUP) in.pointerUp(id, p);
-        else in.pointerMove(id, p);
+        if (e.type == SDL_FINGERDOWN)
+          in.pointerDown(id, p);
+        else if (e.type == SDL_FINGERUP)
+          in.pointerUp(id, p);
+        else
+          in.pointerMove(id, p);
         break;
       }
-      case SDL_CONTROLLERDEVICEADDED: pads.add(e.cdevice.which); break;
-      case SDL_CONTROLLERDEVICEREMOVED: pads.remove(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEADDED:
+        pads.add(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        pads.remove(e.cdevice.which);
+        break;
       case SDL_CONTROLLERAXISMOTION: {
         float v = e.caxis.value / 32767.f;
         if (std::abs(v) < 0.12f) v = 0.f;  // dead zone
@@ -133,11 +147,14 @@ void WindowLoop::step() {
         break;
       }
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: in.setGamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+      case SDL_CONTROLLERBUTTONUP:
+        in.setGamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) in.windowSize = drawable();
         break;
-      default: break;
+      default:
+        break;
     }
   }
   in.gamepadConnected = !pads.open.empty();
@@ -161,7 +178,8 @@ void WindowLoop::step() {
     // No vertical sync: cap at about 120 frames a second rather than spin.
     const auto spent = Clock::now() - now;
     const auto budget = std::chrono::microseconds(8333);
-    if (spent < budget) SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
+    if (spent < budget)
+      SDL_Delay(static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
   }
 #endif
 }
@@ -263,8 +281,10 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   emscripten_set_main_loop_arg(
       [](void* arg) {
         auto* l = static_cast<WindowLoop*>(arg);
-        if (l->session->quitRequested() || l->done) emscripten_cancel_main_loop();
-        else l->step();
+        if (l->session->quitRequested() || l->done)
+          emscripten_cancel_main_loop();
+        else
+          l->step();
       },
       loop.release(), 0, 1);
   return 0;

@@ -151,8 +151,10 @@ std::optional<std::string> missingGameData(const std::filesystem::path& root, co
     const fs::path p = root / f;
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) return p.string() + ": missing";
-    if (FILE* in = std::fopen(p.c_str(), "rb")) std::fclose(in);
-    else return p.string() + ": cannot be read";
+    if (FILE* in = std::fopen(p.c_str(), "rb"))
+      std::fclose(in);
+    else
+      return p.string() + ": cannot be read";
   }
   return std::nullopt;
 }

@@ -22,9 +22,9 @@ class RecordingPlatform;
 class MemoryPrefs;
 
 struct SessionOptions {
-  std::filesystem::path assetRoot;           ///< folder holding Assets/
-  std::filesystem::path dataDir;             ///< save folder (prefs database)
-  std::vector<std::string> scenes;           ///< scene file per build index
+  std::filesystem::path assetRoot;  ///< folder holding Assets/
+  std::filesystem::path dataDir;    ///< save folder (prefs database)
+  std::vector<std::string> scenes;  ///< scene file per build index
   /// Tests and scenario scripts: recording audio and platform instead of the devices.
   bool testDoubles = false;
   /// With test doubles: the real sound device all the same (a script heard through a driver).

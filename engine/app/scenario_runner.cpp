@@ -315,8 +315,8 @@ bool ScenarioRunner::runText(const std::string& text, const std::string& name) {
 
 namespace {
 // The handler gets the words after the name's `nameWords` words.
-Outcome runEntry(const std::function<Outcome(ScenarioRunner&, const Args&)>& handler, ScenarioRunner& r,
-                 const Args& w, size_t nameWords = 1) {
+Outcome runEntry(const std::function<Outcome(ScenarioRunner&, const Args&)>& handler, ScenarioRunner& r, const Args& w,
+                 size_t nameWords = 1) {
   // A handler that throws is a bad line, not a crash.
   try {
     return handler(r, Args(w.begin() + static_cast<std::ptrdiff_t>(nameWords), w.end()));

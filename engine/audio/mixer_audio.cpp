@@ -24,7 +24,8 @@ std::vector<float> toMonoFloat(const AudioClip& clip) {
   out.resize(frames);
   for (size_t f = 0; f < frames; ++f) {
     float sum = 0.f;
-    for (int c = 0; c < clip.channels; ++c) sum += clip.samples[f * static_cast<size_t>(clip.channels) + static_cast<size_t>(c)];
+    for (int c = 0; c < clip.channels; ++c)
+      sum += clip.samples[f * static_cast<size_t>(clip.channels) + static_cast<size_t>(c)];
     out[f] = sum / (32768.f * static_cast<float>(clip.channels));
   }
   return out;
@@ -151,7 +152,8 @@ void MixerAudio::stopSource(SourceId source) {
 void MixerAudio::setListenerVolume(float volume) {
   listener_ = volume;
   for (size_t ch = 0; ch < channels_.size(); ++ch)
-    if (channels_[ch].source != 0) Mix_Volume(static_cast<int>(ch), volumeOf(channels_[ch].source, channels_[ch].scale));
+    if (channels_[ch].source != 0)
+      Mix_Volume(static_cast<int>(ch), volumeOf(channels_[ch].source, channels_[ch].scale));
   std::lock_guard lock(voiceMutex_);
   voiceListener_ = volume;
 }
@@ -198,10 +200,12 @@ void MixerAudio::mixVoices(void* self, uint8_t* stream, int len) {
   if (m->voices_.empty() || frames <= 0) return;
   // Sized once for the device's buffer; assign() only reallocates if a callback asks for more.
   m->scratch_.assign(static_cast<size_t>(frames), 0.f);
-  for (auto& v : m->voices_) v->tone.render(m->scratch_.data(), frames, m->rate_, v->pitch, v->volume * v->sourceVolume * m->voiceListener_);
+  for (auto& v : m->voices_)
+    v->tone.render(m->scratch_.data(), frames, m->rate_, v->pitch, v->volume * v->sourceVolume * m->voiceListener_);
   auto* out = reinterpret_cast<int16_t*>(stream);
   for (int f = 0; f < frames; ++f) {
-    const auto s = static_cast<int16_t>(std::lround(std::clamp(m->scratch_[static_cast<size_t>(f)], -1.f, 1.f) * 32767.f));
+    const auto s =
+        static_cast<int16_t>(std::lround(std::clamp(m->scratch_[static_cast<size_t>(f)], -1.f, 1.f) * 32767.f));
     for (int c = 0; c < channels; ++c) out[f * channels + c] = s;
   }
 }
@@ -216,7 +220,8 @@ int MixerAudio::playingCount(SourceId source) const {
 std::vector<int> MixerAudio::channelVolumes(SourceId source) const {
   std::vector<int> out;
   for (size_t ch = 0; ch < channels_.size(); ++ch)
-    if (channels_[ch].source == source && Mix_Playing(static_cast<int>(ch))) out.push_back(Mix_Volume(static_cast<int>(ch), -1));
+    if (channels_[ch].source == source && Mix_Playing(static_cast<int>(ch)))
+      out.push_back(Mix_Volume(static_cast<int>(ch), -1));
   return out;
 }
 

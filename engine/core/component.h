@@ -73,11 +73,11 @@ class Component : public Handled {
   friend class Runtime;
   // The lifecycle's transitions, each written once (component.cpp); objects and the
   // runtime decide when, these say how.
-  bool wakeOnce();                 ///< awake, the first time only; true when it ran now
-  bool canGoLive() const;          ///< enabled, not live, not destroyed, its object active
-  void goLive();                   ///< onEnable, then a start queued for the next frame
-  void goDormant();                ///< onDisable, when live
-  void finish();                   ///< onDestroy (when it woke), then systems and routines told
+  bool wakeOnce();         ///< awake, the first time only; true when it ran now
+  bool canGoLive() const;  ///< enabled, not live, not destroyed, its object active
+  void goLive();           ///< onEnable, then a start queued for the next frame
+  void goDormant();        ///< onDisable, when live
+  void finish();           ///< onDestroy (when it woke), then systems and routines told
   static constexpr uint8_t kWantsUpdate = 1, kWantsLateUpdate = 2, kWantsFixedUpdate = 4;
 
   SceneObject* object_ = nullptr;

@@ -257,9 +257,9 @@ void Runtime::doSceneLoad(int buildIndex) {
   for (const auto& r : roots_) {
     if (!r || !r->kept_ || std::find(keptBefore.begin(), keptBefore.end(), r.get()) != keptBefore.end()) continue;
     auto from = keptFrom_.find(r->name());
-    const bool again = from != keptFrom_.end() && from->second == buildIndex &&
-                       std::any_of(keptBefore.begin(), keptBefore.end(),
-                                   [&](const SceneObject* k) { return k->name() == r->name(); });
+    const bool again =
+        from != keptFrom_.end() && from->second == buildIndex &&
+        std::any_of(keptBefore.begin(), keptBefore.end(), [&](const SceneObject* k) { return k->name() == r->name(); });
     if (again)
       copies.push_back(r.get());
     else
@@ -298,9 +298,8 @@ void Runtime::runTimers() {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (auto& t : due)
     if (Component* c = t.target.get(); c && !c->destroyed_) invokeNow(*c, t.method);
 }
@@ -317,7 +316,9 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-void detail::scheduleWait(RoutineRecord* r, WaitKind kind, float seconds) { r->runtime->scheduleWait(r, kind, seconds); }
+void detail::scheduleWait(RoutineRecord* r, WaitKind kind, float seconds) {
+  r->runtime->scheduleWait(r, kind, seconds);
+}
 
 void Runtime::scheduleWait(detail::RoutineRecord* r, WaitKind kind, float seconds) {
   r->wait = kind;

@@ -54,10 +54,18 @@ enum class FrameStep : uint8_t {
   EndOfFrameRoutines,  ///< routines waiting for the end of the frame resume
   SceneLoad,           ///< pending destruction, then a requested scene load
 };
-inline constexpr FrameStep kFrameSteps[] = {
-    FrameStep::PlatformEvents, FrameStep::MainThreadQueue,   FrameStep::Starts,      FrameStep::FixedSteps,
-    FrameStep::UiEvents,       FrameStep::Updates,           FrameStep::TimersAndRoutines, FrameStep::Tweens,
-    FrameStep::LateUpdates,    FrameStep::Draw,              FrameStep::EndOfFrameRoutines, FrameStep::SceneLoad};
+inline constexpr FrameStep kFrameSteps[] = {FrameStep::PlatformEvents,
+                                            FrameStep::MainThreadQueue,
+                                            FrameStep::Starts,
+                                            FrameStep::FixedSteps,
+                                            FrameStep::UiEvents,
+                                            FrameStep::Updates,
+                                            FrameStep::TimersAndRoutines,
+                                            FrameStep::Tweens,
+                                            FrameStep::LateUpdates,
+                                            FrameStep::Draw,
+                                            FrameStep::EndOfFrameRoutines,
+                                            FrameStep::SceneLoad};
 
 /// Hooks for the engine's other layers, called at fixed steps of the frame.
 class System {
@@ -67,13 +75,13 @@ class System {
   System& operator=(const System&) = delete;
   /// Leaves the runtime it was added to, so a system may go before its runtime.
   virtual ~System();
-  virtual void beginFrame(Runtime&) {}             ///< FrameStep::PlatformEvents
-  virtual void fixedStep(Runtime&, float) {}       ///< FrameStep::FixedSteps, after the fixed updates
-  virtual void afterFixedStep(Runtime&) {}         ///< FrameStep::FixedSteps, trigger events
-  virtual void uiEvents(Runtime&) {}               ///< FrameStep::UiEvents
-  virtual void afterRoutines(Runtime&) {}          ///< FrameStep::Tweens
-  virtual void draw(Runtime&) {}                   ///< FrameStep::Draw
-  virtual void endFrame(Runtime&) {}               ///< after FrameStep::SceneLoad
+  virtual void beginFrame(Runtime&) {}        ///< FrameStep::PlatformEvents
+  virtual void fixedStep(Runtime&, float) {}  ///< FrameStep::FixedSteps, after the fixed updates
+  virtual void afterFixedStep(Runtime&) {}    ///< FrameStep::FixedSteps, trigger events
+  virtual void uiEvents(Runtime&) {}          ///< FrameStep::UiEvents
+  virtual void afterRoutines(Runtime&) {}     ///< FrameStep::Tweens
+  virtual void draw(Runtime&) {}              ///< FrameStep::Draw
+  virtual void endFrame(Runtime&) {}          ///< after FrameStep::SceneLoad
   virtual void objectActivityChanged(SceneObject&, bool /*active*/) {}
   virtual void componentDestroyed(Component&) {}
   virtual void sceneLoaded(Runtime&, int /*buildIndex*/) {}

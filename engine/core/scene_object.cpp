@@ -96,9 +96,7 @@ SceneObject* SceneObject::find(std::string_view path) const {
   return const_cast<SceneObject*>(at);
 }
 
-std::string SceneObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : "/" + name_;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : "/" + name_; }
 
 Component& SceneObject::attach(std::unique_ptr<Component> component) {
   Component* c = component.get();

@@ -31,8 +31,7 @@ glm::vec3 Transform::rectLocalPosition() const {
 
 void Transform::setRectLocalPosition(const glm::vec3& p) {
   auto* r = static_cast<RectTransform*>(this);
-  if (r->parentRect())
-    r->anchoredPosition = glm::vec2(p) - r->anchorReference();
+  if (r->parentRect()) r->anchoredPosition = glm::vec2(p) - r->anchorReference();
   localPosition_ = p;
   touched();
 }

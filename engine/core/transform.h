@@ -84,8 +84,14 @@ class RectTransform : public Transform {
   glm::vec2 sizeDelta{100.f, 100.f};
   glm::vec2 pivot{0.5f, 0.5f};
 
-  void setAnchoredPosition(const glm::vec2& p) { anchoredPosition = p; touched(); }
-  void setSizeDelta(const glm::vec2& s) { sizeDelta = s; touched(); }
+  void setAnchoredPosition(const glm::vec2& p) {
+    anchoredPosition = p;
+    touched();
+  }
+  void setSizeDelta(const glm::vec2& s) {
+    sizeDelta = s;
+    touched();
+  }
 
   /// Size of the rectangle in its own units (the parent's size times the anchor spread,
   /// plus sizeDelta).
@@ -99,7 +105,6 @@ class RectTransform : public Transform {
   const RectTransform* parentRect() const;
 
  private:
-
   RectTransform* asRect() override { return this; }
   const RectTransform* asRect() const override { return this; }
 };

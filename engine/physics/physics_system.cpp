@@ -286,7 +286,8 @@ void PhysicsSystem::mergeZones(std::vector<PendingEvent>& events) const {
     for (size_t k : group) {
       // One enter when the first box is reached, one exit when the last is left.
       const bool wanted = events[k].enter ? (!before && after) : (before && !after);
-      const bool pairHeld = !events[k].enter || world_.hasPair(*events[k].triggerBody, *events[k].otherBody, events[k].otherPart);
+      const bool pairHeld =
+          !events[k].enter || world_.hasPair(*events[k].triggerBody, *events[k].otherBody, events[k].otherPart);
       keep[k] = wanted && !sent && pairHeld;
       sent = sent || keep[k];
     }

@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
 
 namespace vorn {
 
@@ -28,19 +28,27 @@ constexpr int kGroupTrigger = 8;
 
 int groupOf(BodyKind k) {
   switch (k) {
-    case BodyKind::Dynamic: return kGroupDynamic;
-    case BodyKind::Static: return kGroupStatic;
-    case BodyKind::Kinematic: return kGroupKinematic;
-    case BodyKind::Trigger: return kGroupTrigger;
+    case BodyKind::Dynamic:
+      return kGroupDynamic;
+    case BodyKind::Static:
+      return kGroupStatic;
+    case BodyKind::Kinematic:
+      return kGroupKinematic;
+    case BodyKind::Trigger:
+      return kGroupTrigger;
   }
   return kGroupStatic;
 }
 int maskOf(BodyKind k) {
   switch (k) {
-    case BodyKind::Dynamic: return kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger;
-    case BodyKind::Static: return kGroupDynamic;
-    case BodyKind::Kinematic: return kGroupDynamic | kGroupTrigger;
-    case BodyKind::Trigger: return kGroupDynamic | kGroupKinematic;
+    case BodyKind::Dynamic:
+      return kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger;
+    case BodyKind::Static:
+      return kGroupDynamic;
+    case BodyKind::Kinematic:
+      return kGroupDynamic | kGroupTrigger;
+    case BodyKind::Trigger:
+      return kGroupDynamic | kGroupKinematic;
   }
   return 0;
 }
@@ -174,10 +182,9 @@ ShapePtr makeTriangleMeshShape(const TriangleMeshData& mesh, const glm::vec3& sc
   // Mirrored scale flips the winding; keep faces pointing out.
   if (scale.x * scale.y * scale.z < 0.f)
     for (size_t i = 0; i < idx.size(); i += 3) std::swap(idx[i + 1], idx[i + 2]);
-  auto array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(idx.size() / 3), idx.data(),
-                                                             static_cast<int>(3 * sizeof(int)),
-                                                             static_cast<int>(verts.size()), verts[0].m_floats,
-                                                             static_cast<int>(sizeof(btVector3)));
+  auto array = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(idx.size() / 3), idx.data(), static_cast<int>(3 * sizeof(int)), static_cast<int>(verts.size()),
+      verts[0].m_floats, static_cast<int>(sizeof(btVector3)));
   auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
   auto info = std::make_unique<btTriangleInfoMap>();
   btGenerateInternalEdgeInfo(shape.get(), info.get());
@@ -240,9 +247,9 @@ void PhysicsBody::rebuildShape() {
 }
 
 void PhysicsBody::applyMassProps() {
-  int flags = body_->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                             btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                             btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  int flags = body_->getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   bool hasMesh = false;
   for (const ShapePart& p : parts_) hasMesh |= p.shape && p.shape->isConcave();
   if (hasMesh) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -406,10 +413,18 @@ void PhysicsBody::addForce(const glm::vec3& f, ForceMode mode) {
   if (kind_ != BodyKind::Dynamic) return;
   body_->activate(true);
   switch (mode) {
-    case ForceMode::Force: body_->applyCentralForce(toBt(f)); break;
-    case ForceMode::Acceleration: body_->applyCentralForce(toBt(f * mass_)); break;
-    case ForceMode::Impulse: body_->applyCentralImpulse(toBt(f)); break;
-    case ForceMode::VelocityChange: body_->applyCentralImpulse(toBt(f * mass_)); break;
+    case ForceMode::Force:
+      body_->applyCentralForce(toBt(f));
+      break;
+    case ForceMode::Acceleration:
+      body_->applyCentralForce(toBt(f * mass_));
+      break;
+    case ForceMode::Impulse:
+      body_->applyCentralImpulse(toBt(f));
+      break;
+    case ForceMode::VelocityChange:
+      body_->applyCentralImpulse(toBt(f * mass_));
+      break;
   }
 }
 
@@ -428,8 +443,12 @@ void PhysicsBody::addTorque(const glm::vec3& t, ForceMode mode) {
   if (kind_ != BodyKind::Dynamic) return;
   body_->activate(true);
   switch (mode) {
-    case ForceMode::Force: body_->applyTorque(toBt(t)); break;
-    case ForceMode::Impulse: body_->applyTorqueImpulse(toBt(t)); break;
+    case ForceMode::Force:
+      body_->applyTorque(toBt(t));
+      break;
+    case ForceMode::Impulse:
+      body_->applyTorqueImpulse(toBt(t));
+      break;
     case ForceMode::Acceleration:
     case ForceMode::VelocityChange: {
       // Mass-free: scale by the inertia about the torque's axis.

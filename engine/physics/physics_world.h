@@ -194,8 +194,8 @@ class PhysicsBody {
   void* user_;
   std::vector<ShapePart> parts_;
   std::unique_ptr<btCollisionShape> compound_;  // null when a single part sits at the origin
-  std::vector<int> childTags_;                   // part tag of each Bullet child shape
-  bool empty_ = false;                           // no shapes: collides with nothing
+  std::vector<int> childTags_;                  // part tag of each Bullet child shape
+  bool empty_ = false;                          // no shapes: collides with nothing
   std::unique_ptr<btRigidBody> body_;
   glm::vec3 com_{0.f};
   float mass_ = 1.f;
@@ -272,8 +272,10 @@ class PhysicsWorld {
 
   /// `first`: ahead of those already there (a recorder that must see a step's inputs untouched).
   void addListener(StepListener* l, bool first = false) {
-    if (first) listeners_.insert(listeners_.begin(), l);
-    else listeners_.push_back(l);
+    if (first)
+      listeners_.insert(listeners_.begin(), l);
+    else
+      listeners_.push_back(l);
   }
   void removeListener(StepListener* l);
 

@@ -75,7 +75,8 @@ JavaObject SimulatedJavaBridge::call(JavaObject target, std::string_view method,
   return target;
 }
 
-JavaObject SimulatedJavaBridge::callStatic(const JavaClass& cls, std::string_view method, const std::vector<JavaArg>& args) {
+JavaObject SimulatedJavaBridge::callStatic(const JavaClass& cls, std::string_view method,
+                                           const std::vector<JavaArg>& args) {
   JavaObject o = make({cls.name, args, std::string(method), {}});
   calls_.push_back(cls.name + "." + std::string(method) + "(" + render(args) + ") -> #" + std::to_string(o.id));
   return o;

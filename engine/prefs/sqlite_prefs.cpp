@@ -212,8 +212,8 @@ bool SqlitePrefs::loadAll(sqlite3* db, PrefMap& loaded, std::string& reason, boo
   }
   if (bad > 0) {
     // The rest of the file is sound, so keep it; these keys read as absent until rewritten.
-    logError("prefs: " + path_.string() + ": ignored " + std::to_string(bad) + " value(s) of the wrong type: " +
-             badKeys + (bad > 5 ? ", ..." : ""));
+    logError("prefs: " + path_.string() + ": ignored " + std::to_string(bad) +
+             " value(s) of the wrong type: " + badKeys + (bad > 5 ? ", ..." : ""));
   }
   return true;
 }
@@ -266,7 +266,8 @@ bool SqlitePrefs::tryOpen(PrefMap& loaded, std::string& reason, bool& busy, bool
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     reason = errorOf(db_);
-    if (db_ && sqlite3_system_errno(db_) != 0) reason += " (" + std::string(std::strerror(sqlite3_system_errno(db_))) + ")";
+    if (db_ && sqlite3_system_errno(db_) != 0)
+      reason += " (" + std::string(std::strerror(sqlite3_system_errno(db_))) + ")";
     close();
     return false;
   }
@@ -406,7 +407,8 @@ PersistResult SqlitePrefs::persistWithSums(const PrefMap& dirty, const PrefDelta
         ok = false;
         break;
       }
-      const PrefValue v = PrefValue::ofInt(static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
+      const PrefValue v =
+          PrefValue::ofInt(static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
       if (!(ok = bindValue(key, v))) break;
       sums[key] = v;
     }

@@ -227,7 +227,9 @@ class RecordBuilder {
 };
 
 template <class R>
-concept DescribedRecord = requires(RecordBuilder<R>& b) { R::describe(b); };
+concept DescribedRecord = requires(RecordBuilder<R>& b) {
+  R::describe(b);
+};
 
 template <DescribedRecord R>
 struct FieldCodec<R> {

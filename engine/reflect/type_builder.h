@@ -25,7 +25,9 @@ class TypeBuilder {
     static_assert(std::is_base_of_v<C, T>);
     info_.fields.push_back(
         {std::move(name),
-         [member](Component& c, const Json& j, FieldReader& r) { FieldCodec<V>::read(static_cast<T&>(c).*member, j, r); },
+         [member](Component& c, const Json& j, FieldReader& r) {
+           FieldCodec<V>::read(static_cast<T&>(c).*member, j, r);
+         },
          [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
     return *this;
   }
@@ -34,11 +36,12 @@ class TypeBuilder {
   TypeBuilder& ownField(std::string name, V C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     const std::string copy = name;
-    info_.fields.push_back({std::move(name),
-                            [copy](Component&, const Json&, FieldReader& r) {
-                              r.fail("\"" + copy + "\" is set by the component itself, not by scene data");
-                            },
-                            [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
+    info_.fields.push_back(
+        {std::move(name),
+         [copy](Component&, const Json&, FieldReader& r) {
+           r.fail("\"" + copy + "\" is set by the component itself, not by scene data");
+         },
+         [member](const Component& c) { return FieldCodec<V>::write(static_cast<const T&>(c).*member); }});
     return *this;
   }
   /// A static field (an instance reference); scene files cannot set it, scripts can read it.
@@ -63,7 +66,8 @@ class TypeBuilder {
   template <class C>
   TypeBuilder& handler(std::string name, void (C::*method)(int)) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.handlers.push_back({std::move(name), true, [method](Component& c, int a) { (static_cast<T&>(c).*method)(a); }});
+    info_.handlers.push_back(
+        {std::move(name), true, [method](Component& c, int a) { (static_cast<T&>(c).*method)(a); }});
     return *this;
   }
   /// Takes over the fields and handlers of a registered base class.

@@ -67,8 +67,8 @@ void TypeRegistry::attachTo(Runtime& runtime) const {
     const TypeInfo* t = typeOf(c);
     const HandlerInfo* h = t ? t->handler(method) : nullptr;
     if (!h || h->takesInt) {
-      logError("Timed call: " + (t ? t->name : std::string("component")) + " has no method \"" +
-               std::string(method) + "\"");
+      logError("Timed call: " + (t ? t->name : std::string("component")) + " has no method \"" + std::string(method) +
+               "\"");
       return false;
     }
     h->call(c, 0);

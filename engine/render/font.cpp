@@ -20,8 +20,8 @@ std::string findFontPath(const std::string& configured) {
   std::error_code ec;
   if (!configured.empty() && fs::is_regular_file(configured, ec)) return configured;
   if (const char* env = std::getenv("VORN_FONT"); env && *env && fs::is_regular_file(env, ec)) return env;
-  for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
-                        "/usr/local/share/fonts/wqy-microhei.ttc"})
+  for (const char* p : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                        "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc", "/usr/local/share/fonts/wqy-microhei.ttc"})
     if (fs::is_regular_file(p, ec)) return p;
   return {};
 }
@@ -214,8 +214,10 @@ bool Font::resetIfFull() {
 
 int rasterPixelSize(float size, float rasterScale) {
   int px = int(std::lround(size * std::max(rasterScale, 1e-3f)));
-  if (px > 64) px = int(std::lround(float(px) / 8.f)) * 8;
-  else if (px > 32) px = int(std::lround(float(px) / 4.f)) * 4;
+  if (px > 64)
+    px = int(std::lround(float(px) / 8.f)) * 8;
+  else if (px > 32)
+    px = int(std::lround(float(px) / 4.f)) * 4;
   return std::clamp(px, 4, 256);
 }
 
@@ -248,8 +250,22 @@ bool isWide(uint32_t c) {
 // Closing punctuation stays on the line of the character before it.
 bool noBreakBefore(uint32_t c) {
   switch (c) {
-    case 0x3002: case 0xFF0C: case 0xFF01: case 0xFF1F: case 0x3001: case 0xFF1A: case 0xFF1B:
-    case 0xFF09: case 0x300D: case 0x300F: case '.': case ',': case '!': case '?': case ':': case ';':
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0x3001:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF09:
+    case 0x300D:
+    case 0x300F:
+    case '.':
+    case ',':
+    case '!':
+    case '?':
+    case ':':
+    case ';':
       return true;
     default:
       return false;
@@ -327,12 +343,17 @@ TextLayout layoutText(Font& font, std::string_view text, glm::vec2 box, const Te
     out.size.x = std::max(out.size.x, trimmed);
   }
   out.size.y = lh * float(lines.size());
-  const float y0 = opt.vAlign == VAlign::Top ? 0.f
+  const float y0 = opt.vAlign == VAlign::Top      ? 0.f
                    : opt.vAlign == VAlign::Middle ? (box.y - out.size.y) * 0.5f
                                                   : box.y - out.size.y;
-  out.origin = {opt.hAlign == HAlign::Left ? 0.f : opt.hAlign == HAlign::Center ? (box.x - out.size.x) * 0.5f : box.x - out.size.x, y0};
+  out.origin = {opt.hAlign == HAlign::Left     ? 0.f
+                : opt.hAlign == HAlign::Center ? (box.x - out.size.x) * 0.5f
+                                               : box.x - out.size.x,
+                y0};
   for (size_t l = 0; l < lines.size(); ++l) {
-    float x = opt.hAlign == HAlign::Left ? 0.f : opt.hAlign == HAlign::Center ? (box.x - widths[l]) * 0.5f : box.x - widths[l];
+    float x = opt.hAlign == HAlign::Left     ? 0.f
+              : opt.hAlign == HAlign::Center ? (box.x - widths[l]) * 0.5f
+                                             : box.x - widths[l];
     const float baseline = y0 + float(l) * lh + (lh - (asc - desc)) * 0.5f + asc;
     for (const Item& it : lines[l]) {
       // The stroked glyph sits where the glyph does: same pen, its own bearing and size.

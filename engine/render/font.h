@@ -109,9 +109,9 @@ struct TextOptions {
   float size = 32.f;  ///< font size in box units (pixels at scale 1)
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;
-  bool wrap = false;         ///< break lines to the box width
-  float lineSpacing = 1.f;   ///< multiple of the font's line height
-  float rasterScale = 1.f;   ///< box units to screen pixels, so glyphs are rasterized sharp
+  bool wrap = false;        ///< break lines to the box width
+  float lineSpacing = 1.f;  ///< multiple of the font's line height
+  float rasterScale = 1.f;  ///< box units to screen pixels, so glyphs are rasterized sharp
   /// Box units of outline around each glyph: the layout then places the stroked glyphs,
   /// where the same text without it places the glyphs themselves.
   float stroke = 0.f;
@@ -120,9 +120,9 @@ struct TextOptions {
 /// One glyph placed in the box (box units, origin top-left, y down).
 struct PlacedGlyph {
   uint32_t codepoint = 0;
-  int charIndex = 0;       ///< index of the code point in the text
+  int charIndex = 0;  ///< index of the code point in the text
   int line = 0;
-  glm::vec2 min{0}, max{0};      ///< quad corners in the box
+  glm::vec2 min{0}, max{0};             ///< quad corners in the box
   glm::ivec2 atlasMin{0}, atlasMax{0};  ///< texel rectangle in the atlas
 };
 
@@ -132,8 +132,8 @@ struct TextLayout {
   glm::vec2 size{0};                ///< extent of the text, box units
   glm::vec2 origin{0};              ///< top-left of the text block in the box
   int lineCount = 0;
-  int charCount = 0;                ///< code points in the text
-  int missing = 0;                  ///< characters the font lacks
+  int charCount = 0;  ///< code points in the text
+  int missing = 0;    ///< characters the font lacks
 };
 
 /// The pixel size glyphs of `size` box units are rasterized at, for a box-to-pixel scale;

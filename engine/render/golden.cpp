@@ -13,7 +13,8 @@ bool goldenUpdateRequested() {
   return v && *v && std::string(v) != "0";
 }
 
-GoldenResult compareImages(const Picture& actual, const Picture& expected, const GoldenOptions& options, Picture* diff) {
+GoldenResult compareImages(const Picture& actual, const Picture& expected, const GoldenOptions& options,
+                           Picture* diff) {
   GoldenResult r;
   if (actual.width != expected.width || actual.height != expected.height) {
     r.message = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + " differs from " +

@@ -30,8 +30,7 @@ bool goldenUpdateRequested();
 /// Compares `actual` with the PNG at `goldenPath`. With goldenUpdateRequested() the golden is
 /// written instead. On failure `<name>.actual.png` and `<name>.diff.png` (differing pixels
 /// red over a dimmed copy) are written to the output folder.
-GoldenResult compareWithGolden(const Picture& actual, const std::string& goldenPath,
-                               const GoldenOptions& options = {});
+GoldenResult compareWithGolden(const Picture& actual, const std::string& goldenPath, const GoldenOptions& options = {});
 
 /// Pixel-wise comparison of two pictures of one size; fills `diff` when given.
 GoldenResult compareImages(const Picture& actual, const Picture& expected, const GoldenOptions& options,

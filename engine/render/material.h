@@ -18,10 +18,10 @@ struct Material {
   glm::vec4 color{0.8f, 0.8f, 0.8f, 1.f};   ///< base colour; alpha < 1 draws blended
   glm::vec4 color2{0.2f, 0.2f, 0.2f, 1.f};  ///< second colour of the pattern
   Pattern pattern = Pattern::None;
-  float patternScale = 1.f;   ///< cells per texture-coordinate unit
-  float lineWidth = 0.1f;     ///< stripe or grid-line width as a fraction of a cell
-  float specular = 0.15f;     ///< strength of the light's highlight
-  float emissive = 0.f;       ///< 0 lit, 1 shows the colour unlit
+  float patternScale = 1.f;  ///< cells per texture-coordinate unit
+  float lineWidth = 0.1f;    ///< stripe or grid-line width as a fraction of a cell
+  float specular = 0.15f;    ///< strength of the light's highlight
+  float emissive = 0.f;      ///< 0 lit, 1 shows the colour unlit
   bool castsShadow = true;
 
   bool transparent() const { return color.a < 0.999f; }

@@ -87,9 +87,8 @@ MeshData makeBox(const glm::vec3& size) {
     glm::vec3 n, u, v;
   };
   const Face faces[6] = {
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   for (const Face& f : faces) {
     const float du = glm::dot(glm::abs(f.u), h), dv = glm::dot(glm::abs(f.v), h);
@@ -220,8 +219,8 @@ std::vector<uint32_t> triangulatePolygon(const std::vector<glm::vec2>& polygon) 
   return out;
 }
 
-MeshData makeExtrusion(const std::vector<glm::vec2>& profileIn, bool closed,
-                       const std::vector<PathPoint>& path, bool caps) {
+MeshData makeExtrusion(const std::vector<glm::vec2>& profileIn, bool closed, const std::vector<PathPoint>& path,
+                       bool caps) {
   MeshData m;
   if (path.size() < 2 || profileIn.size() < 2 || (closed && profileIn.size() < 3)) return m;
   // Closed profiles run clockwise so that, as for open ones, the front is left of travel.
@@ -269,8 +268,10 @@ MeshData makeExtrusion(const std::vector<glm::vec2>& profileIn, bool closed,
     const glm::vec2 n0 = cornerNormal(e, false), n1 = cornerNormal(e, true);
     const auto base = static_cast<uint32_t>(m.vertices.size());
     for (size_t i = 0; i < np; ++i) {
-      m.vertices.push_back({place(i, q0), glm::normalize(right[i] * n0.x + up[i] * n0.y), {u, along[i]}, {255, 255, 255, 255}});
-      m.vertices.push_back({place(i, q1), glm::normalize(right[i] * n1.x + up[i] * n1.y), {u1, along[i]}, {255, 255, 255, 255}});
+      m.vertices.push_back(
+          {place(i, q0), glm::normalize(right[i] * n0.x + up[i] * n0.y), {u, along[i]}, {255, 255, 255, 255}});
+      m.vertices.push_back(
+          {place(i, q1), glm::normalize(right[i] * n1.x + up[i] * n1.y), {u1, along[i]}, {255, 255, 255, 255}});
     }
     for (uint32_t i = 0; i + 1 < np; ++i) {
       const uint32_t a = base + i * 2, b = a + 1, d = a + 2, c = a + 3;

@@ -80,8 +80,8 @@ struct PathPoint {
 /// points. A closed profile is a loop and gets end caps when `caps` is set. Edges between
 /// profile points are hard, so flat sides stay flat; u runs along the profile, v along
 /// the path, both in metres. Returns empty data for a path or profile too short.
-MeshData makeExtrusion(const std::vector<glm::vec2>& profile, bool closed,
-                       const std::vector<PathPoint>& path, bool caps);
+MeshData makeExtrusion(const std::vector<glm::vec2>& profile, bool closed, const std::vector<PathPoint>& path,
+                       bool caps);
 
 /// Triangulates a simple polygon (either winding) by ear clipping; indices into `polygon`,
 /// counter-clockwise. Empty when it has fewer than three points.

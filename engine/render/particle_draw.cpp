@@ -132,7 +132,8 @@ void ParticleDraw::draw(const ParticleSystem& particles, const glm::mat4& viewPr
       if (glows != (pass == 1)) continue;
       particles.instances(kind, one_);
       const size_t n = std::min(one_.size(), capacity_ - total);
-      std::copy(one_.begin(), one_.begin() + static_cast<std::ptrdiff_t>(n), scratch_.begin() + static_cast<std::ptrdiff_t>(total));
+      std::copy(one_.begin(), one_.begin() + static_cast<std::ptrdiff_t>(n),
+                scratch_.begin() + static_cast<std::ptrdiff_t>(total));
       total += n;
     }
     if (pass == 0) covering = total;
@@ -153,8 +154,9 @@ void ParticleDraw::draw(const ParticleSystem& particles, const glm::mat4& viewPr
     if (count[pass] == 0) continue;
     glBlendFunc(GL_SRC_ALPHA, pass == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     for (unsigned i = 0; i < 3; ++i)
-      glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                            reinterpret_cast<const void*>(first[pass] * sizeof(ParticleInstance) + i * sizeof(glm::vec4)));
+      glVertexAttribPointer(
+          1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+          reinterpret_cast<const void*>(first[pass] * sizeof(ParticleInstance) + i * sizeof(glm::vec4)));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count[pass]));
     ++stats.drawCalls;
     stats.triangles += static_cast<int64_t>(count[pass]) * 2;

@@ -24,7 +24,7 @@ class ParticleDraw {
  private:
   ShaderProgram program_;
   unsigned vao_ = 0, corners_ = 0, instances_ = 0;
-  size_t capacity_ = 0;  // instances the buffer holds: every pool full
+  size_t capacity_ = 0;                    // instances the buffer holds: every pool full
   std::vector<ParticleInstance> scratch_;  // the frame's quads, all kinds, sized once
   std::vector<ParticleInstance> one_;      // one kind's, while gathering
   bool ok_ = false;

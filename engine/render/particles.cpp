@@ -30,7 +30,8 @@ ParticleSystem::ParticleSystem() {
   set(ParticleKind::Sparks, {512, 0.8f, 1.f, 0.f, true, true, false});
   set(ParticleKind::Confetti, {900, 1.8f, 0.25f, 0.f, false, false, true});
   set(ParticleKind::SpeedLines, {96, 0.f, 0.f, 0.f, true, true, false});
-  for (int i = 0; i < kParticleKinds; ++i) pools_[static_cast<size_t>(i)].items.resize(static_cast<size_t>(looks_[static_cast<size_t>(i)].budget));
+  for (int i = 0; i < kParticleKinds; ++i)
+    pools_[static_cast<size_t>(i)].items.resize(static_cast<size_t>(looks_[static_cast<size_t>(i)].budget));
   marks_.resize(kSkidMarks);
 }
 
@@ -47,7 +48,8 @@ bool ParticleSystem::emit(ParticleKind kind, const ParticleSpawn& p) {
     ++dropped_;
     return false;
   }
-  pool.items[static_cast<size_t>(pool.count++)] = {p.position, p.velocity, p.color, p.size, 0.f, std::max(p.life, 0.01f)};
+  pool.items[static_cast<size_t>(pool.count++)] = {p.position, p.velocity, p.color,
+                                                   p.size,     0.f,        std::max(p.life, 0.01f)};
   return true;
 }
 
@@ -108,8 +110,8 @@ void ParticleSystem::instances(ParticleKind kind, std::vector<ParticleInstance>&
       const Mark& m = marks_[static_cast<size_t>(i)];
       const float fade = 1.f - std::clamp(m.age / kSkidLife, 0.f, 1.f);
       if (fade <= 0.f) continue;
-      out.push_back({glm::vec4(m.center, m.width * 0.5f), glm::vec4(0.05f, 0.05f, 0.05f, 0.55f * fade),
-                     glm::vec4(m.axis, 2.f)});
+      out.push_back(
+          {glm::vec4(m.center, m.width * 0.5f), glm::vec4(0.05f, 0.05f, 0.05f, 0.55f * fade), glm::vec4(m.axis, 2.f)});
     }
     return;
   }
@@ -121,7 +123,8 @@ void ParticleSystem::instances(ParticleKind kind, std::vector<ParticleInstance>&
     glm::vec4 c = p.color;
     c.a *= t < 0.1f ? t / 0.1f : 1.f - (t - 0.1f) / 0.9f;  // in quickly, out slowly
     glm::vec4 axis(0.f);
-    if (look.streak) axis = glm::vec4(p.velocity * 0.03f, 1.f);
+    if (look.streak)
+      axis = glm::vec4(p.velocity * 0.03f, 1.f);
     else if (look.square) {
       // Confetti tumbles: its long axis turns with its age.
       const float a = p.age * 9.f + static_cast<float>(i);

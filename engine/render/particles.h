@@ -24,13 +24,13 @@ const char* particleKindName(ParticleKind kind);
 
 /// How a kind looks and moves.
 struct ParticleLook {
-  int budget = 256;         ///< live particles at most
-  float drag = 0.f;         ///< 1/s
-  float gravity = 0.f;      ///< share of world gravity (negative rises)
-  float grow = 0.f;         ///< size change, metres per second
-  bool additive = false;    ///< glows (fire, sparks) rather than covers (smoke)
-  bool streak = false;      ///< stretched along its motion
-  bool square = false;      ///< hard-edged (confetti) rather than a soft disc
+  int budget = 256;       ///< live particles at most
+  float drag = 0.f;       ///< 1/s
+  float gravity = 0.f;    ///< share of world gravity (negative rises)
+  float grow = 0.f;       ///< size change, metres per second
+  bool additive = false;  ///< glows (fire, sparks) rather than covers (smoke)
+  bool streak = false;    ///< stretched along its motion
+  bool square = false;    ///< hard-edged (confetti) rather than a soft disc
 };
 
 /// One particle to emit.

@@ -32,8 +32,7 @@ Result<void> writePng(const std::string& path, const Picture& image) {
 Result<Picture> readPng(const std::string& path) {
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data)
-    return fail(path + ": cannot read PNG: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+  if (!data) return fail(path + ": cannot read PNG: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
   Picture image(w, h);
   std::memcpy(image.pixels.data(), data, image.pixels.size());
   stbi_image_free(data);

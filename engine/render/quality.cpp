@@ -18,7 +18,8 @@ QualitySettings qualitySettings(Quality q) {
   QualitySettings s;
   s.quality = q;
   switch (q) {
-    case Quality::High: break;  // the picture the game always had
+    case Quality::High:
+      break;  // the picture the game always had
     case Quality::Medium:
       s.shadowMapSize = 2048;
       s.shadowTaps = 4;
@@ -41,9 +42,12 @@ QualitySettings qualitySettings(Quality q) {
 
 const char* qualityName(Quality q) {
   switch (q) {
-    case Quality::Low: return "low";
-    case Quality::Medium: return "medium";
-    case Quality::High: return "high";
+    case Quality::Low:
+      return "low";
+    case Quality::Medium:
+      return "medium";
+    case Quality::High:
+      return "high";
   }
   return "high";
 }

@@ -28,13 +28,20 @@ MeshData makeShape(MeshShape shape, const glm::vec3& size, int segments, float c
   const glm::vec3 s = glm::max(size, glm::vec3(1e-3f));
   const int seg = std::clamp(segments, 3, 256);
   switch (shape) {
-    case MeshShape::Box: return makeBox(s);
-    case MeshShape::Plane: return makePlane({s.x, s.z});
-    case MeshShape::Wedge: return makeWedge(s);
-    case MeshShape::Ramp: return makeRamp(s.x, s.z, s.y, seg, curve);
-    case MeshShape::Cylinder: return makeCylinder(s.x, s.y, seg);
-    case MeshShape::Sphere: return makeSphere(s.x, seg, std::max(seg / 2, 2));
-    case MeshShape::Custom: break;
+    case MeshShape::Box:
+      return makeBox(s);
+    case MeshShape::Plane:
+      return makePlane({s.x, s.z});
+    case MeshShape::Wedge:
+      return makeWedge(s);
+    case MeshShape::Ramp:
+      return makeRamp(s.x, s.z, s.y, seg, curve);
+    case MeshShape::Cylinder:
+      return makeCylinder(s.x, s.y, seg);
+    case MeshShape::Sphere:
+      return makeSphere(s.x, seg, std::max(seg / 2, 2));
+    case MeshShape::Custom:
+      break;
   }
   return {};
 }

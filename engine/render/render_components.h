@@ -104,12 +104,12 @@ class DirectionalLight : public Component {
 class ChaseCamera : public Component {
  public:
   Ref<SceneObject> target;
-  float distance = 7.f;        ///< behind the target
-  float height = 2.6f;         ///< above the target
-  float lookHeight = 1.f;      ///< the point looked at, above the target
-  float followRate = 6.f;      ///< 1/s: how fast the position closes in
-  float turnRate = 4.f;        ///< 1/s: how fast the heading follows
-  float snapDistance = 40.f;   ///< a target that jumps further (a respawn) is followed at once
+  float distance = 7.f;       ///< behind the target
+  float height = 2.6f;        ///< above the target
+  float lookHeight = 1.f;     ///< the point looked at, above the target
+  float followRate = 6.f;     ///< 1/s: how fast the position closes in
+  float turnRate = 4.f;       ///< 1/s: how fast the heading follows
+  float snapDistance = 40.f;  ///< a target that jumps further (a respawn) is followed at once
 
   /// Places the camera at its resting spot behind the target now.
   void snap();

@@ -29,23 +29,31 @@ glm::mat3 affine2D(const glm::mat4& m) {
 
 UiFillOrigin fillOrigin(FillMethod method, int origin) {
   switch (method) {
-    case FillMethod::Horizontal: return origin == 1 ? UiFillOrigin::Right : UiFillOrigin::Left;
-    case FillMethod::Vertical: return origin == 1 ? UiFillOrigin::Top : UiFillOrigin::Bottom;
+    case FillMethod::Horizontal:
+      return origin == 1 ? UiFillOrigin::Right : UiFillOrigin::Left;
+    case FillMethod::Vertical:
+      return origin == 1 ? UiFillOrigin::Top : UiFillOrigin::Bottom;
     case FillMethod::Radial360: {
-      static const UiFillOrigin radial[4] = {UiFillOrigin::Bottom, UiFillOrigin::Right, UiFillOrigin::Top, UiFillOrigin::Left};
+      static const UiFillOrigin radial[4] = {UiFillOrigin::Bottom, UiFillOrigin::Right, UiFillOrigin::Top,
+                                             UiFillOrigin::Left};
       return radial[std::clamp(origin, 0, 3)];
     }
-    case FillMethod::None: break;
+    case FillMethod::None:
+      break;
   }
   return UiFillOrigin::Left;
 }
 
 UiFill fillMethod(FillMethod m) {
   switch (m) {
-    case FillMethod::Horizontal: return UiFill::Horizontal;
-    case FillMethod::Vertical: return UiFill::Vertical;
-    case FillMethod::Radial360: return UiFill::Radial;
-    case FillMethod::None: break;
+    case FillMethod::Horizontal:
+      return UiFill::Horizontal;
+    case FillMethod::Vertical:
+      return UiFill::Vertical;
+    case FillMethod::Radial360:
+      return UiFill::Radial;
+    case FillMethod::None:
+      break;
   }
   return UiFill::None;
 }
@@ -181,10 +189,11 @@ void RenderSystem::drawScene(Runtime& rt) {
     }
   }
   // Static pieces merge again only when the set of them, their meshes or poses changed.
-  const bool same = !staticDirty_ && keys.size() == staticKeys_.size() &&
-                    std::equal(keys.begin(), keys.end(), staticKeys_.begin(), [](const StaticKey& a, const StaticKey& b) {
-                      return a.renderer == b.renderer && a.changes == b.changes && a.mesh == b.mesh;
-                    });
+  const bool same =
+      !staticDirty_ && keys.size() == staticKeys_.size() &&
+      std::equal(keys.begin(), keys.end(), staticKeys_.begin(), [](const StaticKey& a, const StaticKey& b) {
+        return a.renderer == b.renderer && a.changes == b.changes && a.mesh == b.mesh;
+      });
   if (!same) {
     rebuildStatic(statics);
     staticKeys_ = std::move(keys);
@@ -260,9 +269,14 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
       st.borderColor = img->outlineColor * glm::vec4(1.f, 1.f, 1.f, g.tint.a);
     }
     switch (img->shape) {
-      case ImageShape::Rect: break;
-      case ImageShape::Rounded: st.cornerRadius = img->cornerRadius; break;
-      case ImageShape::Circle: st.cornerRadius = 1e6f; break;
+      case ImageShape::Rect:
+        break;
+      case ImageShape::Rounded:
+        st.cornerRadius = img->cornerRadius;
+        break;
+      case ImageShape::Circle:
+        st.cornerRadius = 1e6f;
+        break;
       case ImageShape::Ring:
         st.cornerRadius = 1e6f;
         st.borderWidth = std::max(img->thickness, 0.f);
@@ -270,7 +284,9 @@ void RenderSystem::drawGraphic(Graphic& g, const glm::mat3& canvasToFrame) {
         st.color = glm::vec4(glm::vec3(color), 0.f);
         st.gradientBottom.a = -1.f;
         break;
-      case ImageShape::Icon: st.icon = iconFromName(img->icon); break;
+      case ImageShape::Icon:
+        st.icon = iconFromName(img->icon);
+        break;
     }
     if (img->shadow > 0.f) {
       UiStyle sh = st;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
-#include "engine/render/renderer.h"
 #include "engine/render/render_components.h"
+#include "engine/render/renderer.h"
 
 namespace vorn {
 
@@ -94,7 +94,7 @@ class RenderSystem : public System {
   };
   std::map<ShapeKey, MeshPtr> shapes_;
   std::unique_ptr<class ParticleDraw> particleDraw_;
-  class ParticleSystem* particles_ = nullptr;  // this frame's, for the scene pass
+  class ParticleSystem* particles_ = nullptr;   // this frame's, for the scene pass
   const class StringTable* strings_ = nullptr;  // this frame's words
 };
 

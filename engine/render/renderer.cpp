@@ -66,9 +66,15 @@ struct Frustum {
   }
 };
 
-void uniform(const ShaderProgram& p, const char* name, const glm::vec3& v) { glUniform3fv(p.uniform(name), 1, glm::value_ptr(v)); }
-void uniform(const ShaderProgram& p, const char* name, const glm::vec4& v) { glUniform4fv(p.uniform(name), 1, glm::value_ptr(v)); }
-void uniform(const ShaderProgram& p, const char* name, const glm::vec2& v) { glUniform2fv(p.uniform(name), 1, glm::value_ptr(v)); }
+void uniform(const ShaderProgram& p, const char* name, const glm::vec3& v) {
+  glUniform3fv(p.uniform(name), 1, glm::value_ptr(v));
+}
+void uniform(const ShaderProgram& p, const char* name, const glm::vec4& v) {
+  glUniform4fv(p.uniform(name), 1, glm::value_ptr(v));
+}
+void uniform(const ShaderProgram& p, const char* name, const glm::vec2& v) {
+  glUniform2fv(p.uniform(name), 1, glm::value_ptr(v));
+}
 void uniform(const ShaderProgram& p, const char* name, const glm::mat4& v) {
   glUniformMatrix4fv(p.uniform(name), 1, GL_FALSE, glm::value_ptr(v));
 }
@@ -120,15 +126,21 @@ Renderer::Renderer(const std::filesystem::path& programCache) {
     size_t offset;
   };
   const Attr attrs[] = {
-      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position)}, {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local)},
-      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, size)},     {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv)},
-      {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)}, {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color2)},
-      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},    {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
-      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, clip)},     {1, GL_FLOAT, GL_FALSE, offsetof(UiVertex, feather)},
+      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position)},
+      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local)},
+      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, size)},
+      {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv)},
+      {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color)},
+      {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color2)},
+      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape)},
+      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill)},
+      {4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, clip)},
+      {1, GL_FLOAT, GL_FALSE, offsetof(UiVertex, feather)},
   };
   for (GLuint i = 0; i < GLuint(std::size(attrs)); ++i) {
     glEnableVertexAttribArray(i);
-    glVertexAttribPointer(i, attrs[i].size, attrs[i].type, attrs[i].norm, stride, reinterpret_cast<void*>(attrs[i].offset));
+    glVertexAttribPointer(i, attrs[i].size, attrs[i].type, attrs[i].norm, stride,
+                          reinterpret_cast<void*>(attrs[i].offset));
   }
   glBindVertexArray(0);
 
@@ -161,8 +173,10 @@ Font* Renderer::font() {
   if (!fontTried_) {
     fontTried_ = true;
     auto loaded = Font::load(findFontPath(fontPath_));
-    if (loaded) font_ = std::move(*loaded);
-    else logError("interface font: " + loaded.error() + " (set VORN_FONT to a font file)");
+    if (loaded)
+      font_ = std::move(*loaded);
+    else
+      logError("interface font: " + loaded.error() + " (set VORN_FONT to a font file)");
   }
   return font_.get();
 }
@@ -173,7 +187,8 @@ void Renderer::uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, un
   glGenBuffers(1, &ibo);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
                GL_STATIC_DRAW);
@@ -230,8 +245,8 @@ bool Renderer::ready(ShaderProgram& program, const char* name, const char* verte
   if (!status_) return false;
   const std::string vs = shaderSource(vertex, defines), fs = shaderSource(fragment, defines);
   std::string err;
-  const bool built = cache_ ? cache_->build(program, name, vs, fs, &err)
-                            : program.build(name, vs.c_str(), fs.c_str(), &err);
+  const bool built =
+      cache_ ? cache_->build(program, name, vs, fs, &err) : program.build(name, vs.c_str(), fs.c_str(), &err);
   if (!built) {
     status_ = fail(err.empty() ? std::string(name) + ": shader build failed" : err);
     logError(status_.error());
@@ -320,8 +335,8 @@ void Renderer::buildGroups(const CameraView& camera, float aspect) {
   std::vector<const Submission*> order;
   order.reserve(submissions_.size());
   for (const Submission& s : submissions_) {
-    const float scale = std::max({glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])),
-                                  glm::length(glm::vec3(s.model[2]))});
+    const float scale = std::max(
+        {glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])), glm::length(glm::vec3(s.model[2]))});
     const glm::vec3 c = glm::vec3(s.model * glm::vec4(s.mesh->center(), 1.f));
     if (!frustum.sees(c, s.mesh->radius() * scale) && !materials_[size_t(s.material)].castsShadow) {
       ++stats_.culled;
@@ -443,8 +458,8 @@ void Renderer::shadowsFor(const CameraView& camera, float aspect, glm::mat4& lig
   c.x = std::floor(c.x / texelWorld) * texelWorld;
   c.y = std::floor(c.y / texelWorld) * texelWorld;
   constexpr float kBehind = 250.f;  // tall casters behind the covered sphere still cast
-  const glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kBehind,
-                                         -c.z + radius);
+  const glm::mat4 lightProj =
+      glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - radius - kBehind, -c.z + radius);
   lightViewProj = lightProj * lightView;
   shadowPass(lightViewProj);
 }
@@ -467,7 +482,8 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
   uniform(*scene_, "uAmbientGround", environment_.ambientGround);
   uniform(*scene_, "uCameraPos", eye);
   uniform(*scene_, "uFogColor", environment_.fogColor);
-  uniform(*scene_, "uFog", glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
+  uniform(*scene_, "uFog",
+          glm::vec2(environment_.fogStart, std::max(environment_.fogEnd, environment_.fogStart + 0.01f)));
   uniform(*scene_, "uShadows", shadows ? 1 : 0);
   uniform(*scene_, "uLightViewProj", lightViewProj);
   uniform(*scene_, "uShadowTexel", texelWorld);
@@ -587,12 +603,15 @@ void Renderer::endFrame() {
 
   // The sky after the opaque geometry, at the far plane: only the pixels it shows are shaded.
   auto sky = [&] { drawSky(viewProj, eye, toLight); };
-  if (lit) drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld, sky);
-  else if (sceneVisible_) sky();
+  if (lit)
+    drawLit(camera_, aspect, shadows, lightViewProj, shadowTexelWorld, sky);
+  else if (sceneVisible_)
+    sky();
   // Effects over the finished 3D picture (blended, unlit), into the same target.
   if (sceneVisible_ && scenePass_) scenePass_(viewProj, eye, stats_);
   if (scaled) {
-    if (sceneTarget_.colorTexture() && ready(layerProgram_, "interface layer", shaders::kLayerVertex, shaders::kLayerFragment)) {
+    if (sceneTarget_.colorTexture() &&
+        ready(layerProgram_, "interface layer", shaders::kLayerVertex, shaders::kLayerFragment)) {
       // Stretched by a textured triangle: cheaper than a scaling blit on a software renderer.
       target_.bind();
       glDisable(GL_DEPTH_TEST);
@@ -637,7 +656,8 @@ void Renderer::uploadUi() {
   }
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(),
+               GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui_.indices().size() * sizeof(uint32_t)), ui_.indices().data(),
                GL_STREAM_DRAW);
@@ -684,7 +704,8 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
       uniform(*program, "uAtlas", 0);
       current = program;
     }
-    glDrawElements(GL_TRIANGLES, GLsizei((end - q) * 6), GL_UNSIGNED_INT, reinterpret_cast<void*>(q * 6 * sizeof(uint32_t)));
+    glDrawElements(GL_TRIANGLES, GLsizei((end - q) * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(q * 6 * sizeof(uint32_t)));
     ++stats_.drawCalls;
     stats_.triangles += int64_t((end - q) * 2);
     q = end;

@@ -13,9 +13,9 @@
 
 #include "engine/core/result.h"
 #include "engine/render/font.h"
-#include "engine/render/picture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/picture.h"
 #include "engine/render/program_cache.h"
 #include "engine/render/quality.h"
 #include "engine/render/render_target.h"
@@ -58,11 +58,11 @@ struct Environment {
 struct FrameStats {
   int drawCalls = 0;
   int64_t triangles = 0;
-  int instances = 0;        ///< dynamic mesh instances drawn
-  int culled = 0;           ///< dynamic instances outside the view
+  int instances = 0;  ///< dynamic mesh instances drawn
+  int culled = 0;     ///< dynamic instances outside the view
   int uiQuads = 0;
-  int uiCachedQuads = 0;    ///< interface quads shown from a cached layer, not drawn again
-  int programsBuilt = 0;    ///< programs made this frame (compiled or taken from the cache)
+  int uiCachedQuads = 0;  ///< interface quads shown from a cached layer, not drawn again
+  int programsBuilt = 0;  ///< programs made this frame (compiled or taken from the cache)
 };
 
 /// Static geometry merged per material and uploaded once (made by Renderer::buildStatic).
@@ -176,8 +176,8 @@ class Renderer {
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
   struct SceneViewCall {
-    size_t uiIndex;    // interface indices drawn before it
-    glm::ivec4 rect;   // x, y (from the top), width, height in pixels
+    size_t uiIndex;   // interface indices drawn before it
+    glm::ivec4 rect;  // x, y (from the top), width, height in pixels
     CameraView camera;
   };
   void buildGroups(const CameraView& camera, float aspect);

@@ -101,8 +101,7 @@ bool ShaderProgram::load(uint32_t format, const std::vector<uint8_t>& data) {
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   // A refused binary leaves an error behind; it must not be mistaken for a later one.
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   if (!ok) {
     glDeleteProgram(p);
     return false;

@@ -18,13 +18,13 @@ Icon iconFromName(std::string_view name) {
     Icon icon;
   };
   static const Entry table[] = {
-      {"play", Icon::Play},       {"pause", Icon::Pause},     {"gear", Icon::Gear},       {"settings", Icon::Gear},
-      {"arrow", Icon::Arrow},     {"next", Icon::Arrow},      {"lock", Icon::Lock},       {"coin", Icon::Coin},
-      {"star", Icon::Star},       {"home", Icon::Home},       {"restart", Icon::Restart}, {"retry", Icon::Restart},
-      {"check", Icon::Check},     {"ok", Icon::Check},        {"cross", Icon::Cross},     {"close", Icon::Cross},
-      {"plus", Icon::Plus},       {"minus", Icon::Minus},     {"sound", Icon::Sound},     {"mute", Icon::Mute},
-      {"menu", Icon::Menu},       {"video", Icon::Video},     {"share", Icon::Share},     {"heart", Icon::Heart},
-      {"info", Icon::Info},       {"circle", Icon::Circle},   {"ring", Icon::Ring},       {"car", Icon::Car},
+      {"play", Icon::Play},     {"pause", Icon::Pause},   {"gear", Icon::Gear},       {"settings", Icon::Gear},
+      {"arrow", Icon::Arrow},   {"next", Icon::Arrow},    {"lock", Icon::Lock},       {"coin", Icon::Coin},
+      {"star", Icon::Star},     {"home", Icon::Home},     {"restart", Icon::Restart}, {"retry", Icon::Restart},
+      {"check", Icon::Check},   {"ok", Icon::Check},      {"cross", Icon::Cross},     {"close", Icon::Cross},
+      {"plus", Icon::Plus},     {"minus", Icon::Minus},   {"sound", Icon::Sound},     {"mute", Icon::Mute},
+      {"menu", Icon::Menu},     {"video", Icon::Video},   {"share", Icon::Share},     {"heart", Icon::Heart},
+      {"info", Icon::Info},     {"circle", Icon::Circle}, {"ring", Icon::Ring},       {"car", Icon::Car},
       {"trophy", Icon::Trophy},
   };
   for (const Entry& e : table)
@@ -103,9 +103,7 @@ void UiDrawList::rect(const glm::mat3& transform, glm::vec2 size, const UiStyle&
   quad(corners, local, size, uv, colors, style, style.icon == Icon::None ? 0 : 2);
 }
 
-void UiDrawList::rect(glm::vec2 min, glm::vec2 max, const UiStyle& style) {
-  rect(uiTranslate(min), max - min, style);
-}
+void UiDrawList::rect(glm::vec2 min, glm::vec2 max, const UiStyle& style) { rect(uiTranslate(min), max - min, style); }
 
 void UiDrawList::text(const glm::mat3& transform, const TextLayout& layout, const glm::vec4& color,
                       const std::vector<CharStyle>* chars) {
@@ -117,14 +115,16 @@ void UiDrawList::text(const glm::mat3& transform, const TextLayout& layout, cons
       const CharStyle& cs = (*chars)[size_t(g.charIndex)];
       c *= cs.color;
       const glm::vec2 centre = (g.min + g.max) * 0.5f;
-      const glm::mat3 m = uiTranslate(centre + cs.offset) * uiRotate(cs.rotation) * uiScale(glm::vec2(cs.scale)) *
-                          uiTranslate(-centre);
+      const glm::mat3 m =
+          uiTranslate(centre + cs.offset) * uiRotate(cs.rotation) * uiScale(glm::vec2(cs.scale)) * uiTranslate(-centre);
       for (auto& p : local) p = apply(m, p);
     }
     if (c.a <= 0.f) continue;
     glm::vec2 corners[4];
     for (int i = 0; i < 4; ++i) corners[i] = apply(transform, local[i]);
-    const glm::vec2 uv[4] = {glm::vec2(g.atlasMin), {float(g.atlasMax.x), float(g.atlasMin.y)}, glm::vec2(g.atlasMax),
+    const glm::vec2 uv[4] = {glm::vec2(g.atlasMin),
+                             {float(g.atlasMax.x), float(g.atlasMin.y)},
+                             glm::vec2(g.atlasMax),
                              {float(g.atlasMin.x), float(g.atlasMax.y)}};
     const glm::vec4 colors[4] = {c, c, c, c};
     quad(corners, local, g.max - g.min, uv, colors, style, 1);

@@ -14,8 +14,30 @@ namespace vorn {
 /// Icons drawn as distance fields in the shader; each fills its rectangle's inner square.
 enum class Icon : int {
   None = 0,
-  Play, Pause, Gear, Arrow, Lock, Coin, Star, Home, Restart, Check, Cross,
-  Plus, Minus, Sound, Mute, Menu, Video, Share, Heart, Info, Circle, Ring, Car, Trophy,
+  Play,
+  Pause,
+  Gear,
+  Arrow,
+  Lock,
+  Coin,
+  Star,
+  Home,
+  Restart,
+  Check,
+  Cross,
+  Plus,
+  Minus,
+  Sound,
+  Mute,
+  Menu,
+  Video,
+  Share,
+  Heart,
+  Info,
+  Circle,
+  Ring,
+  Car,
+  Trophy,
   Count
 };
 
@@ -36,8 +58,8 @@ struct UiStyle {
   float cornerRadius = 0.f;  ///< box units
   float borderWidth = 0.f;
   glm::vec4 borderColor{0.f, 0.f, 0.f, 1.f};
-  float feather = 1.f;       ///< edge softness in pixels (large values make soft shadows)
-  Icon icon = Icon::None;    ///< draws the icon shape instead of the rectangle
+  float feather = 1.f;     ///< edge softness in pixels (large values make soft shadows)
+  Icon icon = Icon::None;  ///< draws the icon shape instead of the rectangle
   UiFill fill = UiFill::None;
   float fillAmount = 1.f;
   UiFillOrigin fillOrigin = UiFillOrigin::Left;

@@ -79,8 +79,10 @@ class LineSax : public nlohmann::json_sax<Json> {
     for (size_t i = 0; e.id == 406 && i < stack_.size(); ++i) {
       const Level& l = stack_[i];
       const bool last = i + 1 == stack_.size();
-      if (l.object && !l.key.empty()) where += "/" + l.key;
-      else if (!l.object) where += "/" + std::to_string(last ? l.index + 1 : std::max(l.index, 0));
+      if (l.object && !l.key.empty())
+        where += "/" + l.key;
+      else if (!l.object)
+        where += "/" + std::to_string(last ? l.index + 1 : std::max(l.index, 0));
     }
     failure = (where.empty() ? "" : where + ": ") + plainMessage(e.what());
     failureLine = *line_;
@@ -149,8 +151,8 @@ int JsonFile::lineOf(const std::string& pointer) const {
   size_t at = 0;
   while (at < pointer.size() && pointer[at] == '/') {
     const size_t next = pointer.find('/', at + 1);
-    const std::string slot =
-        std::to_string(id) + "/" + pointer.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const std::string slot = std::to_string(id) + "/" +
+                             pointer.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
     auto it = lines.find(slot);
     if (it == lines.end()) break;
     line = it->second;

@@ -50,8 +50,8 @@ class Builder final : public FieldReader {
     where_ = {&file, pointer, (parent ? parent->path() : std::string()) + "/" + leaf, ""};
     if (depth > 32) return fail("objects nest too deep (a prefab that includes itself?)"), nullptr;
     if (!j.is_object()) return fail("expected an object description"), nullptr;
-    static const char* kKeys[] = {"name", "tag", "active", "transform", "rect", "components", "children",
-                                  "prefab", "overrides", "comment"};
+    static const char* kKeys[] = {"name",       "tag",      "active", "transform", "rect",
+                                  "components", "children", "prefab", "overrides", "comment"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known |= it.key() == k;
@@ -244,8 +244,7 @@ class Builder final : public FieldReader {
         for (auto& c : target->components())
           if (TypeRegistry::global().typeOf(*c) == info) comp = c.get();
         if (!comp) return fail(target->path() + " has no " + type + " to override"), false;
-        if (o.contains("fields") &&
-            !readFields(file, *comp, *info, o["fields"], p + "/fields", false, target->path()))
+        if (o.contains("fields") && !readFields(file, *comp, *info, o["fields"], p + "/fields", false, target->path()))
           return false;
       }
     }
@@ -314,8 +313,10 @@ SceneLoadResult loadSceneJson(Runtime& rt, const std::string& assetRoot, const J
   for (size_t i = 0; i < objs.size() && !b.failed(); ++i) {
     const size_t before = rt.roots().size();
     SceneObject* o = b.build(file, objs[i], "/objects/" + std::to_string(i), nullptr, nullptr, 0);
-    if (o) made.push_back(o);
-    else if (rt.roots().size() > before) made.push_back(rt.roots().back().get());
+    if (o)
+      made.push_back(o);
+    else if (rt.roots().size() > before)
+      made.push_back(rt.roots().back().get());
   }
   if (b.failed() || !b.resolve()) {
     discard(rt, made);

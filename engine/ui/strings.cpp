@@ -17,9 +17,12 @@ bool isNumber(std::string_view s) {
   auto isDigit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
   for (size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (c >= '0' && c <= '9') digit = true;
-    else if ((c == ':' || c == '.') && i > 0 && isDigit(i - 1) && isDigit(i + 1)) continue;
-    else if (!((c == '-' || c == '+') && i == 0) && c != ',') return false;
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if ((c == ':' || c == '.') && i > 0 && isDigit(i - 1) && isDigit(i + 1))
+      continue;
+    else if (!((c == '-' || c == '+') && i == 0) && c != ',')
+      return false;
   }
   return digit;
 }

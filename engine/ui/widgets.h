@@ -75,13 +75,13 @@ class Image : public Graphic {
   int fillOrigin = 0;      ///< Horizontal: 0 left, 1 right. Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
   ImageShape shape = ImageShape::Rect;
-  float cornerRadius = 16.f;  ///< reference units, for Rounded
-  float thickness = 8.f;      ///< ring width, for Ring
-  std::string icon;           ///< procedural icon name, for Icon ("play", "gear", "lock", ...)
+  float cornerRadius = 16.f;              ///< reference units, for Rounded
+  float thickness = 8.f;                  ///< ring width, for Ring
+  std::string icon;                       ///< procedural icon name, for Icon ("play", "gear", "lock", ...)
   Color gradientTop{0.f, 0.f, 0.f, 0.f};  ///< alpha 0: plain colour; else a vertical gradient
-  float outline = 0.f;        ///< outline width in reference units (0: none)
+  float outline = 0.f;                    ///< outline width in reference units (0: none)
   Color outlineColor{0.f, 0.f, 0.f, 0.6f};
-  float shadow = 0.f;         ///< drop shadow offset in reference units (0: none)
+  float shadow = 0.f;  ///< drop shadow offset in reference units (0: none)
 
   void setFillAmount(float f) { fillAmount = f < 0.f ? 0.f : (f > 1.f ? 1.f : f); }
   static void describe(TypeBuilder<Image>& t);
@@ -166,8 +166,8 @@ class Slider : public Component {
 /// the gamepad's start button reach the pause button this way).
 class ButtonShortcut : public Component {
  public:
-  int scancode = 41;       ///< Escape
-  int gamepadButton = 6;   ///< start
+  int scancode = 41;      ///< Escape
+  int gamepadButton = 6;  ///< start
   void update() override;
   static void describe(TypeBuilder<ButtonShortcut>& t);
 };

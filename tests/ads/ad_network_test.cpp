@@ -55,11 +55,12 @@ class AdsTest : public ::testing::Test {
 
   std::shared_ptr<InterstitialAd> loadInterstitial(const std::string& unit) {
     auto slot = std::make_shared<std::shared_ptr<InterstitialAd>>();
-    InterstitialAd::load(net, unit, AdRequest{}, [this, slot](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
-      note(ad ? "loaded " + ad->responseInfo().toString() : "load failed " + e->toString());
-      // The slot is written on the main thread only, as the manager does.
-      queue.post([slot, ad] { *slot = ad; });
-    });
+    InterstitialAd::load(net, unit, AdRequest{},
+                         [this, slot](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
+                           note(ad ? "loaded " + ad->responseInfo().toString() : "load failed " + e->toString());
+                           // The slot is written on the main thread only, as the manager does.
+                           queue.post([slot, ad] { *slot = ad; });
+                         });
     loadSlots_.push_back(slot);
     simulate(net.settings().of(AdKind::Interstitial0).latency);
     return *slot;
@@ -154,11 +155,13 @@ TEST_F(AdsTest, FailedLoadsReportTheirError) {
 TEST_F(AdsTest, FillRateIsRepeatableForASeed) {
   auto draw = [](std::uint32_t seed) {
     AdNetwork network;
-    EXPECT_EQ(network.configure("interstitial.fill=0.5,interstitial.latency=0,seed=" + std::to_string(seed)), std::nullopt);
+    EXPECT_EQ(network.configure("interstitial.fill=0.5,interstitial.latency=0,seed=" + std::to_string(seed)),
+              std::nullopt);
     std::vector<int> filled(40, -1);
     for (int i = 0; i < 40; ++i) {
-      InterstitialAd::load(network, network.settings().ids.interstitial1, AdRequest{},
-                           [&filled, i](std::shared_ptr<InterstitialAd> ad, std::optional<AdError>) { filled[i] = ad ? 1 : 0; });
+      InterstitialAd::load(
+          network, network.settings().ids.interstitial1, AdRequest{},
+          [&filled, i](std::shared_ptr<InterstitialAd> ad, std::optional<AdError>) { filled[i] = ad ? 1 : 0; });
     }
     network.advance(0);
     network.flush();
@@ -394,10 +397,10 @@ TEST_F(AdsTest, InitializationReportsAdaptersInOrder) {
   net.setAdapterState("Late.Adapter", AdapterState::Ready);  // reported: the status is taken on completion
   simulate(0.3);
   EXPECT_EQ(events, std::vector<std::string>{"init"});
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, AdapterState>>{
-                      {"VornAds.SimulatedNetwork", AdapterState::Ready},
-                      {"VornAds.MediationAdapter", AdapterState::NotReady},
-                      {"Late.Adapter", AdapterState::Ready}}));
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<std::string, AdapterState>>{{"VornAds.SimulatedNetwork", AdapterState::Ready},
+                                                               {"VornAds.MediationAdapter", AdapterState::NotReady},
+                                                               {"Late.Adapter", AdapterState::Ready}}));
   EXPECT_EQ(*callbackThreads().begin(), net.workerThreadId());
 }
 
@@ -440,8 +443,9 @@ TEST_F(AdsTest, RefusedCallsRaiseAtOnce) {
 TEST_F(AdsTest, ARaisingCallbackIsLoggedAndTheWorkerGoesOn) {
   LogRecorder log;
   auto* previous = setLogRecorder(&log);
-  InterstitialAd::load(net, net.settings().ids.interstitial0, AdRequest{},
-                       [](std::shared_ptr<InterstitialAd>, std::optional<AdError>) { throw std::runtime_error("boom"); });
+  InterstitialAd::load(
+      net, net.settings().ids.interstitial0, AdRequest{},
+      [](std::shared_ptr<InterstitialAd>, std::optional<AdError>) { throw std::runtime_error("boom"); });
   bool second = false;
   InterstitialAd::load(net, net.settings().ids.interstitial1, AdRequest{},
                        [&](std::shared_ptr<InterstitialAd>, std::optional<AdError>) { second = true; });
@@ -460,7 +464,10 @@ TEST(AdNetworkLifetime, AdsAndPendingLoadsOutliveTheNetworkSafely) {
   {
     AdNetwork network;
     InterstitialAd::load(network, network.settings().ids.interstitial0, AdRequest{},
-                         [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError>) { kept = ad; ++calls; });
+                         [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError>) {
+                           kept = ad;
+                           ++calls;
+                         });
     network.advance(0.3);
     network.flush();
     InterstitialAd::load(network, network.settings().ids.interstitial1, AdRequest{},

@@ -20,11 +20,12 @@ TEST(AdSettings, DefaultsFillEveryRequestQuickly) {
 
 TEST(AdSettings, AppliesEntries) {
   AdNetworkSettings s;
-  ASSERT_EQ(applyAdSettings(s, " interstitial.fill=0.8, rewarded.latency=1.5,banner.fill=0,,"
-                               "interstitial1.fail-open=1,rewarded.fail-load=true,banner.raise=on,"
-                               "rewarded.id=my/rewarded,interstitial.close-after=1,rewarded.duration=7,"
-                               "init.latency=0,seed=42,adapter.Extra.Adapter=not-ready,"
-                               "adapter.VornAds.MediationAdapter=not-ready"),
+  ASSERT_EQ(applyAdSettings(s,
+                            " interstitial.fill=0.8, rewarded.latency=1.5,banner.fill=0,,"
+                            "interstitial1.fail-open=1,rewarded.fail-load=true,banner.raise=on,"
+                            "rewarded.id=my/rewarded,interstitial.close-after=1,rewarded.duration=7,"
+                            "init.latency=0,seed=42,adapter.Extra.Adapter=not-ready,"
+                            "adapter.VornAds.MediationAdapter=not-ready"),
             std::nullopt);
   EXPECT_EQ(s.of(AdKind::Interstitial0).fill, 0.8);  // "interstitial" sets both slots
   EXPECT_EQ(s.of(AdKind::Interstitial1).fill, 0.8);

@@ -130,10 +130,9 @@ TEST_F(AdsMediationDemoTest, BothSlotsLoadedAlternateZeroOneZero) {
   auto& m = startManager();
   simulate(0.5);
   logged();
-  const std::vector<std::pair<AdKind, const char*>> expected = {
-      {AdKind::Interstitial0, "Showing interstitial ad."},
-      {AdKind::Interstitial1, "Showing interstitial ad1."},
-      {AdKind::Interstitial0, "Showing interstitial ad."}};
+  const std::vector<std::pair<AdKind, const char*>> expected = {{AdKind::Interstitial0, "Showing interstitial ad."},
+                                                                {AdKind::Interstitial1, "Showing interstitial ad1."},
+                                                                {AdKind::Interstitial0, "Showing interstitial ad."}};
   int serial = 4;  // responses 1 to 3 were the start's loads
   for (const auto& [kind, line] : expected) {
     m.ShowInterstitialAd();
@@ -141,9 +140,9 @@ TEST_F(AdsMediationDemoTest, BothSlotsLoadedAlternateZeroOneZero) {
     simulate(3.0);
     ASSERT_TRUE(net.close());
     simulate(0.5);  // the closed ad's own slot reloads
-    EXPECT_EQ(logged(), (std::vector<std::string>{line, "Interstitial Ad full screen content closed.",
-                                                  "Loading the interstitial ad.",
-                                                  "Interstitial ad loaded with response : " + response(kind, serial++)}))
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            line, "Interstitial Ad full screen content closed.", "Loading the interstitial ad.",
+                            "Interstitial ad loaded with response : " + response(kind, serial++)}))
         << adKindName(kind);
   }
   EXPECT_EQ(net.shownCount(AdKind::Interstitial0), 2);
@@ -155,8 +154,9 @@ TEST_F(AdsMediationDemoTest, OnlySlotOneLoadedShowsItAndKeepsTheIndex) {
   auto& m = startManager("interstitial0.fill=0");
   simulate(0.5);
   auto lines = logged();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "E: interstitial ad failed to load an ad with error : No fill. (code 3)"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "E: interstitial ad failed to load an ad with error : No fill. (code 3)"),
+      lines.end());
   EXPECT_FALSE(m._interstitialAd);  // a failed load leaves the slot empty and is not retried
   m.ShowInterstitialAd();
   EXPECT_EQ(net.showing(), AdKind::Interstitial1);
@@ -202,7 +202,8 @@ TEST_F(AdsMediationDemoTest, AFailedOpenLogsAndReloadsItsOwnSlot) {
   auto lines = logged();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Showing interstitial ad1.");
-  EXPECT_EQ(lines[1], "E: Interstitial ad failed to open full screen content with error : The ad failed to open. (code 4)");
+  EXPECT_EQ(lines[1],
+            "E: Interstitial ad failed to open full screen content with error : The ad failed to open. (code 4)");
   EXPECT_EQ(lines[2], "Loading the interstitial ad.");
   EXPECT_EQ(net.loadCount(AdKind::Interstitial1), 2);
   EXPECT_EQ(net.loadCount(AdKind::Interstitial0), 2);
@@ -273,7 +274,9 @@ TEST_F(AdsMediationDemoTest, EachClosedOrFailedInterstitialReloadsItsOwnSlot) {
     EXPECT_EQ(lines[0], c.showLine);
     EXPECT_EQ(lines[1], event);
     EXPECT_EQ(lines[2], "Loading the interstitial ad.");
-    EXPECT_EQ(lines[3].rfind("Interstitial ad loaded with response : ResponseId: sim-" + std::string(adKindName(c.kind)), 0), 0u)
+    EXPECT_EQ(
+        lines[3].rfind("Interstitial ad loaded with response : ResponseId: sim-" + std::string(adKindName(c.kind)), 0),
+        0u)
         << lines[3];
   }
 }
@@ -300,8 +303,8 @@ TEST_F(AdsMediationDemoTest, AnswersWaitForTheMainThreadBeforeTheManagerSeesThem
   EXPECT_TRUE(logged().empty());
   EXPECT_TRUE(m._interstitialAd);  // still the shown ad, not yet destroyed
   rt.mainThreadQueue().drain();
-  EXPECT_EQ(logged(), (std::vector<std::string>{"Interstitial Ad full screen content closed.",
-                                                "Loading the interstitial ad."}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{"Interstitial Ad full screen content closed.", "Loading the interstitial ad."}));
   EXPECT_FALSE(m._interstitialAd);  // emptied at the start of the reload
 }
 
@@ -469,8 +472,9 @@ TEST_F(RewardDeliveryTest, CoinVideoPlayedToTheEndPaysTheMenuOnceOnTheMainThread
   EXPECT_EQ(menuCalls(), 1);  // pays once
   net.close();
   simulate(0.5);
-  EXPECT_EQ(logged(), (std::vector<std::string>{"Rewarded Ad full screen content closed.", "Loading the rewarded ad.",
-                                                "Rewarded ad loaded with response : " + response(AdKind::Rewarded, 4)}));
+  EXPECT_EQ(logged(),
+            (std::vector<std::string>{"Rewarded Ad full screen content closed.", "Loading the rewarded ad.",
+                                      "Rewarded ad loaded with response : " + response(AdKind::Rewarded, 4)}));
   EXPECT_EQ(m.rewardKind(), 2);  // never reset
 }
 

@@ -18,8 +18,9 @@ std::vector<std::string> words(const std::string& line) {
 
 TEST(AdsScript, CommandsChangeTheNetwork) {
   AdNetwork net;
-  for (const char* line : {"fill interstitial1 0", "latency rewarded 1.5", "fail-load banner", "fail-open interstitial",
-                           "fail-open interstitial0 0", "adapter Some.Adapter not-ready", "set seed=9,banner.fill=0.5"}) {
+  for (const char* line :
+       {"fill interstitial1 0", "latency rewarded 1.5", "fail-load banner", "fail-open interstitial",
+        "fail-open interstitial0 0", "adapter Some.Adapter not-ready", "set seed=9,banner.fill=0.5"}) {
     EXPECT_EQ(runAdsCommand(net, words(line)), std::nullopt) << line;
   }
   auto s = net.settings();
@@ -43,12 +44,11 @@ TEST(AdsScript, BadCommandsSayWhatIsWrong) {
     const char* line;
     const char* mentions;
   } cases[] = {
-      {"fill video 1", "KIND must be"},   {"fill banner 2", "fill must be"},
-      {"latency banner -1", "latency"},   {"fail-load banner maybe", "0 or 1"},
-      {"adapter X half", "ready or not-ready"},
-      {"earn", "no rewarded video"},      {"close", "no full-screen ad"},
-      {"set banner.fill=x", "entry 1"},   {"dance", "unknown ads command"},
-      {"", "missing command"},
+      {"fill video 1", "KIND must be"},         {"fill banner 2", "fill must be"},
+      {"latency banner -1", "latency"},         {"fail-load banner maybe", "0 or 1"},
+      {"adapter X half", "ready or not-ready"}, {"earn", "no rewarded video"},
+      {"close", "no full-screen ad"},           {"set banner.fill=x", "entry 1"},
+      {"dance", "unknown ads command"},         {"", "missing command"},
   };
   for (const auto& c : cases) {
     auto e = runAdsCommand(net, words(c.line));
@@ -84,14 +84,10 @@ TEST(AdsScript, ExpectationsPassAndFailOnTheNetworkState) {
     const char* line;
     const char* mentions;
   } failing[] = {
-      {"banner visible", "the banner is hidden"},
-      {"showing rewarded", "showing interstitial1"},
-      {"loaded rewarded", "rewarded is not loaded"},
-      {"shown interstitial1 count < 1", "shown count is 1"},
-      {"consent gdpr.other == true", "not set"},
-      {"shown interstitial1 count ~ 1", "OP must be"},
-      {"showing banner", "expected interstitial0"},
-      {"sparkles", "unknown ad expectation"},
+      {"banner visible", "the banner is hidden"},    {"showing rewarded", "showing interstitial1"},
+      {"loaded rewarded", "rewarded is not loaded"}, {"shown interstitial1 count < 1", "shown count is 1"},
+      {"consent gdpr.other == true", "not set"},     {"shown interstitial1 count ~ 1", "OP must be"},
+      {"showing banner", "expected interstitial0"},  {"sparkles", "unknown ad expectation"},
   };
   for (const auto& c : failing) {
     auto e = checkAdExpectation(net, words(c.line));

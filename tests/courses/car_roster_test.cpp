@@ -100,36 +100,51 @@ TEST_P(BrokenRoster, IsRefusedNamingLineCarAndField) {
   // The line is the one where the fault sits.
   int line = 1;
   for (size_t i = 0; i < at; ++i) line += text[i] == '\n';
-  EXPECT_EQ(error.rfind("roster.json:" + std::to_string(line) + ": ", 0), 0u) << "got: " << error << " (fault on line " << line << ")";
+  EXPECT_EQ(error.rfind("roster.json:" + std::to_string(line) + ": ", 0), 0u)
+      << "got: " << error << " (fault on line " << line << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenRoster,
     ::testing::Values(
-        BadRoster{"StarterNotFree", "\"price\": 0,", "\"price\": 100,", "car 0: price: the first car is the free starter car"},
-        BadRoster{"PricesFall", "\"price\": 5000,", "\"price\": 2000,", "car 2: price: must be above the previous car's 2500"},
+        BadRoster{"StarterNotFree", "\"price\": 0,", "\"price\": 100,",
+                  "car 0: price: the first car is the free starter car"},
+        BadRoster{"PricesFall", "\"price\": 5000,", "\"price\": 2000,",
+                  "car 2: price: must be above the previous car's 2500"},
         BadRoster{"NegativePrice", "\"price\": 2500,", "\"price\": -5,", "car 1: price: must be a whole number"},
         BadRoster{"FractionalPrice", "\"price\": 2500,", "\"price\": 2500.5,", "car 1: price: must be a whole number"},
-        BadRoster{"NameTaken", "\"name\": \"vornviper\"", "\"name\": \"vornblaze\"", "car 2: name: \"vornblaze\" is taken"},
-        BadRoster{"NameWithSpace", "\"name\": \"vornviper\"", "\"name\": \"vorn viper\"", "car 2: name: must be a name"},
-        BadRoster{"MassOutOfRange", "\"mass\": 1450", "\"mass\": 45", "car 3: handling.mass: must be a number from 500 to 4000, got 45"},
+        BadRoster{"NameTaken", "\"name\": \"vornviper\"", "\"name\": \"vornblaze\"",
+                  "car 2: name: \"vornblaze\" is taken"},
+        BadRoster{"NameWithSpace", "\"name\": \"vornviper\"", "\"name\": \"vorn viper\"",
+                  "car 2: name: must be a name"},
+        BadRoster{"MassOutOfRange", "\"mass\": 1450", "\"mass\": 45",
+                  "car 3: handling.mass: must be a number from 500 to 4000, got 45"},
         BadRoster{"MassAsText", "\"mass\": 1450", "\"mass\": \"heavy\"", "car 3: handling.mass: must be a number"},
-        BadRoster{"UnknownHandling", "\"grip\": 2.4,", "\"grip\": 2.4, \"boost\": 3,", "car 3: handling.boost: unknown field (known: mass,"},
+        BadRoster{"UnknownHandling", "\"grip\": 2.4,", "\"grip\": 2.4, \"boost\": 3,",
+                  "car 3: handling.boost: unknown field (known: mass,"},
         BadRoster{"NitrousSlowerThanTop", "\"nitrousTopSpeedKmh\": 310", "\"nitrousTopSpeedKmh\": 200",
                   "car 5: handling.nitrousTopSpeedKmh: must be at least topSpeedKmh 240"},
         BadRoster{"ColourOutOfRange", "\"body\": [0.2, 0.4, 0.92]", "\"body\": [0.2, 4, 0.92]",
                   "car 3: colors.body: must be [r, g, b] with values from 0 to 1"},
-        BadRoster{"ColourTooShort", "\"body\": [0.2, 0.4, 0.92]", "\"body\": [0.2, 0.4]", "car 3: colors.body: must be [r, g, b]"},
+        BadRoster{"ColourTooShort", "\"body\": [0.2, 0.4, 0.92]", "\"body\": [0.2, 0.4]",
+                  "car 3: colors.body: must be [r, g, b]"},
         BadRoster{"UnknownColour", "\"body\": [0.2, 0.4, 0.92],", "\"body\": [0.2, 0.4, 0.92], \"roof\": [1, 1, 1],",
                   "car 3: colors.roof: unknown colour"},
-        BadRoster{"MissingColour", "\"wheels\": [0.7, 0.72, 0.76]", "\"wheelz\": [0.7, 0.72, 0.76]", "car 3: colors.wheels: missing"},
-        BadRoster{"WheelsOffTheBody", "\"wheelBase\": 2.75", "\"wheelBase\": 4.2", "car 3: shape.wheelBase: the wheels"},
-        BadRoster{"CabinOffTheBody", "\"cabinLength\": 2.0,", "\"cabinLength\": 4.3,", "car 3: shape.cabinLength: the cabin"},
-        BadRoster{"NoseBelowTheBody", "\"nose\": 0.2,", "\"nose\": 0.9,", "car 3: shape.nose: must be below the body height 0.8"},
-        BadRoster{"UnknownShape", "\"wheelRadius\": 0.58,", "\"wheelRadius\": 0.58, \"fins\": 2,", "car 3: shape.fins: unknown field"},
-        BadRoster{"UnknownStyle", "\"style\": \"monster\"", "\"style\": \"tank\"", "car 3: shape.style: must be one of coupe,"},
+        BadRoster{"MissingColour", "\"wheels\": [0.7, 0.72, 0.76]", "\"wheelz\": [0.7, 0.72, 0.76]",
+                  "car 3: colors.wheels: missing"},
+        BadRoster{"WheelsOffTheBody", "\"wheelBase\": 2.75", "\"wheelBase\": 4.2",
+                  "car 3: shape.wheelBase: the wheels"},
+        BadRoster{"CabinOffTheBody", "\"cabinLength\": 2.0,", "\"cabinLength\": 4.3,",
+                  "car 3: shape.cabinLength: the cabin"},
+        BadRoster{"NoseBelowTheBody", "\"nose\": 0.2,", "\"nose\": 0.9,",
+                  "car 3: shape.nose: must be below the body height 0.8"},
+        BadRoster{"UnknownShape", "\"wheelRadius\": 0.58,", "\"wheelRadius\": 0.58, \"fins\": 2,",
+                  "car 3: shape.fins: unknown field"},
+        BadRoster{"UnknownStyle", "\"style\": \"monster\"", "\"style\": \"tank\"",
+                  "car 3: shape.style: must be one of coupe,"},
         BadRoster{"StyleAsNumber", "\"style\": \"monster\"", "\"style\": 3", "car 3: shape.style: must be one of"},
-        BadRoster{"UnknownCarField", "\"price\": 9000,", "\"price\": 9000, \"speed\": 3,", "car 3: speed: unknown field"}),
+        BadRoster{"UnknownCarField", "\"price\": 9000,", "\"price\": 9000, \"speed\": 3,",
+                  "car 3: speed: unknown field"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CarRosterFile, AWrongCountOrAMissingFileIsNamed) {

@@ -20,8 +20,8 @@ std::string at(const CourseGeometry& g, const glm::vec3& p, float s) {
   std::ostringstream o;
   o.precision(4);
   const CourseStation& st = g.stationAt(s);
-  o << "at s " << s << " m (piece " << st.piece + 1 << " "
-    << CourseFile::typeName(g.plan().pieces[st.piece].type) << "), position " << p.x << " " << p.y << " " << p.z;
+  o << "at s " << s << " m (piece " << st.piece + 1 << " " << CourseFile::typeName(g.plan().pieces[st.piece].type)
+    << "), position " << p.x << " " << p.y << " " << p.z;
   return o.str();
 }
 
@@ -103,7 +103,8 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
             pilot.relocate(back.position);
             flying = false;
             nextJump = 0;
-            while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance()) ++nextJump;
+            while (nextJump < g.jumps().size() && g.stations()[g.jumps()[nextJump].lip].s < pilot.distance())
+              ++nextJump;
             frames.clear();
             boost = nullptr;
           } else if (e.enter) {
@@ -111,8 +112,12 @@ CourseRun drive(const CourseGeometry& g, const vorn::CarParams& params, const Co
             return run;
           }
           break;
-        case CourseZoneKind::Checkpoint: run.checkpoints += e.enter; break;
-        case CourseZoneKind::SlowMotion: run.slowMotion += e.enter; break;
+        case CourseZoneKind::Checkpoint:
+          run.checkpoints += e.enter;
+          break;
+        case CourseZoneKind::SlowMotion:
+          run.slowMotion += e.enter;
+          break;
         case CourseZoneKind::Downforce:
           run.downforce += e.enter;
           car.setDownforce(e.enter ? 800.f : 80.f);

@@ -229,7 +229,7 @@ TEST(CourseGeometry, RoadCollisionMatchesTheDrawnRoad) {
       if (st.air) {
         EXPECT_TRUE(std::isnan(solid.heightBelow(st.center))) << "something solid over the gap " << at(*g, st);
         EXPECT_TRUE(std::isnan(drawn.heightBelow(st.center))) << "road drawn over the gap " << at(*g, st);
-          continue;
+        continue;
       }
       // A loop's road or a wall ride's wall is no floor to probe from above.
       if (st.twisted() || std::abs(st.roll) > 0.8f) continue;
@@ -272,8 +272,8 @@ TEST(CourseGeometry, RailsStandWhereAsked) {
     int piece;  // from 1
     bool left, right;
   };
-  const Case cases[] = {{1, false, false}, {2, true, false},  {3, false, true}, {4, true, true},
-                        {5, false, false}, {6, false, true},  {7, true, false}, {8, false, false},
+  const Case cases[] = {{1, false, false}, {2, true, false}, {3, false, true}, {4, true, true},
+                        {5, false, false}, {6, false, true}, {7, true, false}, {8, false, false},
                         {9, true, false},  {11, true, true}, {13, true, true}};
   Probe solid(g->collision());
   for (const Case& c : cases) {
@@ -319,7 +319,8 @@ TEST(CourseGeometry, DrawnWithAFewSharedSurfacesThatFaceTheRightWay) {
       // Loops, corkscrews, wall rides and half-pipe walls face the way their own surface does.
       auto onStunt = [&](const glm::vec3& p) {
         for (const CourseStation& st : g->stations())
-          if ((st.twisted() || st.pipe > 0.f || std::abs(st.roll) > 0.9f) && glm::distance(st.center, p) < st.width + 2.f)
+          if ((st.twisted() || st.pipe > 0.f || std::abs(st.roll) > 0.9f) &&
+              glm::distance(st.center, p) < st.width + 2.f)
             return true;
         return false;
       };
@@ -361,7 +362,8 @@ TEST(CourseGeometry, EveryRaisedPieceStandsOnSupportsThatReachTheGround) {
     for (const CourseStation& st : g->stations()) {
       if (st.air || failures() - before > 3) continue;
       float nearest = 1e9f;
-      for (const glm::vec2& f : feet) nearest = std::min(nearest, glm::distance(f, glm::vec2(st.center.x, st.center.z)));
+      for (const glm::vec2& f : feet)
+        nearest = std::min(nearest, glm::distance(f, glm::vec2(st.center.x, st.center.z)));
       EXPECT_LT(nearest, 26.f) << "nothing holds up the road " << at(*g, st);
     }
   }
@@ -404,9 +406,10 @@ TEST_F(CourseZones, EachZoneCarriesTheTagTheCarsScriptsCompare) {
     size_t count;
     const char* tag;
   };
-  for (const Expect& e : {Expect{CourseZoneKind::Finish, 1, "complete"}, Expect{CourseZoneKind::Checkpoint, 1, "slowcar"},
-                          Expect{CourseZoneKind::SlowMotion, 1, "camera"}, Expect{CourseZoneKind::Downforce, 1, "downF"},
-                          Expect{CourseZoneKind::AirDrag, 2, ""}, Expect{CourseZoneKind::Exit, 1, "exit"}}) {
+  for (const Expect& e :
+       {Expect{CourseZoneKind::Finish, 1, "complete"}, Expect{CourseZoneKind::Checkpoint, 1, "slowcar"},
+        Expect{CourseZoneKind::SlowMotion, 1, "camera"}, Expect{CourseZoneKind::Downforce, 1, "downF"},
+        Expect{CourseZoneKind::AirDrag, 2, ""}, Expect{CourseZoneKind::Exit, 1, "exit"}}) {
     const auto zones = zonesOf(g(), e.kind);
     EXPECT_EQ(zones.size(), e.count) << "zones tagged \"" << e.tag << "\"";
     for (const CourseZone* z : zones) {
@@ -419,10 +422,12 @@ TEST_F(CourseZones, EachZoneCarriesTheTagTheCarsScriptsCompare) {
 TEST_F(CourseZones, FinishAndCheckpointSpanTheRoadWhereTheyStand) {
   const CourseStation& finish = g().stationAt(g().finishDistance());
   const CourseStation& checkpoint = *stationsOf(g(), 2).back();  // where the checkpoint piece sits
-  for (const auto& [kind, st] : {std::pair{CourseZoneKind::Finish, &finish}, {CourseZoneKind::Checkpoint, &checkpoint}}) {
+  for (const auto& [kind, st] :
+       {std::pair{CourseZoneKind::Finish, &finish}, {CourseZoneKind::Checkpoint, &checkpoint}}) {
     SCOPED_TRACE(at(g(), *st));
     for (float across : {-0.48f, 0.f, 0.48f})
-      EXPECT_TRUE(inAny(g(), kind, st->center + st->lateral() * (across * st->width) + kUp * CourseGeometry::kRideHeight))
+      EXPECT_TRUE(
+          inAny(g(), kind, st->center + st->lateral() * (across * st->width) + kUp * CourseGeometry::kRideHeight))
           << across << " of the width across";
     EXPECT_FALSE(inAny(g(), kind, st->center - st->forward() * 6.f + kUp)) << "reaches 6 m before its line";
   }

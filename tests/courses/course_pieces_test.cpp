@@ -32,8 +32,8 @@ std::optional<CourseGeometry> build(const std::string& pieces) {
 struct Stunt {
   const char* what;
   std::string pieces;
-  float highest;  // the car must get at least this high (m)
-  float lowestUp; // ... and its up axis at least this far round (1 upright, -1 upside down)
+  float highest;   // the car must get at least this high (m)
+  float lowestUp;  // ... and its up axis at least this far round (1 upright, -1 upside down)
 };
 
 // Each stunt behind a booster, driven by the reference driver at the design speed.
@@ -42,8 +42,8 @@ TEST(CoursePieces, StuntsAreMadeAtTheirDesignSpeed) {
       {"loop", R"({"type": "booster"}, {"type": "loop", "radius": 12})", 22.f, -0.9f},
       {"big loop", R"({"type": "booster", "length": 40}, {"type": "loop", "radius": 20})", 38.f, -0.9f},
       {"corkscrew", R"({"type": "booster"}, {"type": "corkscrew", "length": 100, "radius": 8})", 14.f, -0.8f},
-      {"left corkscrew", R"({"type": "booster"}, {"type": "corkscrew", "length": 120, "radius": 9, "angle": -360})", 16.f,
-       -0.8f},
+      {"left corkscrew", R"({"type": "booster"}, {"type": "corkscrew", "length": 120, "radius": 9, "angle": -360})",
+       16.f, -0.8f},
       {"wall ride", R"({"type": "booster"}, {"type": "wallride", "angle": 120, "radius": 40, "bank": 80})", 0.f, 0.35f},
       {"tower drop", R"({"type": "megaramp", "drop": 300, "angle": 60, "lipAngle": 0, "radius": 80})", 0.f, 1.f},
       {"tower drop at 35", R"({"type": "megaramp", "drop": 100, "angle": 35, "lipAngle": 0, "radius": 60})", 0.f, 1.f},
@@ -70,7 +70,8 @@ TEST(CoursePieces, AHalfPipeCurvesUpIntoItsWalls) {
   ASSERT_NEAR(mid.pipe, 5.f, 1e-3f);
   for (float side : {-1.f, 1.f}) {
     EXPECT_NEAR(mid.surface(side * 12.f).y - mid.center.y, 5.f, 0.01f);
-    EXPECT_NEAR(std::abs(glm::dot(mid.surface(side * 12.f) - mid.center, mid.right())), 12.f - 5.f * 1.5708f + 5.f, 0.01f);
+    EXPECT_NEAR(std::abs(glm::dot(mid.surface(side * 12.f) - mid.center, mid.right())), 12.f - 5.f * 1.5708f + 5.f,
+                0.01f);
     EXPECT_NEAR(mid.surface(side * 2.f).y, mid.center.y, 1e-4f);  // the floor is flat
   }
 }

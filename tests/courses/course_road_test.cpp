@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/course_road.h"
+#include "courses/CourseGeometry.h"
 #include "tests/courses/course_files.h"
 
 namespace {
@@ -44,13 +44,14 @@ TEST(CourseRoad, EveryPlacementOnEveryCourseIsOnSolidRoadInsideTheEdgesAndUprigh
         const CoursePieceType type = course->plan().pieces[st[p.station].piece].type;
         const float above = glm::dot(p.position - at.surface(at.across), at.up());
         const bool ok = !at.air && solidWithin(*course, p.station, 2.9f) && !needsSpeed(type) &&
-                        course_road::insideEdges(at, std::min(course_road::kEdgeMargin, 0.5f * at.width) - 0.2f) && above > 0.8f && above < 1.3f &&
-                        glm::dot(p.rotation * kUp, at.up()) > 0.995f &&
+                        course_road::insideEdges(at, std::min(course_road::kEdgeMargin, 0.5f * at.width) - 0.2f) &&
+                        above > 0.8f && above < 1.3f && glm::dot(p.rotation * kUp, at.up()) > 0.995f &&
                         glm::dot(p.rotation * glm::vec3(0, 0, -1), at.forward) > 0.995f;
         if (!ok && bad++ < 5)
           ADD_FAILURE() << "wanted at s " << st[i].s << " across " << across << ": put at s " << at.s << " across "
-                        << at.across << " (" << CourseFile::typeName(type) << "), " << above << " m above; air " << at.air << " solid "
-                        << solidWithin(*course, p.station, 2.9f) << " up " << glm::dot(p.rotation * kUp, at.up()) << " fwd "
+                        << at.across << " (" << CourseFile::typeName(type) << "), " << above << " m above; air "
+                        << at.air << " solid " << solidWithin(*course, p.station, 2.9f) << " up "
+                        << glm::dot(p.rotation * kUp, at.up()) << " fwd "
                         << glm::dot(p.rotation * glm::vec3(0, 0, -1), at.forward) << " width " << at.width;
       }
     }
@@ -98,8 +99,8 @@ TEST(CourseRoad, FromALoopCorkscrewWallRideOrDropBackBeforeItsBooster) {
       const size_t mid = (a + b) / 2;
       const course_road::Placement at = course_road::safePlacement(*course, st[mid].center + st[mid].up(), mid);
       const int before = pieces[p - 1].type == CoursePieceType::Booster ? static_cast<int>(p) - 1 : static_cast<int>(p);
-      EXPECT_LT(st[at.station].piece, before) << "course " << n << ", piece " << p + 1 << " ("
-                                              << CourseFile::typeName(pieces[p].type) << ")";
+      EXPECT_LT(st[at.station].piece, before)
+          << "course " << n << ", piece " << p + 1 << " (" << CourseFile::typeName(pieces[p].type) << ")";
       ++checked;
     }
   }

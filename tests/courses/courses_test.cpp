@@ -61,7 +61,8 @@ TEST_P(Courses, ReferenceDriverFinishesFromTheStartAndEveryCheckpoint) {
                   run.finished ? "finished" : "FAILED", run.time, limit, run.topKmh, jumpReport(run).c_str());
       EXPECT_TRUE(run.finished) << "from " << from << ": " << run.failure;
       for (size_t k = 0; k < run.touchdown.size(); ++k)
-        EXPECT_GE(run.touchdown[k], kLandingMargin) << "from " << from << ", jump " << k + 1 << " of this run barely made it";
+        EXPECT_GE(run.touchdown[k], kLandingMargin)
+            << "from " << from << ", jump " << k + 1 << " of this run barely made it";
       if (i == 0) {
         EXPECT_EQ(run.checkpoints, static_cast<int>(course->checkpoints().size())) << "in " << carName;
         EXPECT_GE(run.slowMotion, 1) << "no slow-motion jump was flown in " << carName;
@@ -202,12 +203,15 @@ TEST(CourseSet, TeachingCoursesForgiveAPlayerWithoutPractice) {
       if (p.lip || p.speedLimit > 0.f) p.speedLimit = 0.f;
     for (vorn::DrivePoint& p : easy) p.speedLimit = p.lip ? 110.f / 3.6f : 110.f / 3.6f;
     for (const auto& [name, line] : {std::pair{"flat out", flatOut}, {"at 110 km/h", easy}}) {
-      const CourseRun run = driveCourse(*course, car, CourseGeometry::startPose(), course->plan().timeLimit * 1.5f, line);
+      const CourseRun run =
+          driveCourse(*course, car, CourseGeometry::startPose(), course->plan().timeLimit * 1.5f, line);
       std::string jumps;
       for (size_t k = 0; k < run.launchKmh.size(); ++k)
-        jumps += " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
-                 (k < run.touchdown.size() ? ", down +" + std::to_string(static_cast<int>(run.touchdown[k])) + " m" : "");
-      std::printf("course %02d %s: %s in %.1f s%s\n", n, name, run.finished ? "finished" : "FAILED", run.time, jumps.c_str());
+        jumps +=
+            " | lip " + std::to_string(static_cast<int>(run.launchKmh[k])) + " km/h" +
+            (k < run.touchdown.size() ? ", down +" + std::to_string(static_cast<int>(run.touchdown[k])) + " m" : "");
+      std::printf("course %02d %s: %s in %.1f s%s\n", n, name, run.finished ? "finished" : "FAILED", run.time,
+                  jumps.c_str());
       EXPECT_TRUE(run.finished) << "course " << n << " driven " << name << ": " << run.failure;
     }
   }
@@ -301,19 +305,22 @@ class KeyboardPlayer {
     const float asked = speed * speed * sharpestBend(at_, std::max(40.f, speed * kBendLook));
     glm::vec3 nose = body.rotation() * glm::vec3(0, 0, -1);
     nose.y = 0.f;
-    const float skew = glm::length(nose) > 0.1f ? glm::degrees(std::asin(std::min(
-                                                      std::abs(glm::dot(glm::normalize(nose), here.right())), 1.f)))
-                                                : 0.f;
+    const float skew =
+        glm::length(nose) > 0.1f
+            ? glm::degrees(std::asin(std::min(std::abs(glm::dot(glm::normalize(nose), here.right())), 1.f)))
+            : 0.f;
     const bool unsettled = settle_ > 0.f || (grounded && speed > 15.f && skew > kSkew);
-    seen_.push_back({glm::dot(ahead - there.center, there.right()), asked > kComfort || unsettled,
-                     asked > kComfort * kBrakeOver});
+    seen_.push_back(
+        {glm::dot(ahead - there.center, there.right()), asked > kComfort || unsettled, asked > kComfort * kBrakeOver});
     const Seen seen = seen_.front();
     if (seen_.size() > reaction_) seen_.pop_front();
 
-    const bool press = grounded && (std::abs(seen.off) > kHold || (std::abs(seen.off) > kTap && frame_ % kTapEvery == 0));
+    const bool press =
+        grounded && (std::abs(seen.off) > kHold || (std::abs(seen.off) > kTap && frame_ % kTapEvery == 0));
     vorn::Input keys;
     keys.setKey(vorn::kKeyW, holdsUp_ || !seen.lift);
-    keys.setKey(vorn::kKeyS, !holdsUp_ && seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
+    keys.setKey(vorn::kKeyS,
+                !holdsUp_ && seen.brake && speed > 5.f && grounded && settle_ <= 0.f);  // not in the air or on landing
     keys.setKey(vorn::kKeyA, press && seen.off > 0.f);
     keys.setKey(vorn::kKeyD, press && seen.off < 0.f);
     input_.update(keys, {}, vorn::VehicleSettings{}, kFrame);
@@ -387,8 +394,8 @@ TEST(CourseSet, AGapTooLongIsNotFinished) {
   EXPECT_NE(run.failure.find("fell off"), std::string::npos) << run.failure;
   EXPECT_NE(run.failure.find("gap"), std::string::npos) << run.failure;
   // At the keyboard the game puts the car back before the lip three times; the fourth fall ends it.
-  const CourseRun player =
-      driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), plan->timeLimit * 3.f, KeyboardPlayer(*course, 6), 3);
+  const CourseRun player = driveCourse(*course, vorn::CarParams{}, CourseGeometry::startPose(), plan->timeLimit * 3.f,
+                                       KeyboardPlayer(*course, 6), 3);
   EXPECT_FALSE(player.finished);
   EXPECT_EQ(player.falls, 3);
   EXPECT_NE(player.failure.find("fell off"), std::string::npos) << player.failure;

@@ -40,9 +40,9 @@ TEST(FuzzRegressions, EveryTargetTakesItsSeedsAndPastCrashes) {
     fs::path seeds;  // the game's own files of that kind
   };
   const Case cases[] = {
-      {"scene", src / "Assets/Scenes"},  {"course", src / "Assets/Levels"},
-      {"roster", src / "Assets/Cars"},   {"wav", src / "Assets/Audio"},
-      {"font", "/usr/share/fonts/truetype/wqy"},  {"script", src / "tests/scenarios"},
+      {"scene", src / "Assets/Scenes"},          {"course", src / "Assets/Levels"},
+      {"roster", src / "Assets/Cars"},           {"wav", src / "Assets/Audio"},
+      {"font", "/usr/share/fonts/truetype/wqy"}, {"script", src / "tests/scenarios"},
       {"prefs", src / "fuzz/corpus/prefs"},
   };
   for (const Case& c : cases) {

@@ -82,8 +82,8 @@ TEST(Program, DamagedSceneAfterBootEndsTheRunWithTheReason) {
     fs::copy(fs::path(VORN_SOURCE_DIR) / "Assets" / d, root / "Assets" / d, fs::copy_options::recursive);
   std::ofstream(root / "Assets/Scenes/menu.json", std::ios::trunc) << "{\"objects\": [\n";
   const fs::path data = tempDir("damageddata");
-  const auto [code, output] = run({"--headless", "--seconds", "10", "--asset-root", root.string(), "--data-dir",
-                                   data.string()}, "", 0);
+  const auto [code, output] =
+      run({"--headless", "--seconds", "10", "--asset-root", root.string(), "--data-dir", data.string()}, "", 0);
   EXPECT_EQ(code, 1);
   EXPECT_NE(output.find("vornstunt: the game's files are damaged: " + (root / "Assets/Scenes/menu.json").string() +
                         ":2: syntax error"),
@@ -107,8 +107,10 @@ TEST(Program, NoDisplayIsSaidNotRenderedOffscreen) {
   const auto [code2, output2] = run({"--data-dir", data.string()}, "", 0);
   EXPECT_EQ(code2, 1);
   EXPECT_NE(output2.find("no usable display (DISPLAY=:77 cannot be reached)"), std::string::npos) << output2;
-  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (!saved.empty())
+    setenv("DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   fs::remove_all(data);
 }
 

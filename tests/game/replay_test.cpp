@@ -35,7 +35,8 @@ TEST_P(ReferenceRecord, ReplaysToTheSameFinishBitForBit) {
   ASSERT_TRUE(ghost->run()) << "the record did not replay";
   const auto& poses = ghost->run()->poses();
   ASSERT_EQ(poses.size(), first->steps.size() + 1);
-  EXPECT_EQ(RunRecord::finishChecksum(first->steps.size(), poses.back().position, poses.back().rotation), first->finish);
+  EXPECT_EQ(RunRecord::finishChecksum(first->steps.size(), poses.back().position, poses.back().rotation),
+            first->finish);
   EXPECT_TRUE(ghost->visible());
   bool authorShown = false;
   for (const GhostCar* c : ghost->object().getComponents<GhostCar>())

@@ -56,9 +56,9 @@ TEST_F(SequenceTest, JoinStartsWithTheLastAppendedOrJoined) {
   Sequence q = manager.sequence();
   q.append(manager.to(ptr(&a), 1.f, 0.2f).setEase(Ease::Linear))
       .append(manager.to(ptr(&b), 1.f, 0.2f).setEase(Ease::Linear))
-      .join(manager.to(ptr(&c), 1.f, 1.f).setEase(Ease::Linear))  // starts at 0.2, with b
+      .join(manager.to(ptr(&c), 1.f, 1.f).setEase(Ease::Linear))    // starts at 0.2, with b
       .join(manager.to(ptr(&d), 1.f, 0.4f).setEase(Ease::Linear));  // also at 0.2
-  EXPECT_FLOAT_EQ(q.duration(), 1.2f);  // the joined one outlasts the rest
+  EXPECT_FLOAT_EQ(q.duration(), 1.2f);                              // the joined one outlasts the rest
   simulate(0.2);
   EXPECT_EQ(a, 1.f);
   EXPECT_NEAR(b, 0.f, 1e-5f);
@@ -91,7 +91,10 @@ TEST_F(SequenceTest, CallbacksAndIntervalsTypeOneCharacterPerStep) {
   Sequence q = manager.sequence();
   const float stepTime = 1.f / 3.f;
   for (int i = 0; i < 3; ++i) {
-    q.appendCallback([&, i] { shown = text.substr(0, size_t(i) + 1); frames.push_back(frame); });
+    q.appendCallback([&, i] {
+      shown = text.substr(0, size_t(i) + 1);
+      frames.push_back(frame);
+    });
     q.appendInterval(stepTime);
   }
   EXPECT_FLOAT_EQ(q.duration(), 1.f);
@@ -292,8 +295,7 @@ TEST_F(SequenceTest, DestroyedChildTargetIsSkippedWhileTheRestPlays) {
   Watched gone;
   float kept = 0.f;
   Sequence q = manager.sequence();
-  q.append(manager.to(WatchedAccessor{&gone}, 1.f, 1.f))
-      .join(manager.to(ptr(&kept), 1.f, 1.f));
+  q.append(manager.to(WatchedAccessor{&gone}, 1.f, 1.f)).join(manager.to(ptr(&kept), 1.f, 1.f));
   simulate(0.5);
   gone.alive = false;
   const int writes = gone.writes;

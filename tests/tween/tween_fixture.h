@@ -39,7 +39,10 @@ struct WatchedAccessor {
   Watched* w;
   bool alive() const { return w->alive; }
   float get() const { return w->value; }
-  void set(float v) { w->value = v; ++w->writes; }
+  void set(float v) {
+    w->value = v;
+    ++w->writes;
+  }
 };
 
 }  // namespace vorn::tween

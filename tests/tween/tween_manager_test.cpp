@@ -81,7 +81,13 @@ TEST_F(TweenManagerTest, AxisAccessorDrivesOneComponentAndKeepsTheOthers) {
 TEST_F(TweenManagerTest, GetterSetterPairs) {
   float stored = 0.f;
   int reads = 0;
-  manager.to(accessor<float>([&] { ++reads; return stored; }, [&](float v) { stored = v; }), 5.f, 0.5f);
+  manager.to(accessor<float>(
+                 [&] {
+                   ++reads;
+                   return stored;
+                 },
+                 [&](float v) { stored = v; }),
+             5.f, 0.5f);
   EXPECT_EQ(reads, 0);
   simulate(0.5);
   EXPECT_EQ(stored, 5.f);
@@ -90,7 +96,14 @@ TEST_F(TweenManagerTest, GetterSetterPairs) {
 
 TEST_F(TweenManagerTest, LoopModes) {
   // Linear 1 s tween from 0 to 10; value after the given time.
-  struct Row { const char* what; int loops; LoopType type; double at; float expected; bool active; };
+  struct Row {
+    const char* what;
+    int loops;
+    LoopType type;
+    double at;
+    float expected;
+    bool active;
+  };
   const Row rows[] = {
       {"restart: second loop starts again from 0", 2, LoopType::Restart, 1.25, 2.5f, true},
       {"restart: ends at the end", 2, LoopType::Restart, 2.0, 10.f, false},
@@ -143,7 +156,13 @@ TEST_F(TweenManagerTest, LoopCallbacksAndLeftoverTimeAcrossLoops) {
 }
 
 TEST_F(TweenManagerTest, ShortestWayAndFullAngleRotations) {
-  struct Row { const char* what; glm::vec3 from; glm::vec3 to; RotateMode mode; glm::vec3 halfway; };
+  struct Row {
+    const char* what;
+    glm::vec3 from;
+    glm::vec3 to;
+    RotateMode mode;
+    glm::vec3 halfway;
+  };
   const Row rows[] = {
       {"shortest: 360 from 0 is no turn", {0, 0, 0}, {0, 0, 360}, RotateMode::Shortest, {0, 0, 0}},
       {"full: 360 from 0 is a whole turn", {0, 0, 0}, {0, 0, 360}, RotateMode::FullAngle, {0, 0, 180}},
@@ -227,7 +246,10 @@ TEST_F(TweenManagerTest, JumpOnTheSpotWithOutQuadOverTheWholeJump) {
   int frameOfTop = 0;
   for (int f = 1; f <= 60; ++f) {
     step();
-    if (p.y > highest) { highest = p.y; frameOfTop = f; }
+    if (p.y > highest) {
+      highest = p.y;
+      frameOfTop = f;
+    }
   }
   EXPECT_NEAR(highest, 3.f, 5e-3f);
   EXPECT_LT(frameOfTop, 30);  // the ease brings the top early
@@ -302,9 +324,8 @@ TEST_F(TweenManagerTest, PunchSpringsBackToItsStart) {
 TEST_F(TweenManagerTest, KillLeavesValuesWhereTheyAreAndIsSafeToRepeat) {
   float x = 0.f;
   int completed = 0, killed = 0;
-  Tween t = manager.to(ptr(&x), 1.f, 1.f).setEase(Ease::Linear)
-                .onComplete([&] { ++completed; })
-                .onKill([&] { ++killed; });
+  Tween t =
+      manager.to(ptr(&x), 1.f, 1.f).setEase(Ease::Linear).onComplete([&] { ++completed; }).onKill([&] { ++killed; });
   simulate(0.5);
   t.kill();
   EXPECT_FALSE(t.isActive());

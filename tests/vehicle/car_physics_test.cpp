@@ -131,15 +131,20 @@ TEST_F(CarFixture, LaunchedOffTheRampItLandsUprightAndDrivesOn) {
   float lipKmh = 0.f, airTime = 0.f, maxTilt = 0.f;
   int bottomed = 0, airborneAfterLanding = 0;
   bool landed = false;
-  drive(14.f, [] { return CarInput{1.f, 0.f, 0.f, 0.f}; }, [&] {
-    const float s = -body->position().z;
-    if (lipKmh == 0.f && s > c.rampLip) lipKmh = car->speedKmh();
-    if (s > c.rampLip && !car->grounded() && !landed) airTime += kDt;
-    if (s > c.landingStart && car->wheelsOnGround() == 4) landed = true;
-    if (landed && !car->grounded() && s < c.end - 10.f) ++airborneAfterLanding;
-    if (s > c.rampLip) maxTilt = std::max(maxTilt, tiltDeg(*body));
-    for (int w = 0; w < CarPhysics::kWheelCount; ++w) bottomed += car->bottomedOut(w);
-  });
+  drive(
+      14.f,
+      [] {
+        return CarInput{1.f, 0.f, 0.f, 0.f};
+      },
+      [&] {
+        const float s = -body->position().z;
+        if (lipKmh == 0.f && s > c.rampLip) lipKmh = car->speedKmh();
+        if (s > c.rampLip && !car->grounded() && !landed) airTime += kDt;
+        if (s > c.landingStart && car->wheelsOnGround() == 4) landed = true;
+        if (landed && !car->grounded() && s < c.end - 10.f) ++airborneAfterLanding;
+        if (s > c.rampLip) maxTilt = std::max(maxTilt, tiltDeg(*body));
+        for (int w = 0; w < CarPhysics::kWheelCount; ++w) bottomed += car->bottomedOut(w);
+      });
   EXPECT_GT(lipKmh, 140.f);
   EXPECT_GT(airTime, 1.f);
   EXPECT_TRUE(landed);
@@ -158,7 +163,8 @@ TEST_F(CarFixture, HardLandingNeverBottomsTheChassis) {
   spawn({0, 12.f, 0});
   body->setVelocity({0, -4.f, -40.f});  // 12 m up, already falling: about 16 m/s at touchdown
   float maxTilt = 0.f;
-  drive(4.f, [] { return CarInput{}; }, [&] { maxTilt = std::max(maxTilt, tiltDeg(*body)); });
+  drive(
+      4.f, [] { return CarInput{}; }, [&] { maxTilt = std::max(maxTilt, tiltDeg(*body)); });
   EXPECT_EQ(chassisContacts, 0);
   EXPECT_EQ(car->wheelsOnGround(), 4);
   EXPECT_LT(maxTilt, 10.f);
@@ -258,10 +264,12 @@ TEST(CarPhysicsFeel, SideContactWithAWallButNotWithTheGroundUnderIt) {
   EXPECT_FALSE(rig.car->sideContact()) << "resting on the ground, clear of the wall";
   bool touched = false;
   glm::vec3 where{0.f};
-  rig.drive(0.6f, [] { return CarInput{}; }, [&] {
-    rig.body->setVelocity({4.f, rig.body->velocity().y, -8.f});
-    touched = touched || rig.car->sideContact(&where);
-  });
+  rig.drive(
+      0.6f, [] { return CarInput{}; },
+      [&] {
+        rig.body->setVelocity({4.f, rig.body->velocity().y, -8.f});
+        touched = touched || rig.car->sideContact(&where);
+      });
   EXPECT_TRUE(touched);
   EXPECT_NEAR(where.x, 1.15f, 0.3f) << "the contact is on the wall's face";
 }
@@ -273,7 +281,8 @@ TEST(CarPhysicsFeel, SlipIsLowCruisingAndHighInAHandbrakeSlide) {
   rig.drive(4.f, [] { return CarInput{.throttle = 0.6f}; });
   EXPECT_LT(rig.car->slip(), 0.2f);
   float most = 0.f;
-  rig.drive(1.f, [] { return CarInput{.steer = 1.f, .handbrake = 1.f}; }, [&] { most = std::max(most, rig.car->slip()); });
+  rig.drive(
+      1.f, [] { return CarInput{.steer = 1.f, .handbrake = 1.f}; }, [&] { most = std::max(most, rig.car->slip()); });
   EXPECT_GT(most, 0.5f);
 }
 

@@ -346,9 +346,16 @@ TEST_F(ScriptedDriving, PoseVelocityTeleportAndExpectations) {
 }
 
 TEST_F(ScriptedDriving, BadWordsAreReportedNotObeyed) {
-  const char* bad[] = {"drive throttle 2", "drive steer", "drive gear 3", "car pose 1 2", "car fly",
-                       "teleport nowhere", "expect car speed about 3", "expect constraints some",
-                       "expect drag /Nobody == 0", "expect nitro maybe"};
+  const char* bad[] = {"drive throttle 2",
+                       "drive steer",
+                       "drive gear 3",
+                       "car pose 1 2",
+                       "car fly",
+                       "teleport nowhere",
+                       "expect car speed about 3",
+                       "expect constraints some",
+                       "expect drag /Nobody == 0",
+                       "expect nitro maybe"};
   for (const char* line : bad) EXPECT_FALSE(run(line)) << line;
   EXPECT_FALSE(vc->scriptedInput().has_value());
 }

@@ -13,13 +13,15 @@ const char* kPath = "worlds/test.json";
 
 // One theme, its name on line 3 and each section on a line of its own (4: sky ... 9: clouds).
 std::string themeText() {
-  return "    \"sea\": {\n"                                                                             // 3
+  return "    \"sea\": {\n"                                                                                        // 3
          "      \"sky\": {\"top\": [0.1, 0.4, 0.8], \"horizon\": [0.7, 0.8, 0.9], \"below\": [0.6, 0.7, 0.8]},\n"  // 4
-         "      \"fog\": {\"color\": [0.7, 0.8, 0.9], \"start\": 200, \"end\": 1500},\n"                   // 5
+         "      \"fog\": {\"color\": [0.7, 0.8, 0.9], \"start\": 200, \"end\": 1500},\n"                           // 5
          "      \"light\": {\"sun\": [1, 1, 1], \"ambientSky\": [0.4, 0.4, 0.5], \"ambientGround\": [0.2, 0.2, 0.2]},\n"  // 6
-         "      \"ground\": {\"color\": [0, 0.3, 0.5], \"color2\": [0, 0.35, 0.55], \"pattern\": \"checker\", \"cell\": 50, \"shine\": 0.5},\n"  // 7
-         "      \"scenery\": {\"kind\": \"islands\", \"color\": [0.3, 0.5, 0.2], \"color2\": [0.9, 0.8, 0.6], \"count\": 10, \"height\": [20, 90]},\n"  // 8
-         "      \"clouds\": {\"color\": [1, 1, 1], \"count\": 12}\n"                                    // 9
+         "      \"ground\": {\"color\": [0, 0.3, 0.5], \"color2\": [0, 0.35, 0.55], \"pattern\": \"checker\", "
+         "\"cell\": 50, \"shine\": 0.5},\n"  // 7
+         "      \"scenery\": {\"kind\": \"islands\", \"color\": [0.3, 0.5, 0.2], \"color2\": [0.9, 0.8, 0.6], "
+         "\"count\": 10, \"height\": [20, 90]},\n"                    // 8
+         "      \"clouds\": {\"color\": [1, 1, 1], \"count\": 12}\n"  // 9
          "    }";
 }
 
@@ -79,10 +81,12 @@ TEST(WorldFile, RefusesMistakesWithFileLineAndField) {
        "worlds/test.json:12: level: unknown field (known: themes, levels, comment)"},
       {"no themes", "{\n  \"levels\": []\n}\n", "worlds/test.json:1: themes: missing"},
       {"unknown section", replaced(fileText(t), "\"clouds\"", "\"stars\": {},\n      \"clouds\""),
-       "worlds/test.json:9: themes.sea.stars: unknown field (known: sky, fog, light, ground, scenery, clouds, comment)"},
+       "worlds/test.json:9: themes.sea.stars: unknown field (known: sky, fog, light, ground, scenery, clouds, "
+       "comment)"},
       {"missing section", replaced(fileText(t), ",\n      \"clouds\": {\"color\": [1, 1, 1], \"count\": 12}", ""),
        "worlds/test.json:3: themes.sea: clouds: missing"},
-      {"missing field", replaced(fileText(t), ", \"start\": 200", ""), "worlds/test.json:5: themes.sea.fog: start: missing"},
+      {"missing field", replaced(fileText(t), ", \"start\": 200", ""),
+       "worlds/test.json:5: themes.sea.fog: start: missing"},
       {"unknown field in a section", replaced(fileText(t), "\"shine\": 0.5", "\"shine\": 0.5, \"gloss\": 1"),
        "worlds/test.json:7: themes.sea.ground.gloss: unknown field (known: color, color2, pattern, cell, shine)"},
       {"colour out of range", replaced(fileText(t), "\"top\": [0.1, 0.4, 0.8]", "\"top\": [0.1, 4, 0.8]"),

@@ -30,7 +30,8 @@ WorldSite site(float height, float climb = 0.f) {
   for (int i = 0; i <= 200; ++i) {
     const float k = static_cast<float>(i) / 200.f;
     const float y = s.groundY + height + climb * std::max(0.f, 2.f * k - 1.f);
-    if (i <= 120) s.road.push_back({0.f, y, -5.f * static_cast<float>(i)});
+    if (i <= 120)
+      s.road.push_back({0.f, y, -5.f * static_cast<float>(i)});
     else {
       const float a = 0.02f * static_cast<float>(i - 120);
       s.road.push_back({-200.f + 200.f * std::cos(a), y, -600.f - 200.f * std::sin(a)});
@@ -39,7 +40,9 @@ WorldSite site(float height, float climb = 0.f) {
   return s;
 }
 
-float horizontalDistance(const glm::vec3& a, const glm::vec3& b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+float horizontalDistance(const glm::vec3& a, const glm::vec3& b) {
+  return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
 
 class EachKind : public ::testing::TestWithParam<WorldSceneryKind> {};
 
@@ -54,7 +57,8 @@ TEST_P(EachKind, SceneryStandsOnTheGroundClearOfTheRoad) {
     highest = std::max(highest, p.y);
     EXPECT_GE(p.y, s.groundY - 5.f);
     EXPECT_LE(p.y, s.groundY + theme(GetParam()).sceneryMax + 1.f);
-    for (const glm::vec3& r : s.road) ASSERT_GE(horizontalDistance(p, r), WorldScenery::kRoadClearance) << p.x << " " << p.z;
+    for (const glm::vec3& r : s.road)
+      ASSERT_GE(horizontalDistance(p, r), WorldScenery::kRoadClearance) << p.x << " " << p.z;
   }
   EXPECT_GT(highest, s.groundY + 60.f) << "scenery rises above the horizon";
   // Faces point out and up: nothing shows its inside to the sky.

@@ -100,8 +100,13 @@ bool writeWav(const std::filesystem::path& file, const Buffer& b) {
     pcm[i] = static_cast<int16_t>(std::lround(std::clamp(b[i], -1.0, 1.0) * 32767.0));
   const uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
   std::ofstream f(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.put(static_cast<char>(v >> (8 * i) & 0xFF)); };
-  auto u16 = [&](uint16_t v) { f.put(static_cast<char>(v & 0xFF)); f.put(static_cast<char>(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.put(static_cast<char>(v >> (8 * i) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) {
+    f.put(static_cast<char>(v & 0xFF));
+    f.put(static_cast<char>(v >> 8));
+  };
   f.write("RIFF", 4);
   u32(36 + dataBytes);
   f.write("WAVEfmt ", 8);
@@ -177,7 +182,8 @@ Buffer squeal() {  // rubber on tarmac: a wavering high tone with a rough edge
     const double hz = 1150 + 45 * std::sin(2 * kPi * 9 * t) + 20 * n.white();
     phase += hz / kRate;
     const double env = std::min(1.0, t / 0.03) * std::min(1.0, (0.45 - t) / 0.12);
-    b[i] = (std::sin(2 * kPi * phase) * 0.6 + std::sin(4 * kPi * phase) * 0.25 + band.run(n.white(), 2300, 4) * 0.8) * env;
+    b[i] =
+        (std::sin(2 * kPi * phase) * 0.6 + std::sin(4 * kPi * phase) * 0.25 + band.run(n.white(), 2300, 4) * 0.8) * env;
   }
   edgeFades(b);
   normalize(b, -1);
@@ -209,7 +215,8 @@ Buffer scrape() {  // metal dragged on metal: crackling high band and two ringin
     if (i % 180 == 0) crackle = 0.4 + 0.6 * std::abs(n.white());
     const double env = std::min(1.0, t / 0.01) * std::min(1.0, (0.4 - t) / 0.1);
     b[i] = (band.run(n.white(), 3600, 2.5) * crackle * 1.5 + std::sin(2 * kPi * 2730 * t) * 0.12 +
-            std::sin(2 * kPi * 4150 * t) * 0.08) * env;
+            std::sin(2 * kPi * 4150 * t) * 0.08) *
+           env;
   }
   edgeFades(b);
   normalize(b, -2);
@@ -225,7 +232,8 @@ Buffer crash() {  // an impact: a low boom, crunching noise and metal that rings
     const double t = static_cast<double>(i) / kRate;
     phase += (38 + 50 * std::exp(-t * 10)) / kRate;
     const double crunch = std::tanh(lp.low(n.white()) * 6) * perc(t, 0.002, 0.15);
-    const double ring = (std::sin(2 * kPi * 1370 * t) + 0.7 * std::sin(2 * kPi * 2210 * t)) * perc(t, 0.002, 0.3) * 0.15;
+    const double ring =
+        (std::sin(2 * kPi * 1370 * t) + 0.7 * std::sin(2 * kPi * 2210 * t)) * perc(t, 0.002, 0.3) * 0.15;
     b[i] = std::sin(2 * kPi * phase) * perc(t, 0.002, 0.2) + crunch * 0.8 + ring;
   }
   edgeFades(b, 0.001);
@@ -255,7 +263,8 @@ Buffer booster() {  // the booster's surge: a rising buzz and a rushing whoosh
 double bell(double t, double hz) {
   if (t < 0) return 0;
   return (std::sin(2 * kPi * hz * t) + 0.4 * std::sin(2 * kPi * hz * 2.76 * t) * std::exp(-t * 6) +
-          0.2 * std::sin(2 * kPi * hz * 5.4 * t) * std::exp(-t * 12)) * perc(t, 0.002, 0.35);
+          0.2 * std::sin(2 * kPi * hz * 5.4 * t) * std::exp(-t * 12)) *
+         perc(t, 0.002, 0.35);
 }
 
 Buffer checkpoint() {  // a two-note chime
@@ -278,7 +287,8 @@ void brass(Buffer& b, double start, double length, int midi, double gain, bool w
   const int at = frames(start);
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double env = t < length ? std::min(1.0, t / 0.03) * (0.8 + 0.2 * std::exp(-t * 4)) : 0.8 * std::exp(-(t - length) / 0.06);
+    const double env =
+        t < length ? std::min(1.0, t / 0.03) * (0.8 + 0.2 * std::exp(-t * 4)) : 0.8 * std::exp(-(t - length) / 0.06);
     const double vib = 1.0 + 0.004 * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, t / 0.3);
     phase += hz * vib / kRate;
     lp.a = 1.0 - std::exp(-2.0 * kPi * (600 + 2400 * env) / kRate);
@@ -332,7 +342,8 @@ void snare(Buffer& b, double start, double gain, Noise& n) {
   OnePole lp(5000);
   for (int i = 0; i < frames(0.2); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double s = lp.low(n.white()) * perc(t, 0.001, 0.05) + std::sin(2 * kPi * 190 * t) * perc(t, 0.001, 0.03) * 0.5;
+    const double s =
+        lp.low(n.white()) * perc(t, 0.001, 0.05) + std::sin(2 * kPi * 190 * t) * perc(t, 0.001, 0.03) * 0.5;
     b[static_cast<size_t>(frames(start) + i) % b.size()] += s * gain;
   }
 }
@@ -353,7 +364,10 @@ void voice(Buffer& b, double start, double length, int midi, double gain, double
 }
 
 Buffer menuMusic() {  // calm: pads, a slow arpeggio, a soft kick on one and three
-  const Song s{96, 8, {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {50, 53, 57}, {52, 56, 59}}};
+  const Song s{
+      96,
+      8,
+      {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {50, 53, 57}, {52, 56, 59}}};
   const double beat = 60.0 / s.bpm, bar = beat * 4;
   Buffer b(static_cast<size_t>(frames(bar * s.bars)));
   Noise n(21);
@@ -375,14 +389,18 @@ Buffer menuMusic() {  // calm: pads, a slow arpeggio, a soft kick on one and thr
 }
 
 Buffer driveMusic() {  // quick: a driving bass in eighths, four-on-the-floor, a lead riff
-  const Song s{140, 8, {{52, 55, 59}, {48, 52, 55}, {55, 59, 62}, {50, 54, 57}, {52, 55, 59}, {48, 52, 55}, {45, 48, 52}, {47, 50, 54}}};
+  const Song s{
+      140,
+      8,
+      {{52, 55, 59}, {48, 52, 55}, {55, 59, 62}, {50, 54, 57}, {52, 55, 59}, {48, 52, 55}, {45, 48, 52}, {47, 50, 54}}};
   const double beat = 60.0 / s.bpm, bar = beat * 4;
   Buffer b(static_cast<size_t>(frames(bar * s.bars)));
   Noise n(22);
   const int riff[8] = {0, 2, 1, 2, 0, 2, 1, 3};  // chord tone per eighth; 3 is the octave
   for (int k = 0; k < s.bars; ++k) {
     const auto& c = s.chords[static_cast<size_t>(k)];
-    for (int e = 0; e < 8; ++e) voice(b, k * bar + e * beat / 2, beat * 0.4, c[0] - 24 + (e % 2 ? 12 : 0), 0.3, 700, saw, 0.03);
+    for (int e = 0; e < 8; ++e)
+      voice(b, k * bar + e * beat / 2, beat * 0.4, c[0] - 24 + (e % 2 ? 12 : 0), 0.3, 700, saw, 0.03);
     for (int q = 0; q < 4; ++q) kick(b, k * bar + q * beat, 0.6);
     snare(b, k * bar + beat, 0.3, n);
     snare(b, k * bar + 3 * beat, 0.3, n);
@@ -410,9 +428,18 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   const std::pair<const char*, Buffer (*)()> clips[] = {
-      {"nitro", nitro},   {"nitro_hiss", nitroHiss}, {"wind", wind},         {"squeal", squeal},
-      {"land", land},     {"scrape", scrape},        {"crash", crash},       {"booster", booster},
-      {"checkpoint", checkpoint}, {"fanfare", fanfare}, {"music_menu", menuMusic}, {"music_drive", driveMusic},
+      {"nitro", nitro},
+      {"nitro_hiss", nitroHiss},
+      {"wind", wind},
+      {"squeal", squeal},
+      {"land", land},
+      {"scrape", scrape},
+      {"crash", crash},
+      {"booster", booster},
+      {"checkpoint", checkpoint},
+      {"fanfare", fanfare},
+      {"music_menu", menuMusic},
+      {"music_drive", driveMusic},
   };
   for (const auto& [name, make] : clips) {
     const auto file = out / (std::string(name) + ".wav");

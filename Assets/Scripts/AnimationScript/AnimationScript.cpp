@@ -14,75 +14,20 @@ namespace tt = TweenTargets;
 
 std::span<const vorn::EnumName> enumNames(AnimationScript::AnimationType) {
   static const vorn::EnumName n[] = {
-      {"Shine", 0},
-      {"Rotate", 1},
-      {"AntiRotate", 2},
-      {"ScaleUp", 3},
-      {"ScaleDown", 4},
-      {"MoveUp", 5},
-      {"MoveDown", 6},
-      {"FadeIn", 7},
-      {"FadeOut", 8},
-      {"ColorChange", 9},
-      {"Shake", 10},
-      {"Pulse", 11},
-      {"FlipX", 12},
-      {"FlipY", 13},
-      {"Jump", 14},
-      {"Swing", 15},
-      {"Wobble", 16},
-      {"Blink", 17},
-      {"RotateAround", 18},
-      {"Skew", 19},
-      {"BounceIn", 20},
-      {"Wave", 21},
-      {"SlideIn", 22},
-      {"SlideOut", 23},
-      {"Spin", 24},
-      {"Flash", 25},
-      {"BounceOut", 26},
-      {"RubberBand", 27},
-      {"SwingRight", 28},
-      {"SwingLeft", 29},
-      {"RotateIn", 30},
-      {"RotateOut", 31},
-      {"ZoomIn", 32},
-      {"ZoomOut", 33},
-      {"SlideUp", 34},
-      {"SlideDown", 35},
-      {"ColorPulse", 36},
-      {"FadeToBlack", 37},
-      {"Ripple", 38},
-      {"Stretch", 39},
-      {"RotateBounce", 40},
-      {"ElasticMove", 41},
-      {"FlipInX", 42},
-      {"FlipInY", 43},
-      {"FlipOutX", 44},
-      {"FlipOutY", 45},
-      {"LightSpeedIn", 46},
-      {"LightSpeedOut", 47},
-      {"Hinge", 48},
-      {"FadeInLeft", 49},
-      {"FadeInRight", 50},
-      {"FadeInUp", 51},
-      {"FadeInDown", 52},
-      {"FadeOutLeft", 53},
-      {"FadeOutRight", 54},
-      {"FadeOutUp", 55},
-      {"FadeOutDown", 56},
-      {"Bounce", 57},
-      {"Tada", 58},
-      {"Jello", 59},
-      {"HeartBeat", 60},
-      {"RollIn", 61},
-      {"RollOut", 62},
-      {"ZoomInDown", 63},
-      {"ZoomInUp", 64},
-      {"ZoomOutDown", 65},
-      {"ZoomOutUp", 66},
-      {"SlideLeft", 67},
-      {"SlideRight", 68}};
+      {"Shine", 0},         {"Rotate", 1},        {"AntiRotate", 2},     {"ScaleUp", 3},       {"ScaleDown", 4},
+      {"MoveUp", 5},        {"MoveDown", 6},      {"FadeIn", 7},         {"FadeOut", 8},       {"ColorChange", 9},
+      {"Shake", 10},        {"Pulse", 11},        {"FlipX", 12},         {"FlipY", 13},        {"Jump", 14},
+      {"Swing", 15},        {"Wobble", 16},       {"Blink", 17},         {"RotateAround", 18}, {"Skew", 19},
+      {"BounceIn", 20},     {"Wave", 21},         {"SlideIn", 22},       {"SlideOut", 23},     {"Spin", 24},
+      {"Flash", 25},        {"BounceOut", 26},    {"RubberBand", 27},    {"SwingRight", 28},   {"SwingLeft", 29},
+      {"RotateIn", 30},     {"RotateOut", 31},    {"ZoomIn", 32},        {"ZoomOut", 33},      {"SlideUp", 34},
+      {"SlideDown", 35},    {"ColorPulse", 36},   {"FadeToBlack", 37},   {"Ripple", 38},       {"Stretch", 39},
+      {"RotateBounce", 40}, {"ElasticMove", 41},  {"FlipInX", 42},       {"FlipInY", 43},      {"FlipOutX", 44},
+      {"FlipOutY", 45},     {"LightSpeedIn", 46}, {"LightSpeedOut", 47}, {"Hinge", 48},        {"FadeInLeft", 49},
+      {"FadeInRight", 50},  {"FadeInUp", 51},     {"FadeInDown", 52},    {"FadeOutLeft", 53},  {"FadeOutRight", 54},
+      {"FadeOutUp", 55},    {"FadeOutDown", 56},  {"Bounce", 57},        {"Tada", 58},         {"Jello", 59},
+      {"HeartBeat", 60},    {"RollIn", 61},       {"RollOut", 62},       {"ZoomInDown", 63},   {"ZoomInUp", 64},
+      {"ZoomOutDown", 65},  {"ZoomOutUp", 66},    {"SlideLeft", 67},     {"SlideRight", 68}};
   return n;
 }
 
@@ -105,76 +50,215 @@ void AnimationScript::PlaySelectedAnimation() {
   manager_ = TweenDriver::managerOf(runtime());
   if (!manager_) return;
   switch (selectedAnimation) {
-    case Type::Shine: StartShineEffect(); break;
-    case Type::Rotate: StartRotateEffect(); break;
-    case Type::AntiRotate: StartAntiRotateEffect(); break;
-    case Type::ScaleUp: StartScaleUpEffect(); break;
-    case Type::ScaleDown: StartScaleDownEffect(); break;
-    case Type::MoveUp: StartMoveUpEffect(); break;
-    case Type::MoveDown: StartMoveDownEffect(); break;
-    case Type::FadeIn: StartFadeInEffect(); break;
-    case Type::FadeOut: StartFadeOutEffect(); break;
-    case Type::ColorChange: StartColorChangeEffect(); break;
-    case Type::Shake: StartShakeEffect(); break;
-    case Type::Pulse: StartPulseEffect(); break;
-    case Type::FlipX: StartFlipXEffect(); break;
-    case Type::FlipY: StartFlipYEffect(); break;
-    case Type::Jump: StartJumpEffect(); break;
-    case Type::Swing: StartSwingEffect(); break;
-    case Type::Wobble: StartWobbleEffect(); break;
-    case Type::Blink: StartBlinkEffect(); break;
-    case Type::RotateAround: StartRotateAroundEffect(); break;
-    case Type::Skew: StartSkewEffect(); break;
-    case Type::BounceIn: StartBounceInEffect(); break;
-    case Type::Wave: StartWaveEffect(); break;
-    case Type::SlideIn: StartSlideInEffect(); break;
-    case Type::SlideOut: StartSlideOutEffect(); break;
-    case Type::Spin: StartSpinEffect(); break;
-    case Type::Flash: StartFlashEffect(); break;
-    case Type::BounceOut: StartBounceOutEffect(); break;
-    case Type::RubberBand: StartRubberBandEffect(); break;
-    case Type::SwingRight: StartSwingRightEffect(); break;
-    case Type::SwingLeft: StartSwingLeftEffect(); break;
-    case Type::RotateIn: StartRotateInEffect(); break;
-    case Type::RotateOut: StartRotateOutEffect(); break;
-    case Type::ZoomIn: StartZoomInEffect(); break;
-    case Type::ZoomOut: StartZoomOutEffect(); break;
-    case Type::SlideUp: StartSlideUpEffect(); break;
-    case Type::SlideDown: StartSlideDownEffect(); break;
-    case Type::ColorPulse: StartColorPulseEffect(); break;
-    case Type::FadeToBlack: StartFadeToBlackEffect(); break;
-    case Type::Ripple: StartRippleEffect(); break;
-    case Type::Stretch: StartStretchEffect(); break;
-    case Type::RotateBounce: StartRotateBounceEffect(); break;
-    case Type::ElasticMove: StartElasticMoveEffect(); break;
-    case Type::FlipInX: StartFlipInXEffect(); break;
-    case Type::FlipInY: StartFlipInYEffect(); break;
-    case Type::FlipOutX: StartFlipOutXEffect(); break;
-    case Type::FlipOutY: StartFlipOutYEffect(); break;
-    case Type::LightSpeedIn: StartLightSpeedInEffect(); break;
-    case Type::LightSpeedOut: StartLightSpeedOutEffect(); break;
-    case Type::Hinge: StartHingeEffect(); break;
-    case Type::FadeInLeft: StartFadeInLeftEffect(); break;
-    case Type::FadeInRight: StartFadeInRightEffect(); break;
-    case Type::FadeInUp: StartFadeInUpEffect(); break;
-    case Type::FadeInDown: StartFadeInDownEffect(); break;
-    case Type::FadeOutLeft: StartFadeOutLeftEffect(); break;
-    case Type::FadeOutRight: StartFadeOutRightEffect(); break;
-    case Type::FadeOutUp: StartFadeOutUpEffect(); break;
-    case Type::FadeOutDown: StartFadeOutDownEffect(); break;
-    case Type::Bounce: StartBounceEffect(); break;
-    case Type::Tada: StartTadaEffect(); break;
-    case Type::Jello: StartJelloEffect(); break;
-    case Type::HeartBeat: StartHeartBeatEffect(); break;
-    case Type::RollIn: StartRollInEffect(); break;
-    case Type::RollOut: StartRollOutEffect(); break;
-    case Type::ZoomInDown: StartZoomInDownEffect(); break;
-    case Type::ZoomInUp: StartZoomInUpEffect(); break;
-    case Type::ZoomOutDown: StartZoomOutDownEffect(); break;
-    case Type::ZoomOutUp: StartZoomOutUpEffect(); break;
-    case Type::SlideLeft: StartSlideLeftEffect(); break;
-    case Type::SlideRight: StartSlideRightEffect(); break;
-    default: break;  // not an effect: nothing plays
+    case Type::Shine:
+      StartShineEffect();
+      break;
+    case Type::Rotate:
+      StartRotateEffect();
+      break;
+    case Type::AntiRotate:
+      StartAntiRotateEffect();
+      break;
+    case Type::ScaleUp:
+      StartScaleUpEffect();
+      break;
+    case Type::ScaleDown:
+      StartScaleDownEffect();
+      break;
+    case Type::MoveUp:
+      StartMoveUpEffect();
+      break;
+    case Type::MoveDown:
+      StartMoveDownEffect();
+      break;
+    case Type::FadeIn:
+      StartFadeInEffect();
+      break;
+    case Type::FadeOut:
+      StartFadeOutEffect();
+      break;
+    case Type::ColorChange:
+      StartColorChangeEffect();
+      break;
+    case Type::Shake:
+      StartShakeEffect();
+      break;
+    case Type::Pulse:
+      StartPulseEffect();
+      break;
+    case Type::FlipX:
+      StartFlipXEffect();
+      break;
+    case Type::FlipY:
+      StartFlipYEffect();
+      break;
+    case Type::Jump:
+      StartJumpEffect();
+      break;
+    case Type::Swing:
+      StartSwingEffect();
+      break;
+    case Type::Wobble:
+      StartWobbleEffect();
+      break;
+    case Type::Blink:
+      StartBlinkEffect();
+      break;
+    case Type::RotateAround:
+      StartRotateAroundEffect();
+      break;
+    case Type::Skew:
+      StartSkewEffect();
+      break;
+    case Type::BounceIn:
+      StartBounceInEffect();
+      break;
+    case Type::Wave:
+      StartWaveEffect();
+      break;
+    case Type::SlideIn:
+      StartSlideInEffect();
+      break;
+    case Type::SlideOut:
+      StartSlideOutEffect();
+      break;
+    case Type::Spin:
+      StartSpinEffect();
+      break;
+    case Type::Flash:
+      StartFlashEffect();
+      break;
+    case Type::BounceOut:
+      StartBounceOutEffect();
+      break;
+    case Type::RubberBand:
+      StartRubberBandEffect();
+      break;
+    case Type::SwingRight:
+      StartSwingRightEffect();
+      break;
+    case Type::SwingLeft:
+      StartSwingLeftEffect();
+      break;
+    case Type::RotateIn:
+      StartRotateInEffect();
+      break;
+    case Type::RotateOut:
+      StartRotateOutEffect();
+      break;
+    case Type::ZoomIn:
+      StartZoomInEffect();
+      break;
+    case Type::ZoomOut:
+      StartZoomOutEffect();
+      break;
+    case Type::SlideUp:
+      StartSlideUpEffect();
+      break;
+    case Type::SlideDown:
+      StartSlideDownEffect();
+      break;
+    case Type::ColorPulse:
+      StartColorPulseEffect();
+      break;
+    case Type::FadeToBlack:
+      StartFadeToBlackEffect();
+      break;
+    case Type::Ripple:
+      StartRippleEffect();
+      break;
+    case Type::Stretch:
+      StartStretchEffect();
+      break;
+    case Type::RotateBounce:
+      StartRotateBounceEffect();
+      break;
+    case Type::ElasticMove:
+      StartElasticMoveEffect();
+      break;
+    case Type::FlipInX:
+      StartFlipInXEffect();
+      break;
+    case Type::FlipInY:
+      StartFlipInYEffect();
+      break;
+    case Type::FlipOutX:
+      StartFlipOutXEffect();
+      break;
+    case Type::FlipOutY:
+      StartFlipOutYEffect();
+      break;
+    case Type::LightSpeedIn:
+      StartLightSpeedInEffect();
+      break;
+    case Type::LightSpeedOut:
+      StartLightSpeedOutEffect();
+      break;
+    case Type::Hinge:
+      StartHingeEffect();
+      break;
+    case Type::FadeInLeft:
+      StartFadeInLeftEffect();
+      break;
+    case Type::FadeInRight:
+      StartFadeInRightEffect();
+      break;
+    case Type::FadeInUp:
+      StartFadeInUpEffect();
+      break;
+    case Type::FadeInDown:
+      StartFadeInDownEffect();
+      break;
+    case Type::FadeOutLeft:
+      StartFadeOutLeftEffect();
+      break;
+    case Type::FadeOutRight:
+      StartFadeOutRightEffect();
+      break;
+    case Type::FadeOutUp:
+      StartFadeOutUpEffect();
+      break;
+    case Type::FadeOutDown:
+      StartFadeOutDownEffect();
+      break;
+    case Type::Bounce:
+      StartBounceEffect();
+      break;
+    case Type::Tada:
+      StartTadaEffect();
+      break;
+    case Type::Jello:
+      StartJelloEffect();
+      break;
+    case Type::HeartBeat:
+      StartHeartBeatEffect();
+      break;
+    case Type::RollIn:
+      StartRollInEffect();
+      break;
+    case Type::RollOut:
+      StartRollOutEffect();
+      break;
+    case Type::ZoomInDown:
+      StartZoomInDownEffect();
+      break;
+    case Type::ZoomInUp:
+      StartZoomInUpEffect();
+      break;
+    case Type::ZoomOutDown:
+      StartZoomOutDownEffect();
+      break;
+    case Type::ZoomOutUp:
+      StartZoomOutUpEffect();
+      break;
+    case Type::SlideLeft:
+      StartSlideLeftEffect();
+      break;
+    case Type::SlideRight:
+      StartSlideRightEffect();
+      break;
+    default:
+      break;  // not an effect: nothing plays
   }
 }
 
@@ -266,8 +350,10 @@ void AnimationScript::shrinkAndGrow(float peak, float d, Ease toPeak, Ease back,
   tw::Sequence s = manager_->sequence();
   s.append(uniformScale(peak, d * 0.5f, toPeak)).append(uniformScale(1.f, d * 0.5f, back));
   if (singlePlayWithoutRepeat && !shouldRepeat) s.setLoops(0);
-  if (countOnly) finishLoopsCountOnly(s);
-  else finishLoops(s, LoopType::Restart);
+  if (countOnly)
+    finishLoopsCountOnly(s);
+  else
+    finishLoops(s, LoopType::Restart);
   trackSequence(s);
 }
 
@@ -324,15 +410,15 @@ void AnimationScript::StartShineEffect() {
 }
 
 void AnimationScript::StartRotateEffect() {
-  tw::Tween t = manager_->rotate(tt::worldRotation(&transform()), {0.f, 0.f, 360.f}, rotateDuration,
-                                 RotateMode::FullAngle);
+  tw::Tween t =
+      manager_->rotate(tt::worldRotation(&transform()), {0.f, 0.f, 360.f}, rotateDuration, RotateMode::FullAngle);
   finishLoopsCountOnly(t);
   track(t);
 }
 
 void AnimationScript::StartAntiRotateEffect() {
-  tw::Tween t = manager_->rotate(tt::worldRotation(&transform()), {0.f, 0.f, -360.f}, antiRotateDuration,
-                                 RotateMode::FullAngle);
+  tw::Tween t =
+      manager_->rotate(tt::worldRotation(&transform()), {0.f, 0.f, -360.f}, antiRotateDuration, RotateMode::FullAngle);
   finishLoopsCountOnly(t);
   track(t);
 }
@@ -353,9 +439,9 @@ void AnimationScript::StartMoveUpEffect() {
 
 void AnimationScript::StartMoveDownEffect() {
   const float y = rect() ? rect()->position().y : 0.f;
-  single(manager_->to(tt::worldPositionAxis(rect(), 1), y - moveDownDistance, moveDownDuration)
-             .setEase(Ease::OutBounce),
-         LoopType::Yoyo);
+  single(
+      manager_->to(tt::worldPositionAxis(rect(), 1), y - moveDownDistance, moveDownDuration).setEase(Ease::OutBounce),
+      LoopType::Yoyo);
 }
 
 void AnimationScript::StartFadeInEffect() {
@@ -478,14 +564,13 @@ void AnimationScript::StartRubberBandEffect() {
 
 void AnimationScript::StartSwingRightEffect() {
   // Clockwise: negative about z, the top of the element leans to the right.
-  single(rotateTo({0.f, 0.f, -kSideSwingAngle}, swingRightDuration * 0.5f, RotateMode::Shortest)
-             .setEase(Ease::InOutSine),
-         LoopType::Yoyo);
+  single(
+      rotateTo({0.f, 0.f, -kSideSwingAngle}, swingRightDuration * 0.5f, RotateMode::Shortest).setEase(Ease::InOutSine),
+      LoopType::Yoyo);
 }
 
 void AnimationScript::StartSwingLeftEffect() {
-  single(rotateTo({0.f, 0.f, kSideSwingAngle}, swingLeftDuration * 0.5f, RotateMode::Shortest)
-             .setEase(Ease::InOutSine),
+  single(rotateTo({0.f, 0.f, kSideSwingAngle}, swingLeftDuration * 0.5f, RotateMode::Shortest).setEase(Ease::InOutSine),
          LoopType::Yoyo);
 }
 
@@ -495,8 +580,7 @@ void AnimationScript::StartRotateInEffect() {
 }
 
 void AnimationScript::StartRotateOutEffect() {
-  single(rotateTo({0.f, 0.f, 360.f}, rotateOutDuration, RotateMode::Shortest).setEase(Ease::InQuad),
-         LoopType::Restart);
+  single(rotateTo({0.f, 0.f, 360.f}, rotateOutDuration, RotateMode::Shortest).setEase(Ease::InQuad), LoopType::Restart);
 }
 
 void AnimationScript::StartZoomInEffect() {
@@ -541,8 +625,7 @@ void AnimationScript::StartRotateBounceEffect() {
 }
 
 void AnimationScript::StartElasticMoveEffect() {
-  single(anchoredTo(0, anchoredAtPlay(0) + elasticMoveStrength, elasticMoveDuration, Ease::OutElastic),
-         LoopType::Yoyo);
+  single(anchoredTo(0, anchoredAtPlay(0) + elasticMoveStrength, elasticMoveDuration, Ease::OutElastic), LoopType::Yoyo);
 }
 
 void AnimationScript::StartFlipInXEffect() {
@@ -555,9 +638,13 @@ void AnimationScript::StartFlipInYEffect() {
   single(scaleAxis(1, 1.f, flipInYDuration, Ease::OutBack), LoopType::Yoyo);
 }
 
-void AnimationScript::StartFlipOutXEffect() { single(scaleAxis(0, 0.f, flipOutXDuration, Ease::InBack), LoopType::Yoyo); }
+void AnimationScript::StartFlipOutXEffect() {
+  single(scaleAxis(0, 0.f, flipOutXDuration, Ease::InBack), LoopType::Yoyo);
+}
 
-void AnimationScript::StartFlipOutYEffect() { single(scaleAxis(1, 0.f, flipOutYDuration, Ease::InBack), LoopType::Yoyo); }
+void AnimationScript::StartFlipOutYEffect() {
+  single(scaleAxis(1, 0.f, flipOutYDuration, Ease::InBack), LoopType::Yoyo);
+}
 
 void AnimationScript::StartLightSpeedInEffect() {
   const float d = lightSpeedInDuration;
@@ -774,5 +861,4 @@ void AnimationScript::describe(vorn::TypeBuilder<AnimationScript>& t) {
 }  // namespace ImagsEffects
 
 // Registered next to the class: scene files and scripts find it by name.
-static const vorn::TypeInfo& kRegistered =
-    vorn::registerType<ImagsEffects::AnimationScript>("AnimationScript");
+static const vorn::TypeInfo& kRegistered = vorn::registerType<ImagsEffects::AnimationScript>("AnimationScript");

@@ -48,7 +48,8 @@ void Gradient::SetKeys(std::vector<GradientColorKey> colors, std::vector<Gradien
 
 vorn::Color Gradient::Evaluate(float time) const {
   const float t = std::isfinite(time) ? std::clamp(time, 0.f, 1.f) : 0.f;
-  const glm::vec3 rgb = blend(colorKeys, t, glm::vec3(1.f), [](const GradientColorKey& k) { return glm::vec3(k.color); });
+  const glm::vec3 rgb =
+      blend(colorKeys, t, glm::vec3(1.f), [](const GradientColorKey& k) { return glm::vec3(k.color); });
   const float a = blend(alphaKeys, t, 1.f, [](const GradientAlphaKey& k) { return k.alpha; });
   return {rgb, a};
 }

@@ -13,41 +13,13 @@ using tw::RotateMode;
 
 std::span<const vorn::EnumName> enumNames(TextAnimationType) {
   static const vorn::EnumName n[] = {
-      {"Typewriter", 0},
-      {"TextWave", 1},
-      {"TextBounce", 2},
-      {"TextFlicker", 3},
-      {"ColorGradient", 4},
-      {"Jitter", 5},
-      {"TextFlip", 6},
-      {"TextSkew", 7},
-      {"Pulse", 8},
-      {"Stretch", 9},
-      {"Zoom", 10},
-      {"Swirl", 11},
-      {"Ripple", 12},
-      {"FadeFromColor", 13},
-      {"FadeToColor", 14},
-      {"Shake", 15},
-      {"Rainbow", 16},
-      {"ItalicWave", 17},
-      {"TextJump", 18},
-      {"TextSwing", 19},
-      {"TextExpand", 20},
-      {"TextHighlight", 21},
-      {"TextTwist", 22},
-      {"TextDrop", 23},
-      {"TextFlash", 24},
-      {"Blur", 25},
-      {"SlideIn", 26},
-      {"FadeInOut", 27},
-      {"Spin", 28},
-      {"Shadow", 29},
-      {"SineWave", 30},
-      {"TextRipple", 31},
-      {"ColorCycle", 32},
-      {"Pop", 33},
-      {"Glitch", 34}};
+      {"Typewriter", 0},  {"TextWave", 1},       {"TextBounce", 2},  {"TextFlicker", 3},    {"ColorGradient", 4},
+      {"Jitter", 5},      {"TextFlip", 6},       {"TextSkew", 7},    {"Pulse", 8},          {"Stretch", 9},
+      {"Zoom", 10},       {"Swirl", 11},         {"Ripple", 12},     {"FadeFromColor", 13}, {"FadeToColor", 14},
+      {"Shake", 15},      {"Rainbow", 16},       {"ItalicWave", 17}, {"TextJump", 18},      {"TextSwing", 19},
+      {"TextExpand", 20}, {"TextHighlight", 21}, {"TextTwist", 22},  {"TextDrop", 23},      {"TextFlash", 24},
+      {"Blur", 25},       {"SlideIn", 26},       {"FadeInOut", 27},  {"Spin", 28},          {"Shadow", 29},
+      {"SineWave", 30},   {"TextRipple", 31},    {"ColorCycle", 32}, {"Pop", 33},           {"Glitch", 34}};
   return n;
 }
 
@@ -119,42 +91,113 @@ void TextAnimation::PlaySelectedTextAnimation() {
   manager_ = TweenDriver::managerOf(runtime());
   if (!manager_ || !label()) return;
   switch (selectedTextAnimation) {
-    case TextAnimationType::Typewriter: StartTypewriterEffect(); break;
-    case TextAnimationType::TextWave: StartTextWaveEffect(); break;
-    case TextAnimationType::TextBounce: StartTextBounceEffect(); break;
-    case TextAnimationType::TextFlicker: StartTextFlickerEffect(); break;
-    case TextAnimationType::ColorGradient: StartColorGradientEffect(); break;
-    case TextAnimationType::Jitter: StartJitterEffect(); break;
-    case TextAnimationType::TextFlip: StartTextFlipEffect(); break;
-    case TextAnimationType::TextSkew: StartTextSkewEffect(); break;
-    case TextAnimationType::Pulse: StartPulseEffect(); break;
-    case TextAnimationType::Stretch: StartStretchEffect(); break;
-    case TextAnimationType::Zoom: StartZoomEffect(); break;
-    case TextAnimationType::Swirl: StartSwirlEffect(); break;
-    case TextAnimationType::Ripple: StartRippleEffect(); break;
-    case TextAnimationType::FadeFromColor: StartFadeFromColorEffect(); break;
-    case TextAnimationType::FadeToColor: StartFadeToColorEffect(); break;
-    case TextAnimationType::Shake: StartShakeEffect(); break;
-    case TextAnimationType::Rainbow: StartRainbowEffect(); break;
-    case TextAnimationType::ItalicWave: StartItalicWaveEffect(); break;
-    case TextAnimationType::TextJump: StartTextJumpEffect(); break;
-    case TextAnimationType::TextSwing: StartTextSwingEffect(); break;
-    case TextAnimationType::TextExpand: StartTextExpandEffect(); break;
-    case TextAnimationType::TextHighlight: StartTextHighlightEffect(); break;
-    case TextAnimationType::TextTwist: StartTextTwistEffect(); break;
-    case TextAnimationType::TextDrop: StartTextDropEffect(); break;
-    case TextAnimationType::TextFlash: StartTextFlashEffect(); break;
-    case TextAnimationType::Blur: StartBlurEffect(); break;
-    case TextAnimationType::SlideIn: StartSlideInEffect(); break;
-    case TextAnimationType::FadeInOut: StartFadeInOutEffect(); break;
-    case TextAnimationType::Spin: StartSpinEffect(); break;
-    case TextAnimationType::Shadow: StartShadowEffect(); break;
-    case TextAnimationType::SineWave: StartSineWaveEffect(); break;
-    case TextAnimationType::TextRipple: StartTextRippleEffect(); break;
-    case TextAnimationType::ColorCycle: StartColorCycleEffect(); break;
-    case TextAnimationType::Pop: StartPopEffect(); break;
-    case TextAnimationType::Glitch: StartGlitchEffect(); break;
-    default: break;  // not an effect: nothing starts
+    case TextAnimationType::Typewriter:
+      StartTypewriterEffect();
+      break;
+    case TextAnimationType::TextWave:
+      StartTextWaveEffect();
+      break;
+    case TextAnimationType::TextBounce:
+      StartTextBounceEffect();
+      break;
+    case TextAnimationType::TextFlicker:
+      StartTextFlickerEffect();
+      break;
+    case TextAnimationType::ColorGradient:
+      StartColorGradientEffect();
+      break;
+    case TextAnimationType::Jitter:
+      StartJitterEffect();
+      break;
+    case TextAnimationType::TextFlip:
+      StartTextFlipEffect();
+      break;
+    case TextAnimationType::TextSkew:
+      StartTextSkewEffect();
+      break;
+    case TextAnimationType::Pulse:
+      StartPulseEffect();
+      break;
+    case TextAnimationType::Stretch:
+      StartStretchEffect();
+      break;
+    case TextAnimationType::Zoom:
+      StartZoomEffect();
+      break;
+    case TextAnimationType::Swirl:
+      StartSwirlEffect();
+      break;
+    case TextAnimationType::Ripple:
+      StartRippleEffect();
+      break;
+    case TextAnimationType::FadeFromColor:
+      StartFadeFromColorEffect();
+      break;
+    case TextAnimationType::FadeToColor:
+      StartFadeToColorEffect();
+      break;
+    case TextAnimationType::Shake:
+      StartShakeEffect();
+      break;
+    case TextAnimationType::Rainbow:
+      StartRainbowEffect();
+      break;
+    case TextAnimationType::ItalicWave:
+      StartItalicWaveEffect();
+      break;
+    case TextAnimationType::TextJump:
+      StartTextJumpEffect();
+      break;
+    case TextAnimationType::TextSwing:
+      StartTextSwingEffect();
+      break;
+    case TextAnimationType::TextExpand:
+      StartTextExpandEffect();
+      break;
+    case TextAnimationType::TextHighlight:
+      StartTextHighlightEffect();
+      break;
+    case TextAnimationType::TextTwist:
+      StartTextTwistEffect();
+      break;
+    case TextAnimationType::TextDrop:
+      StartTextDropEffect();
+      break;
+    case TextAnimationType::TextFlash:
+      StartTextFlashEffect();
+      break;
+    case TextAnimationType::Blur:
+      StartBlurEffect();
+      break;
+    case TextAnimationType::SlideIn:
+      StartSlideInEffect();
+      break;
+    case TextAnimationType::FadeInOut:
+      StartFadeInOutEffect();
+      break;
+    case TextAnimationType::Spin:
+      StartSpinEffect();
+      break;
+    case TextAnimationType::Shadow:
+      StartShadowEffect();
+      break;
+    case TextAnimationType::SineWave:
+      StartSineWaveEffect();
+      break;
+    case TextAnimationType::TextRipple:
+      StartTextRippleEffect();
+      break;
+    case TextAnimationType::ColorCycle:
+      StartColorCycleEffect();
+      break;
+    case TextAnimationType::Pop:
+      StartPopEffect();
+      break;
+    case TextAnimationType::Glitch:
+      StartGlitchEffect();
+      break;
+    default:
+      break;  // not an effect: nothing starts
   }
 }
 
@@ -272,7 +315,8 @@ void TextAnimation::StartTextWaveEffect() {
   tw::Sequence s = begin();
   for (int i = 0; i < steps(); ++i) {
     const float each = effectDuration / (waveFrequency * static_cast<float>(steps()));
-    s.append(scaleTo(glm::vec3(waveHeight), each, Ease::InOutSine)).append(scaleTo(glm::vec3(1.f), each, Ease::InOutSine));
+    s.append(scaleTo(glm::vec3(waveHeight), each, Ease::InOutSine))
+        .append(scaleTo(glm::vec3(1.f), each, Ease::InOutSine));
   }
   finish(s);
 }
@@ -281,7 +325,8 @@ void TextAnimation::StartTextBounceEffect() {
   tw::Sequence s = begin();
   for (int i = 0; i < steps(); ++i) {
     const float each = effectDuration / static_cast<float>(steps());
-    s.append(scaleTo(glm::vec3(bounceScale), each, Ease::OutBounce)).append(scaleTo(glm::vec3(1.f), each, Ease::InBounce));
+    s.append(scaleTo(glm::vec3(bounceScale), each, Ease::OutBounce))
+        .append(scaleTo(glm::vec3(1.f), each, Ease::InBounce));
   }
   finish(s);
 }
@@ -310,7 +355,8 @@ void TextAnimation::StartPulseEffect() {
   tw::Sequence s = begin();
   for (int i = 0; i < steps(); ++i) {
     const float each = effectDuration / static_cast<float>(steps());
-    s.append(scaleTo(glm::vec3(pulseScale), each, Ease::InOutSine)).append(scaleTo(glm::vec3(1.f), each, Ease::InOutSine));
+    s.append(scaleTo(glm::vec3(pulseScale), each, Ease::InOutSine))
+        .append(scaleTo(glm::vec3(1.f), each, Ease::InOutSine));
   }
   finish(s);
 }
@@ -330,7 +376,8 @@ void TextAnimation::StartZoomEffect() {
   tw::Sequence s = begin();
   for (int i = 0; i < steps(); ++i) {
     const float each = effectDuration / static_cast<float>(steps());
-    s.append(scaleTo(glm::vec3(zoomScale), each, Ease::InOutSine)).append(scaleTo(glm::vec3(1.f), each, Ease::InOutSine));
+    s.append(scaleTo(glm::vec3(zoomScale), each, Ease::InOutSine))
+        .append(scaleTo(glm::vec3(1.f), each, Ease::InOutSine));
   }
   finish(s);
 }
@@ -411,7 +458,8 @@ void TextAnimation::StartTextFlashEffect() { colorSteps(flashColor, Ease::InQuad
 
 void TextAnimation::StartBlurEffect() {
   tw::Sequence s = begin();
-  s.append(alphaTo(0.2f, blurDuration * 0.5f, Ease::InOutQuad)).append(alphaTo(1.f, blurDuration * 0.5f, Ease::InOutQuad));
+  s.append(alphaTo(0.2f, blurDuration * 0.5f, Ease::InOutQuad))
+      .append(alphaTo(1.f, blurDuration * 0.5f, Ease::InOutQuad));
   finish(s);
 }
 
@@ -477,7 +525,8 @@ void TextAnimation::StartTextRippleEffect() {
 void TextAnimation::StartColorCycleEffect() {
   tw::Sequence s = begin();
   const Gradient g = redToBlue();
-  s.append(colorTo(g.Evaluate(0.f), colorCycleDuration * 0.5f)).append(colorTo(g.Evaluate(1.f), colorCycleDuration * 0.5f));
+  s.append(colorTo(g.Evaluate(0.f), colorCycleDuration * 0.5f))
+      .append(colorTo(g.Evaluate(1.f), colorCycleDuration * 0.5f));
   finish(s);
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 TEST(AngleConvention, TransformsAndTweensReadEulerAnglesAlike) {
-  const glm::vec3 table[] = {{0, 0, 0},     {30, 0, 0},     {0, 45, 0},    {0, 0, 60},   {20, 130, -75},
-                             {90, 10, 20},  {-90, 33, 0},   {359, 1, 180}, {45, 270, 90}, {-15, -200, 400}};
+  const glm::vec3 table[] = {{0, 0, 0},    {30, 0, 0},   {0, 45, 0},    {0, 0, 60},    {20, 130, -75},
+                             {90, 10, 20}, {-90, 33, 0}, {359, 1, 180}, {45, 270, 90}, {-15, -200, 400}};
   for (const glm::vec3& e : table) {
     SCOPED_TRACE(testing::Message() << e.x << ", " << e.y << ", " << e.z);
     const glm::quat a = vorn::quatFromEuler(e), b = vorn::tween::eulerToQuat(e);

@@ -46,8 +46,10 @@ struct State {
 class Element : public EffectPlayer<Element, AnimationScript, State> {
  public:
   explicit Element(const std::string& fields, bool play = true) {
-    g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\nset /C/E scale 0.8 0.9 1\n"
-             "set /C/E color 0.2 0.4 0.6 0.5\nadd /C/E AnimationScript " + fields);
+    g.script(
+        "new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\nset /C/E scale 0.8 0.9 1\n"
+        "set /C/E color 0.2 0.4 0.6 0.5\nadd /C/E AnimationScript " +
+        fields);
     anim = g.at("/C/E").getComponent<AnimationScript>();
     if (!play) return;
     g.frames(1);  // the start moment (runOnStart off in these rows)
@@ -57,8 +59,12 @@ class Element : public EffectPlayer<Element, AnimationScript, State> {
   State snap() {
     vorn::SceneObject& e = g.at("/C/E");
     auto* r = e.rectTransform();
-    return {e.transform().localScale(), r->anchoredPosition, e.transform().position(), e.transform().rotation(),
-            e.getComponent<vorn::Image>()->color, r->pivot};
+    return {e.transform().localScale(),
+            r->anchoredPosition,
+            e.transform().position(),
+            e.transform().rotation(),
+            e.getComponent<vorn::Image>()->color,
+            r->pivot};
   }
 };
 
@@ -81,7 +87,7 @@ struct Row {
   float leg;   // repeated: one loop lasts leg × d
   Mode mode;
   End end;
-  bool still = false;  // shows no motion at all
+  bool still = false;                        // shows no motion at all
   std::optional<End> preset = std::nullopt;  // what the play writes at once
 };
 void PrintTo(const Row& r, std::ostream* os) { *os << r.member; }
@@ -117,7 +123,7 @@ const glm::vec3 kNone{0.f};
 
 const Row kRows[] = {
     {"Shine", 1, 1, Mode::Restart, {.scale = kOne}},
-    {"Rotate", 1, 1, Mode::Restart, {}},                 // one whole turn: back where it began
+    {"Rotate", 1, 1, Mode::Restart, {}},  // one whole turn: back where it began
     {"AntiRotate", 1, 1, Mode::Restart, {}},
     {"ScaleUp", 1, 1, Mode::Yoyo, {.scale = glm::vec3(1.5f)}},
     {"ScaleDown", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0.5f)}},
@@ -127,14 +133,14 @@ const Row kRows[] = {
     {"FadeOut", 1, 1, Mode::Yoyo, {.alpha = 0.f}},
     {"ColorChange", 1, 1, Mode::Yoyo, {.color = vorn::Color(1, 0, 0, 1)}},
     {"Shake", 1, 1, Mode::Yoyo, {}},
-    {"Pulse", 1, 0.5f, Mode::Yoyo, {}},                  // out and back within d
+    {"Pulse", 1, 0.5f, Mode::Yoyo, {}},  // out and back within d
     {"FlipX", 1, 1, Mode::Yoyo, {.euler = glm::vec3(0, 180, 0)}},
     {"FlipY", 1, 1, Mode::Yoyo, {.euler = glm::vec3(180, 0, 0)}},
     {"Jump", 1, 1, Mode::Yoyo, {}},
     {"Swing", 0.5f, 0.5f, Mode::Yoyo, {.euler = glm::vec3(0, 0, 15)}},
     {"Wobble", 1, 1, Mode::Restart, {.euler = glm::vec3(0)}},
     {"Blink", 1, 1, Mode::Yoyo, {.alpha = 1.f}},
-    {"RotateAround", 1, 1, Mode::Restart, {}},           // Incremental whole turns look like restarts
+    {"RotateAround", 1, 1, Mode::Restart, {}},  // Incremental whole turns look like restarts
     {"Skew", 1, 0.5f, Mode::Yoyo, {}},
     {"BounceIn", 1, 1, Mode::Restart, {.scale = kOne}, false, End{.scale = kNone}},
     {"Wave", 1, 0.25f, Mode::Yoyo, {}},
@@ -146,14 +152,14 @@ const Row kRows[] = {
     {"RubberBand", 1, 1, Mode::Yoyo, {.scale = kOne}},
     {"SwingRight", 0.5f, 0.5f, Mode::Yoyo, {.euler = glm::vec3(0, 0, -AnimationScript::kSideSwingAngle)}},
     {"SwingLeft", 0.5f, 0.5f, Mode::Yoyo, {.euler = glm::vec3(0, 0, AnimationScript::kSideSwingAngle)}},
-    {"RotateIn", 1, 1, Mode::Restart, {}, true, End{.euler = glm::vec3(0, 0, -360)}},         // -360 and 0 are one orientation
-    {"RotateOut", 1, 1, Mode::Restart, {}, true},        // the shortest way to 360 is no turn
+    {"RotateIn", 1, 1, Mode::Restart, {}, true, End{.euler = glm::vec3(0, 0, -360)}},  // -360 and 0 are one orientation
+    {"RotateOut", 1, 1, Mode::Restart, {}, true},  // the shortest way to 360 is no turn
     {"ZoomIn", 1, 1, Mode::Yoyo, {.scale = glm::vec3(1.5f)}},
     {"ZoomOut", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0.5f)}},
     {"SlideUp", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(30, 90)}},
     {"SlideDown", 1, 1, Mode::Yoyo, {.anchored = glm::vec2(30, -10)}},
     {"ColorPulse", 1, 0.5f, Mode::Yoyo, {}},
-    {"FadeToBlack", 1, 1, Mode::Yoyo, {.alpha = 0.f}},   // transparent, not black
+    {"FadeToBlack", 1, 1, Mode::Yoyo, {.alpha = 0.f}},  // transparent, not black
     {"Ripple", 1, 1, Mode::Restart, {.scale = kOne}},
     {"Stretch", 1, 1, Mode::Yoyo, {.scale = glm::vec3(1.2f, 1, 1)}},
     {"RotateBounce", 1, 1, Mode::Restart, {}},
@@ -162,10 +168,20 @@ const Row kRows[] = {
     {"FlipInY", 1, 1, Mode::Yoyo, {.scale = kOne}, false, End{.scale = glm::vec3(1, 0, 1)}},
     {"FlipOutX", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0, 0.9f, 1)}},
     {"FlipOutY", 1, 1, Mode::Yoyo, {.scale = glm::vec3(0.8f, 0, 1)}},
-    {"LightSpeedIn", 1, 1, Mode::Restart, {.scale = kOne, .anchored = glm::vec2(0, 40)}, false,
+    {"LightSpeedIn",
+     1,
+     1,
+     Mode::Restart,
+     {.scale = kOne, .anchored = glm::vec2(0, 40)},
+     false,
      End{.scale = glm::vec3(0, 1, 1), .anchored = glm::vec2(kWidth, 40)}},
     {"LightSpeedOut", 1, 1, Mode::Restart, {.scale = glm::vec3(0, 0.9f, 1), .anchored = glm::vec2(-kWidth, 40)}},
-    {"Hinge", 1, 1, Mode::Restart, {.euler = glm::vec3(0, 0, -90), .pivot = glm::vec2(0, 1)}, false,
+    {"Hinge",
+     1,
+     1,
+     Mode::Restart,
+     {.euler = glm::vec3(0, 0, -90), .pivot = glm::vec2(0, 1)},
+     false,
      End{.pivot = glm::vec2(0, 1)}},
     {"FadeInLeft", 1, 1, Mode::Restart, {.alpha = 1.f}, false, End{.anchored = glm::vec2(-70, 40), .alpha = 0.f}},
     {"FadeInRight", 1, 1, Mode::Restart, {.alpha = 1.f}, false, End{.anchored = glm::vec2(130, 40), .alpha = 0.f}},
@@ -179,11 +195,28 @@ const Row kRows[] = {
     {"Tada", 1.2f, 1.2f, Mode::Restart, {.scale = kOne}},
     {"Jello", 1, 1, Mode::Restart, {}},
     {"HeartBeat", 1, 1, Mode::Restart, {.scale = kOne}},
-    {"RollIn", 1, 1, Mode::Restart, {.anchored = glm::vec2(0, 40), .euler = glm::vec3(0), .alpha = 1.f}, false,
+    {"RollIn",
+     1,
+     1,
+     Mode::Restart,
+     {.anchored = glm::vec2(0, 40), .euler = glm::vec3(0), .alpha = 1.f},
+     false,
      End{.anchored = glm::vec2(-kWidth, 40), .euler = glm::vec3(0, 0, -120), .alpha = 0.f}},
     {"RollOut", 1, 1, Mode::Restart, {.anchored = glm::vec2(kWidth, 40), .euler = glm::vec3(0, 0, 120), .alpha = 0.f}},
-    {"ZoomInDown", 1, 1, Mode::Restart, {.scale = kOne}, false, End{.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, 140)}},
-    {"ZoomInUp", 1, 1, Mode::Restart, {.scale = kOne}, false, End{.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, -60)}},
+    {"ZoomInDown",
+     1,
+     1,
+     Mode::Restart,
+     {.scale = kOne},
+     false,
+     End{.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, 140)}},
+    {"ZoomInUp",
+     1,
+     1,
+     Mode::Restart,
+     {.scale = kOne},
+     false,
+     End{.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, -60)}},
     {"ZoomOutDown", 1, 1, Mode::Restart, {.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, -60)}},
     {"ZoomOutUp", 1, 1, Mode::Restart, {.scale = glm::vec3(0.1f), .anchored = glm::vec2(30, 140)}},
     {"SlideLeft", 1, 1, Mode::Restart, {}, false, End{.anchored = glm::vec2(130, 40)}},
@@ -263,13 +296,20 @@ void PrintTo(const EaseRow& r, std::ostream* os) { *os << r.member; }
 
 float valueOf(const State& s, Probe p) {
   switch (p) {
-    case Probe::ScaleX: return s.scale.x;
-    case Probe::ScaleY: return s.scale.y;
-    case Probe::AnchoredX: return s.anchored.x;
-    case Probe::AnchoredY: return s.anchored.y;
-    case Probe::Alpha: return s.color.a;
-    case Probe::Green: return s.color.g;
-    default: return 0.f;
+    case Probe::ScaleX:
+      return s.scale.x;
+    case Probe::ScaleY:
+      return s.scale.y;
+    case Probe::AnchoredX:
+      return s.anchored.x;
+    case Probe::AnchoredY:
+      return s.anchored.y;
+    case Probe::Alpha:
+      return s.color.a;
+    case Probe::Green:
+      return s.color.g;
+    default:
+      return 0.f;
   }
 }
 
@@ -295,8 +335,10 @@ const EaseRow kEaseRows[] = {
     {"FlipY", {{Probe::TurnX, 0, 180, 1, E::OutQuad}}},
     {"Swing", {{Probe::TurnZ, 0, 15, 0.5f, E::InOutSine}}},
     {"Wobble",
-     {{Probe::TurnZ, 0, 10, 0.25f, E::InOutSine}, {Probe::TurnZ, 10, -10, 0.25f, E::InOutSine, 0.25f},
-      {Probe::TurnZ, -10, 5, 0.25f, E::InOutSine, 0.5f}, {Probe::TurnZ, 5, 0, 0.25f, E::InOutSine, 0.75f}}},
+     {{Probe::TurnZ, 0, 10, 0.25f, E::InOutSine},
+      {Probe::TurnZ, 10, -10, 0.25f, E::InOutSine, 0.25f},
+      {Probe::TurnZ, -10, 5, 0.25f, E::InOutSine, 0.5f},
+      {Probe::TurnZ, 5, 0, 0.25f, E::InOutSine, 0.75f}}},
     {"Blink", {{Probe::Alpha, 0.5f, 0, 0.5f, E::OutQuad}, {Probe::Alpha, 0, 1, 0.5f, E::OutQuad, 0.5f}}},
     {"RotateAround", {{Probe::TurnZ, 0, 360, 1, E::OutQuad}}},
     {"Skew", {{Probe::TurnZ, 0, 20, 0.5f, E::InOutSine}}},
@@ -308,8 +350,10 @@ const EaseRow kEaseRows[] = {
     {"Flash", {{Probe::Alpha, 0.5f, 0, 0.25f, E::OutQuad}, {Probe::Alpha, 0, 1, 0.25f, E::OutQuad, 0.25f}}},
     {"BounceOut", {{Probe::ScaleX, 0.8f, 0, 1, E::InBounce}}},
     {"RubberBand",
-     {{Probe::ScaleX, 0.8f, 1.25f, 0.25f, E::OutQuad}, {Probe::ScaleY, 0.9f, 0.75f, 0.25f, E::OutQuad},
-      {Probe::ScaleX, 1.25f, 0.75f, 0.25f, E::OutQuad, 0.25f}, {Probe::ScaleY, 1.25f, 1, 0.5f, E::OutQuad, 0.5f}}},
+     {{Probe::ScaleX, 0.8f, 1.25f, 0.25f, E::OutQuad},
+      {Probe::ScaleY, 0.9f, 0.75f, 0.25f, E::OutQuad},
+      {Probe::ScaleX, 1.25f, 0.75f, 0.25f, E::OutQuad, 0.25f},
+      {Probe::ScaleY, 1.25f, 1, 0.5f, E::OutQuad, 0.5f}}},
     {"SwingRight", {{Probe::TurnZ, 0, -AnimationScript::kSideSwingAngle, 0.5f, E::InOutSine}}},
     {"SwingLeft", {{Probe::TurnZ, 0, AnimationScript::kSideSwingAngle, 0.5f, E::InOutSine}}},
     {"ZoomIn", {{Probe::ScaleX, 0.8f, 1.5f, 1, E::OutQuad}}},
@@ -340,9 +384,13 @@ const EaseRow kEaseRows[] = {
     {"Tada", {{Probe::ScaleX, 0.8f, 1.1f, 0.2f, E::OutQuad}, {Probe::ScaleX, 1.1f, 1, 0.2f, E::InQuad, 0.2f}}},
     {"HeartBeat", {{Probe::ScaleX, 0.8f, 1.3f, 0.5f, E::InQuad}, {Probe::ScaleX, 1.3f, 1, 0.5f, E::OutQuad, 0.5f}}},
     {"RollIn",
-     {{Probe::TurnZ, -120, 0, 1, E::OutQuad}, {Probe::AnchoredX, -W, 0, 1, E::OutQuad}, {Probe::Alpha, 0, 1, 1, E::OutQuad}}},
+     {{Probe::TurnZ, -120, 0, 1, E::OutQuad},
+      {Probe::AnchoredX, -W, 0, 1, E::OutQuad},
+      {Probe::Alpha, 0, 1, 1, E::OutQuad}}},
     {"RollOut",
-     {{Probe::TurnZ, 0, 120, 1, E::InQuad}, {Probe::AnchoredX, 30, W, 1, E::InQuad}, {Probe::Alpha, 0.5f, 0, 1, E::OutQuad}}},
+     {{Probe::TurnZ, 0, 120, 1, E::InQuad},
+      {Probe::AnchoredX, 30, W, 1, E::InQuad},
+      {Probe::Alpha, 0.5f, 0, 1, E::OutQuad}}},
     {"ZoomInDown", {{Probe::ScaleX, 0.1f, 1, 1, E::OutQuad}, {Probe::AnchoredY, 140, 40, 1, E::OutQuad}}},
     {"ZoomInUp", {{Probe::ScaleX, 0.1f, 1, 1, E::OutQuad}, {Probe::AnchoredY, -60, 40, 1, E::OutQuad}}},
     {"ZoomOutDown", {{Probe::ScaleX, 0.8f, 0.1f, 1, E::InQuad}, {Probe::AnchoredY, 40, -60, 1, E::InQuad}}},
@@ -413,7 +461,8 @@ TEST(ElementAnimator, ZeroAndNegativeDurationsEndAtOnceOrLoopOncePerFrame) {
         EXPECT_EQ(a->tweens()[0].isActive(), repeat) << row.member << " " << d;
         const glm::vec3 sc = g.at("/C/E").transform().localScale();
         const glm::vec2 p = g.at("/C/E").rectTransform()->anchoredPosition;
-        EXPECT_TRUE(std::isfinite(sc.x) && std::isfinite(sc.y) && std::isfinite(p.x) && std::isfinite(p.y)) << row.member;
+        EXPECT_TRUE(std::isfinite(sc.x) && std::isfinite(sc.y) && std::isfinite(p.x) && std::isfinite(p.y))
+            << row.member;
       }
     }
   }
@@ -459,10 +508,11 @@ TEST(ElementAnimator, ShineRepeatedCyclesOncePerSecond) {
 
 TEST(ElementAnimator, StartAndEnableBothSetPlayTwiceTheSecondFromTheFirstsPreset) {
   GameHarness g;
-  g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\ndisable /C/E\n"
-           "add /C/E AnimationScript {\"runOnEnable\": true, \"selectedAnimation\": \"FadeInLeft\"}\nenable /C/E");
+  g.script(
+      "new /C canvas\nnew /C/E image\nset /C/E anchored 30 40\ndisable /C/E\n"
+      "add /C/E AnimationScript {\"runOnEnable\": true, \"selectedAnimation\": \"FadeInLeft\"}\nenable /C/E");
   EXPECT_FLOAT_EQ(g.at("/C/E").rectTransform()->anchoredPosition.x, -70.f);  // the enable's preset
-  g.frames(1);                                                                // the start plays again
+  g.frames(1);                                                               // the start plays again
   auto* a = g.at("/C/E").getComponent<AnimationScript>();
   EXPECT_EQ(a->tweens().size(), 1u);
   g.simulate(1.0);
@@ -472,8 +522,9 @@ TEST(ElementAnimator, StartAndEnableBothSetPlayTwiceTheSecondFromTheFirstsPreset
 
 TEST(ElementAnimator, NoSwitchNoPlay) {
   GameHarness g;
-  g.script("new /C canvas\nnew /C/E image\n"
-           "add /C/E AnimationScript {\"runOnStart\": false, \"selectedAnimation\": \"BounceIn\"}");
+  g.script(
+      "new /C canvas\nnew /C/E image\n"
+      "add /C/E AnimationScript {\"runOnStart\": false, \"selectedAnimation\": \"BounceIn\"}");
   g.frames(10);
   g.script("disable /C/E\nenable /C/E");
   g.frames(10);
@@ -483,9 +534,10 @@ TEST(ElementAnimator, NoSwitchNoPlay) {
 
 TEST(ElementAnimator, ReEnablingAReplacesTheRunningLoopFromWhereItStands) {
   GameHarness g;
-  g.script("new /C canvas\nnew /C/E image\nset /C/E anchored 0 0\n"
-           "add /C/E AnimationScript {\"runOnStart\": false, \"runOnEnable\": true, \"shouldRepeat\": true,"
-           " \"selectedAnimation\": \"SlideUp\", \"slideUpDuration\": 1}");
+  g.script(
+      "new /C canvas\nnew /C/E image\nset /C/E anchored 0 0\n"
+      "add /C/E AnimationScript {\"runOnStart\": false, \"runOnEnable\": true, \"shouldRepeat\": true,"
+      " \"selectedAnimation\": \"SlideUp\", \"slideUpDuration\": 1}");
   g.frames(30);  // the enable came before the first frame; half way up
   const float caught = g.at("/C/E").rectTransform()->anchoredPosition.y;
   ASSERT_GT(caught, 10.f);
@@ -538,9 +590,10 @@ TEST(ElementAnimator, PanelsAnimateWhileTheGameIsPaused) {
 
 TEST(ElementAnimator, ADestroyedElementsLoopIsDroppedUntouched) {
   GameHarness g;
-  g.script("new /C canvas\nnew /C/E image\nnew /C/F image\n"
-           "add /C/E AnimationScript {\"selectedAnimation\": \"Blink\", \"shouldRepeat\": true}\n"
-           "add /C/F AnimationScript {\"selectedAnimation\": \"Spin\", \"shouldRepeat\": true}");
+  g.script(
+      "new /C canvas\nnew /C/E image\nnew /C/F image\n"
+      "add /C/E AnimationScript {\"selectedAnimation\": \"Blink\", \"shouldRepeat\": true}\n"
+      "add /C/F AnimationScript {\"selectedAnimation\": \"Spin\", \"shouldRepeat\": true}");
   g.frames(20);
   auto& tweens = g.rt().system<TweenDriver>()->manager();
   EXPECT_EQ(tweens.activeCount(), 2u);
@@ -586,11 +639,12 @@ TEST(ElementAnimator, MoveUpAndDownGoInWorldUnitsSlideUpAndDownInAnchoredUnits) 
     const char* member;
     float worldRise, anchoredRise;
   };
-  for (const Case c : {Case{"MoveUp", 50, 25}, Case{"MoveDown", -50, -25}, Case{"SlideUp", 100, 50},
-                       Case{"SlideDown", -100, -50}}) {
+  for (const Case c :
+       {Case{"MoveUp", 50, 25}, Case{"MoveDown", -50, -25}, Case{"SlideUp", 100, 50}, Case{"SlideDown", -100, -50}}) {
     GameHarness g;
     g.script(std::string("new /C canvas\nnew /C/P empty\nset /C/P scale 2 2 1\nnew /C/P/E image\n"
-                         "add /C/P/E AnimationScript {\"selectedAnimation\": \"") + c.member + "\"}");
+                         "add /C/P/E AnimationScript {\"selectedAnimation\": \"") +
+             c.member + "\"}");
     vorn::SceneObject& e = g.at("/C/P/E");
     const float world0 = e.transform().position().y;
     const float anchored0 = e.rectTransform()->anchoredPosition.y;
@@ -644,14 +698,18 @@ TEST(ElementAnimator, EveryTuningFieldStartsAtItsDefault) {
   EXPECT_EQ(got["jumpNumJumps"], 1);
   EXPECT_EQ(got["colorChangeColor"], nlohmann::json({1.f, 0.f, 0.f, 1.f}));
   EXPECT_EQ(got["colorPulseColor"], nlohmann::json({1.f, 235.f / 255.f, 4.f / 255.f, 1.f}));
-  const std::pair<const char*, float> values[] = {
-      {"shineStrength", 0.5f}, {"scaleUpStrength", 1.5f}, {"scaleDownStrength", 0.5f}, {"moveUpDistance", 50},
-      {"shakeStrength", 10}, {"shakeRandomness", 90}, {"pulseScale", 1.2f}, {"jumpPower", 50},
-      {"swingStrength", 15}, {"wobbleStrength", 10}, {"skewStrength", 20}, {"waveStrength", 15},
-      {"zoomInScale", 1.5f}, {"zoomOutScale", 0.5f}, {"slideDownDistance", 50}, {"rippleStrength", 0.5f},
-      {"stretchScale", 1.2f}, {"elasticMoveStrength", 1.2f}, {"fadeOutDownDistance", 100},
-      {"tadaScaleStrength", 1.1f}, {"tadaRotationStrength", 3}, {"heartBeatScaleStrength", 1.3f},
-      {"zoomOutUpDistance", 100}, {"slideRightDistance", 100}};
+  const std::pair<const char*, float> values[] = {{"shineStrength", 0.5f},      {"scaleUpStrength", 1.5f},
+                                                  {"scaleDownStrength", 0.5f},  {"moveUpDistance", 50},
+                                                  {"shakeStrength", 10},        {"shakeRandomness", 90},
+                                                  {"pulseScale", 1.2f},         {"jumpPower", 50},
+                                                  {"swingStrength", 15},        {"wobbleStrength", 10},
+                                                  {"skewStrength", 20},         {"waveStrength", 15},
+                                                  {"zoomInScale", 1.5f},        {"zoomOutScale", 0.5f},
+                                                  {"slideDownDistance", 50},    {"rippleStrength", 0.5f},
+                                                  {"stretchScale", 1.2f},       {"elasticMoveStrength", 1.2f},
+                                                  {"fadeOutDownDistance", 100}, {"tadaScaleStrength", 1.1f},
+                                                  {"tadaRotationStrength", 3},  {"heartBeatScaleStrength", 1.3f},
+                                                  {"zoomOutUpDistance", 100},   {"slideRightDistance", 100}};
   for (auto [name, v] : values) EXPECT_FLOAT_EQ(got[name].get<float>(), v) << name;
   int durations = 0;
   for (auto& [name, v] : got.items())

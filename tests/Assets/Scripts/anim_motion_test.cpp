@@ -18,7 +18,8 @@ struct ShineRig {
         "new /C canvas\nnew /C/A empty\nnew /C/B empty\nnew /C/Shine image\nnew /C/S empty\n"
         "set /C/A position 100 50 0\nset /C/B position 400 50 0\nset /C/Shine position 100 50 0\n"
         "add /C/S Shiner {\"imageToMove\": \"/C/Shine\", \"startPosition\": \"/C/A\", "
-        "\"targetPosition\": \"/C/B\"" + fields + "}");
+        "\"targetPosition\": \"/C/B\"" +
+        fields + "}");
   }
   float x() { return g.at("/C/Shine").transform().position().x; }
   bool shown() { return g.at("/C/Shine").activeSelf(); }
@@ -44,10 +45,9 @@ TEST(Shiner, DefaultsSweepShownHideReturnUnseenAndSweepAgainEveryThreeSeconds) {
     float tol;
   };
   const Mark marks[] = {
-      {0.5f, true, 250, 6},      {0.97f, true, 400, 12},   {1.03f, false, 400, 0.01f},
-      {1.47f, false, 400, 0.01f}, {2.f, false, 250, 12},    {2.47f, false, 100, 12},
-      {2.53f, true, 100, 0.01f},  {2.95f, true, 100, 0.01f}, {3.5f, true, 250, 12},
-      {4.03f, false, 400, 0.01f}, {5.53f, true, 100, 0.01f},
+      {0.5f, true, 250, 6},  {0.97f, true, 400, 12},     {1.03f, false, 400, 0.01f}, {1.47f, false, 400, 0.01f},
+      {2.f, false, 250, 12}, {2.47f, false, 100, 12},    {2.53f, true, 100, 0.01f},  {2.95f, true, 100, 0.01f},
+      {3.5f, true, 250, 12}, {4.03f, false, 400, 0.01f}, {5.53f, true, 100, 0.01f},
   };
   for (const Mark& m : marks) {
     r.to(m.at);
@@ -110,8 +110,9 @@ TEST(BallonsUpanddownani, RisesItsDistanceAndFallsBackForeverEvenWhilePaused) {
   for (const float timeScale : {1.f, 0.f}) {
     GameHarness g;
     g.rt().setTimeScale(timeScale);
-    g.script("new /P empty\nset /P position 0 20 0\nnew /P/B empty\nset /P/B position 3 5 0\n"
-             "add /P/B BallonsUpanddownani {\"moveDistance\": 40, \"moveDuration\": 0.5}");
+    g.script(
+        "new /P empty\nset /P position 0 20 0\nnew /P/B empty\nset /P/B position 3 5 0\n"
+        "add /P/B BallonsUpanddownani {\"moveDistance\": 40, \"moveDuration\": 0.5}");
     float top = -1e9f, bottom = 1e9f;
     int tops = 0;
     bool rising = true;
@@ -151,8 +152,8 @@ class Turntable : public ::testing::TestWithParam<Turn> {};
 TEST_P(Turntable, TurnsAboutItsOwnAxisAtItsSpeedInGameTime) {
   const Turn& c = GetParam();
   GameHarness g;
-  g.script("new /T empty\nset /T rotation 30 0 0\nadd /T " + std::string(c.type) + " {\"Speed\": " +
-           std::to_string(c.speed) + "}");
+  g.script("new /T empty\nset /T rotation 30 0 0\nadd /T " + std::string(c.type) +
+           " {\"Speed\": " + std::to_string(c.speed) + "}");
   const glm::quat r0 = g.at("/T").transform().localRotation();
   float angle = 0.f;
   auto expectAt = [&](float deltaTime, int frames) {

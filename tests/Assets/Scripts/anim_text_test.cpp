@@ -43,15 +43,20 @@ class TextLabel : public EffectPlayer<TextLabel, TextAnimation, State> {
   TextLabel(const std::string& text, const std::string& fields) {
     g.script("new /C canvas\nnew /C/T label\nset /C/T text \"" + text +
              "\"\nset /C/T anchored 30 40\nset /C/T scale 0.8 0.9 1\nset /C/T color 0.2 0.4 0.6 0.5\n"
-             "disable /C/T\nadd /C/T TextAnimation " + fields);
+             "disable /C/T\nadd /C/T TextAnimation " +
+             fields);
     anim = g.at("/C/T").getComponent<TextAnimation>();
     g.script("enable /C/T");  // the enabling plays
     s0 = snap();
   }
   State snap() {
     vorn::SceneObject& o = g.at("/C/T");
-    return {label()->text, o.transform().localScale(), o.transform().localPosition(), o.transform().position(),
-            o.transform().rotation(), label()->color};
+    return {label()->text,
+            o.transform().localScale(),
+            o.transform().localPosition(),
+            o.transform().position(),
+            o.transform().rotation(),
+            label()->color};
   }
   vorn::Label* label() { return g.at("/C/T").getComponent<vorn::Label>(); }
 };
@@ -106,66 +111,140 @@ float hop(float e) { return 4.f * e * (1.f - e); }
 // tweens of these rows last 0.5 s (30 frames), TextFlicker's 0.25 s, the halves 1 s.
 const Row kRows[] = {
     {"Typewriter", 2, {}, "", {{15, Q::Chars, 1}, {45, Q::Chars, 2}}},
-    {"TextWave", 4, {.scale = kOne}, "",
+    {"TextWave",
+     4,
+     {.scale = kOne},
+     "",
      {{10, Q::ScaleX, mix(0.8f, 1.1f, E(Ease::InOutSine))}, {40, Q::ScaleX, mix(1.1f, 1, E(Ease::InOutSine))}}},
-    {"TextBounce", 4, {.scale = kOne}, "",
+    {"TextBounce",
+     4,
+     {.scale = kOne},
+     "",
      {{10, Q::ScaleX, mix(0.8f, 1.3f, E(Ease::OutBounce))}, {40, Q::ScaleX, mix(1.3f, 1, E(Ease::InBounce))}}},
-    {"TextFlicker", 2, {.alpha = 1.f}, "",
+    {"TextFlicker",
+     2,
+     {.alpha = 1.f},
+     "",
      {{5, Q::Alpha, mix(0.5f, 0, E(Ease::InQuad))}, {20, Q::Alpha, E(Ease::OutQuad)}}},
-    {"ColorGradient", 2, {.color = vorn::Color(0.25f, 0, 0.75f, 1)}, "",  // red-to-blue fallback at 3/4
+    {"ColorGradient",
+     2,
+     {.color = vorn::Color(0.25f, 0, 0.75f, 1)},
+     "",  // red-to-blue fallback at 3/4
      {{10, Q::Red, mix(0.2f, 1, E(kDefault))}, {40, Q::Red, mix(1, 0.75f, E(kDefault))}}},
     {"Jitter", 2, {}},  // shakes: see the strength table below
     {"TextFlip", 2, {}, "", {{10, Q::TurnY, 360 * E(Ease::InOutQuad)}, {40, Q::TurnY, 360 * E(Ease::InOutQuad)}}},
-    {"TextSkew", 4, {.euler = glm::vec3(0, 0, -15)}, "",
+    {"TextSkew",
+     4,
+     {.euler = glm::vec3(0, 0, -15)},
+     "",
      {{10, Q::TurnZ, 15 * E(Ease::InOutQuad)}, {40, Q::TurnZ, mix(15, -15, E(Ease::InOutQuad))}}},
-    {"Pulse", 4, {.scale = kOne}, "",
+    {"Pulse",
+     4,
+     {.scale = kOne},
+     "",
      {{10, Q::ScaleX, mix(0.8f, 1.4f, E(Ease::InOutSine))}, {40, Q::ScaleX, mix(1.4f, 1, E(Ease::InOutSine))}}},
-    {"Stretch", 4, {.scale = glm::vec3(0.8f, 1, 1)}, "",
+    {"Stretch",
+     4,
+     {.scale = glm::vec3(0.8f, 1, 1)},
+     "",
      {{10, Q::ScaleY, mix(0.9f, 1.6f, E(Ease::InOutSine))}, {40, Q::ScaleY, mix(1.6f, 1, E(Ease::InOutSine))}}},
-    {"Zoom", 4, {.scale = kOne}, "",
+    {"Zoom",
+     4,
+     {.scale = kOne},
+     "",
      {{10, Q::ScaleX, mix(0.8f, 1.7f, E(Ease::InOutSine))}, {40, Q::ScaleX, mix(1.7f, 1, E(Ease::InOutSine))}}},
     {"Swirl", 2, {}, "", {{10, Q::TurnZ, 720 * E(kDefault)}, {40, Q::TurnZ, 720 * E(kDefault)}}},
-    {"Ripple", 4, {.scale = kOne}, "",
+    {"Ripple",
+     4,
+     {.scale = kOne},
+     "",
      {{10, Q::ScaleX, mix(0.8f, 1.25f, E(Ease::OutSine))}, {40, Q::ScaleX, mix(1.25f, 1, E(Ease::InSine))}}},
-    {"FadeFromColor", 2, {}, "",  // transparent black at once, then back to the label's colour
+    {"FadeFromColor",
+     2,
+     {},
+     "",  // transparent black at once, then back to the label's colour
      {{0, Q::Alpha, 0}, {40, Q::Blue, mix(0, 0.6f, E(kDefault))}}},
-    {"FadeToColor", 2, {.color = vorn::Color(0)}, "",
+    {"FadeToColor",
+     2,
+     {.color = vorn::Color(0)},
+     "",
      {{40, Q::Alpha, mix(0.5f, 0, E(kDefault))}, {80, Q::Blue, mix(0.6f, 0, E(kDefault, 2.f / 3.f))}}},
     {"Shake", 2, {}},
-    {"Rainbow", 2, {.color = vorn::Color(0, 0.25f, 0.75f, 1)},
+    {"Rainbow",
+     2,
+     {.color = vorn::Color(0, 0.25f, 0.75f, 1)},
      ", \"rainbowGradient\": {\"colorKeys\": [{\"color\": [0, 1, 0, 1], \"time\": 0}, "
      "{\"color\": [0, 0, 1, 1], \"time\": 1}], \"alphaKeys\": []}",
      {{10, Q::Red, mix(0.2f, 0, E(kDefault))}, {40, Q::Blue, mix(0, 0.25f, E(kDefault))}}},
-    {"ItalicWave", 4, {.euler = glm::vec3(0, 0, -20)}, "",
+    {"ItalicWave",
+     4,
+     {.euler = glm::vec3(0, 0, -20)},
+     "",
      {{10, Q::TurnZ, 20 * E(Ease::InOutSine)}, {40, Q::TurnZ, mix(20, -20, E(Ease::InOutSine))}}},
-    {"TextJump", 2, {}, "",  // lands where it stands; OutQuad over the whole hop
+    {"TextJump",
+     2,
+     {},
+     "",  // lands where it stands; OutQuad over the whole hop
      {{10, Q::WorldDY, 1.5f * hop(E(Ease::OutQuad))}, {40, Q::WorldDY, 1.5f * hop(E(Ease::OutQuad))}}},
-    {"TextSwing", 4, {.euler = glm::vec3(0, 0, -25)}, "",
+    {"TextSwing",
+     4,
+     {.euler = glm::vec3(0, 0, -25)},
+     "",
      {{10, Q::TurnZ, 25 * E(Ease::InOutQuad)}, {40, Q::TurnZ, mix(25, -25, E(Ease::InOutQuad))}}},
-    {"TextExpand", 4, {.scale = kOne}, "",
+    {"TextExpand",
+     4,
+     {.scale = kOne},
+     "",
      {{10, Q::ScaleX, mix(0.8f, 1.45f, E(Ease::OutSine))}, {40, Q::ScaleX, mix(1.45f, 1, E(Ease::InSine))}}},
-    {"TextHighlight", 4, {.color = kWhite}, "",
-     {{10, Q::Blue, mix(0.6f, 4.f / 255.f, E(Ease::InOutQuad))}, {40, Q::Blue, mix(4.f / 255.f, 1, E(Ease::InOutQuad))}}},
+    {"TextHighlight",
+     4,
+     {.color = kWhite},
+     "",
+     {{10, Q::Blue, mix(0.6f, 4.f / 255.f, E(Ease::InOutQuad))},
+      {40, Q::Blue, mix(4.f / 255.f, 1, E(Ease::InOutQuad))}}},
     {"TextTwist", 2, {}, "", {{10, Q::TurnZ, -360 * E(Ease::InOutQuad)}, {40, Q::TurnZ, -360 * E(Ease::InOutQuad)}}},
-    {"TextDrop", 4, {}, "",
+    {"TextDrop",
+     4,
+     {},
+     "",
      {{10, Q::WorldDY, -3 * E(Ease::OutBounce)}, {40, Q::WorldDY, mix(-3, 0, E(Ease::InBounce))}}},
-    {"TextFlash", 4, {.color = kWhite}, "",
+    {"TextFlash",
+     4,
+     {.color = kWhite},
+     "",
      {{10, Q::Blue, mix(0.6f, 0, E(Ease::InQuad))}, {40, Q::Blue, E(Ease::OutQuad)}}},
-    {"Blur", 2, {.alpha = 1.f}, "",
+    {"Blur",
+     2,
+     {.alpha = 1.f},
+     "",
      {{20, Q::Alpha, mix(0.5f, 0.2f, E(Ease::InOutQuad))}, {80, Q::Alpha, mix(0.2f, 1, E(Ease::InOutQuad))}}},
-    {"SlideIn", 2, {}, "",
-     {{0, Q::LocalDX, 500}, {40, Q::LocalDX, mix(500, 0, E(Ease::OutQuad))}}},
-    {"FadeInOut", 2, {.alpha = 1.f}, "",
+    {"SlideIn", 2, {}, "", {{0, Q::LocalDX, 500}, {40, Q::LocalDX, mix(500, 0, E(Ease::OutQuad))}}},
+    {"FadeInOut",
+     2,
+     {.alpha = 1.f},
+     "",
      {{20, Q::Alpha, mix(0.5f, 0, E(Ease::InOutQuad))}, {80, Q::Alpha, E(Ease::InOutQuad)}}},
     {"Spin", 2, {}, "", {{40, Q::TurnY, 360 * E(kDefault)}, {80, Q::TurnY, 360 * E(kDefault, 2.f / 3.f)}}},
-    {"Shadow", 2, {.color = vorn::Color(0, 0, 0, 1)}, "",
+    {"Shadow",
+     2,
+     {.color = vorn::Color(0, 0, 0, 1)},
+     "",
      {{40, Q::Blue, mix(0.6f, 0, E(kDefault))}, {80, Q::Alpha, mix(0.5f, 1, E(kDefault, 2.f / 3.f))}}},
     {"SineWave", 0, {}},  // endless: tested on its own
-    {"TextRipple", 2, {.scale = kOne}, "",
+    {"TextRipple",
+     2,
+     {.scale = kOne},
+     "",
      {{20, Q::ScaleX, mix(0.8f, 1.35f, E(Ease::OutSine))}, {80, Q::ScaleX, mix(1.35f, 1, E(Ease::InSine))}}},
-    {"ColorCycle", 2, {.color = vorn::Color(0, 0, 1, 1)}, "",
+    {"ColorCycle",
+     2,
+     {.color = vorn::Color(0, 0, 1, 1)},
+     "",
      {{20, Q::Red, mix(0.2f, 1, E(kDefault))}, {80, Q::Blue, E(kDefault)}}},
-    {"Pop", 2, {.scale = kOne}, "",
+    {"Pop",
+     2,
+     {.scale = kOne},
+     "",
      {{20, Q::ScaleX, mix(0.8f, 1.55f, E(Ease::OutBack))}, {80, Q::ScaleX, mix(1.55f, 1, E(Ease::InBack))}}},
     {"Glitch", 2, {}},
 };
@@ -190,7 +269,8 @@ int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * 60.f
 ::testing::AssertionResult reads(const State& s, const Probe& p, const State& start) {
   float got = 0.f;
   switch (p.what) {
-    case Q::None: return ::testing::AssertionSuccess();
+    case Q::None:
+      return ::testing::AssertionSuccess();
     case Q::TurnY:
     case Q::TurnZ: {
       const glm::vec3 e = p.what == Q::TurnY ? glm::vec3(0, p.want, 0) : glm::vec3(0, 0, p.want);
@@ -198,14 +278,30 @@ int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * 60.f
       if (off < 0.2f) return ::testing::AssertionSuccess();
       return ::testing::AssertionFailure() << "frame " << p.frame << ": " << off << " degrees off a turn of " << p.want;
     }
-    case Q::ScaleX: got = s.scale.x; break;
-    case Q::ScaleY: got = s.scale.y; break;
-    case Q::Red: got = s.color.r; break;
-    case Q::Blue: got = s.color.b; break;
-    case Q::Alpha: got = s.color.a; break;
-    case Q::LocalDX: got = s.local.x - start.local.x; break;
-    case Q::WorldDY: got = s.world.y - start.world.y; break;
-    case Q::Chars: got = static_cast<float>(s.text.size()); break;
+    case Q::ScaleX:
+      got = s.scale.x;
+      break;
+    case Q::ScaleY:
+      got = s.scale.y;
+      break;
+    case Q::Red:
+      got = s.color.r;
+      break;
+    case Q::Blue:
+      got = s.color.b;
+      break;
+    case Q::Alpha:
+      got = s.color.a;
+      break;
+    case Q::LocalDX:
+      got = s.local.x - start.local.x;
+      break;
+    case Q::WorldDY:
+      got = s.world.y - start.world.y;
+      break;
+    case Q::Chars:
+      got = static_cast<float>(s.text.size());
+      break;
   }
   if (std::abs(got - p.want) < 2e-3f * std::max(1.f, std::abs(p.want))) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "frame " << p.frame << ": read " << got << ", want " << p.want;
@@ -296,7 +392,7 @@ TEST(TextAnimator, TextFlickerTakesTenAlphaTweensOnFiveCharacters) {
 TEST(TextAnimator, TypewriterShowsOneMoreCharacterEveryThird) {
   TextLabel t("abc", "{\"selectedTextAnimation\": \"Typewriter\"}");
   EXPECT_EQ(t.label()->text, "");
-  EXPECT_EQ(t.at(1).text, "a");   // as soon as the sequence starts
+  EXPECT_EQ(t.at(1).text, "a");  // as soon as the sequence starts
   EXPECT_EQ(t.at(19).text, "a");
   EXPECT_EQ(t.at(20).text, "ab");  // 1/3 s
   EXPECT_EQ(t.at(39).text, "ab");
@@ -336,7 +432,7 @@ TEST(TextAnimator, CharactersAreCountedInSixteenBitUnits) {
   EXPECT_EQ(TextAnimation::characterCount("abc"), 3);
   EXPECT_EQ(TextAnimation::characterCount("金币 x2"), 5);
   EXPECT_EQ(TextAnimation::characterCount("\xF0\x9F\x98\x80!"), 3);  // a surrogate pair and one more
-  EXPECT_EQ(TextAnimation::characterCount("\xFF\xC3"), 2);  // malformed bytes still count
+  EXPECT_EQ(TextAnimation::characterCount("\xFF\xC3"), 2);           // malformed bytes still count
   EXPECT_EQ(TextAnimation::prefixOfUnits("金币 x2", 2), "金币");
   EXPECT_EQ(TextAnimation::prefixOfUnits("\xF0\x9F\x98\x80!", 1), "");  // never half a character
   EXPECT_EQ(TextAnimation::prefixOfUnits("\xF0\x9F\x98\x80!", 2), "\xF0\x9F\x98\x80");
@@ -353,9 +449,10 @@ TEST(TextAnimator, ColorGradientWithoutKeysGoesRedThenHalfwayToBlue) {
 // Only ColorGradient with no colour keys falls back on red to blue: a gradient set in the
 // editor is sampled as it is, and Rainbow without keys samples the plain new gradient.
 TEST(TextAnimator, OnlyAnEmptyColorGradientFallsBack) {
-  TextLabel set("ab", "{\"selectedTextAnimation\": \"ColorGradient\", \"colorGradient\": {\"colorKeys\": "
-                      "[{\"color\": [0, 1, 0, 1], \"time\": 0}, {\"color\": [0, 0, 1, 1], \"time\": 1}], "
-                      "\"alphaKeys\": []}}");
+  TextLabel set("ab",
+                "{\"selectedTextAnimation\": \"ColorGradient\", \"colorGradient\": {\"colorKeys\": "
+                "[{\"color\": [0, 1, 0, 1], \"time\": 0}, {\"color\": [0, 0, 1, 1], \"time\": 1}], "
+                "\"alphaKeys\": []}}");
   EXPECT_NEAR(glm::length(set.at(60).color - vorn::Color(0, 0.5f, 0.5f, 1)), 0.f, 1e-4f);
   EXPECT_EQ(set.anim->colorGradient.colorKeys[0].color, vorn::Color(0, 1, 0, 1));
   TextLabel rainbow("ab", "{\"selectedTextAnimation\": \"Rainbow\"}");
@@ -471,7 +568,9 @@ TEST(TextAnimator, WithoutALabelNothingRuns) {
 TEST(TextAnimator, LabelsAnimateWhileTheGameIsPaused) {
   GameHarness g;
   g.rt().setTimeScale(0.f);
-  g.script("new /C canvas\nnew /C/T label\nset /C/T text \"ab\"\nadd /C/T TextAnimation {\"selectedTextAnimation\": \"Shadow\"}");
+  g.script(
+      "new /C canvas\nnew /C/T label\nset /C/T text \"ab\"\nadd /C/T TextAnimation {\"selectedTextAnimation\": "
+      "\"Shadow\"}");
   g.simulate(1.0);
   EXPECT_EQ(g.at("/C/T").getComponent<vorn::Label>()->color, vorn::Color(0, 0, 0, 1));
 }
@@ -490,17 +589,47 @@ bool close(const vorn::Json& a, const vorn::Json& b) {
 
 TEST(TextAnimator, TuningFieldsInDeclarationOrderWithTheirDefaults) {
   const std::pair<const char*, vorn::Json> want[] = {
-      {"selectedTextAnimation", "Typewriter"}, {"effectDuration", 1}, {"shouldRepeat", false},
-      {"colorGradient", nullptr}, {"jitterStrength", {1, 1, 0}}, {"waveHeight", 1.2}, {"waveFrequency", 1},
-      {"bounceScale", 1.2}, {"pulseScale", 1.2}, {"stretchScale", 2}, {"zoomScale", 1.5}, {"swirlRotation", 360},
-      {"rippleScale", 1.2}, {"fadeColor", {0, 0, 0, 0}}, {"shakeStrength", {1, 1, 0}}, {"rainbowGradient", nullptr},
-      {"italicWaveSkew", 15}, {"jumpHeight", 1.5}, {"swingAngle", 15}, {"expandScale", 1.5},
-      {"highlightColor", {1, 235 / 255.0, 4 / 255.0, 1}}, {"twistAngle", 360}, {"dropHeight", 2},
-      {"flashColor", {1, 0, 0, 1}}, {"blurDuration", 1}, {"slideInDuration", 1}, {"slideInOffset", {500, 0, 0}},
-      {"fadeInOutDuration", 1}, {"spinDuration", 1}, {"spinRotation", {0, 360, 0}}, {"shadowColor", {0, 0, 0, 1}},
-      {"shadowDuration", 1}, {"sineWaveAmplitude", 10}, {"sineWaveFrequency", 1}, {"rippleMagnitude", 1.2},
-      {"rippleDuration", 1}, {"colorCycleDuration", 1}, {"popScale", 1.5}, {"popDuration", 1},
-      {"glitchStrength", 1}, {"glitchDuration", 1},
+      {"selectedTextAnimation", "Typewriter"},
+      {"effectDuration", 1},
+      {"shouldRepeat", false},
+      {"colorGradient", nullptr},
+      {"jitterStrength", {1, 1, 0}},
+      {"waveHeight", 1.2},
+      {"waveFrequency", 1},
+      {"bounceScale", 1.2},
+      {"pulseScale", 1.2},
+      {"stretchScale", 2},
+      {"zoomScale", 1.5},
+      {"swirlRotation", 360},
+      {"rippleScale", 1.2},
+      {"fadeColor", {0, 0, 0, 0}},
+      {"shakeStrength", {1, 1, 0}},
+      {"rainbowGradient", nullptr},
+      {"italicWaveSkew", 15},
+      {"jumpHeight", 1.5},
+      {"swingAngle", 15},
+      {"expandScale", 1.5},
+      {"highlightColor", {1, 235 / 255.0, 4 / 255.0, 1}},
+      {"twistAngle", 360},
+      {"dropHeight", 2},
+      {"flashColor", {1, 0, 0, 1}},
+      {"blurDuration", 1},
+      {"slideInDuration", 1},
+      {"slideInOffset", {500, 0, 0}},
+      {"fadeInOutDuration", 1},
+      {"spinDuration", 1},
+      {"spinRotation", {0, 360, 0}},
+      {"shadowColor", {0, 0, 0, 1}},
+      {"shadowDuration", 1},
+      {"sineWaveAmplitude", 10},
+      {"sineWaveFrequency", 1},
+      {"rippleMagnitude", 1.2},
+      {"rippleDuration", 1},
+      {"colorCycleDuration", 1},
+      {"popScale", 1.5},
+      {"popDuration", 1},
+      {"glitchStrength", 1},
+      {"glitchDuration", 1},
   };
   const vorn::TypeInfo* t = vorn::TypeRegistry::global().find("TextAnimation");
   ASSERT_NE(t, nullptr);
@@ -513,7 +642,8 @@ TEST(TextAnimator, TuningFieldsInDeclarationOrderWithTheirDefaults) {
   for (size_t i = 0; i < std::size(want); ++i) {
     EXPECT_EQ(t->fields[i].name, want[i].first) << "field " << i;
     if (want[i].second.is_null()) continue;  // the gradients: below
-    EXPECT_TRUE(close(t->fields[i].write(*fresh), want[i].second)) << want[i].first << ": " << t->fields[i].write(*fresh);
+    EXPECT_TRUE(close(t->fields[i].write(*fresh), want[i].second))
+        << want[i].first << ": " << t->fields[i].write(*fresh);
   }
   // A new gradient has no keys, so ColorGradient falls back on red to blue.
   TextAnimation a;
@@ -568,7 +698,7 @@ TEST(TextAnimator, TextJumpHopsInPlace) {
   const glm::vec3 w0 = t.at(0).world;
   float top = 0.f;
   for (int f = 1; f <= 30; ++f) top = std::max(top, t.at(f).world.y - w0.y);
-  EXPECT_NEAR(top, 2.f, 0.01f);  // the arc's height is the jump power
+  EXPECT_NEAR(top, 2.f, 0.01f);                        // the arc's height is the jump power
   EXPECT_LT(glm::length(t.at(30).world - w0), 1e-3f);  // first hop down on the spot
   EXPECT_LT(glm::length(t.at(60).world - w0), 1e-3f);
 }

@@ -46,7 +46,8 @@ void addVolumeSlider(GameHarness& g) {
   ASSERT_NE(sv = &volume.addComponent<SliderVorn>(), nullptr);
   auto source = vorn::setFieldsFromJson(*sv, {{"audioSource", "/Panel/Volume"}});
   ASSERT_TRUE(source) << source.error();
-  auto binding = vorn::setFieldsFromJson(*volume.getComponent<vorn::Slider>(),
+  auto binding = vorn::setFieldsFromJson(
+      *volume.getComponent<vorn::Slider>(),
       {{"onValueChanged", {{{"target", "/Panel/Volume"}, {"call", "SliderVorn.cahangevalume"}}}}});
   ASSERT_TRUE(binding) << binding.error();
 }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "courses/CarRoster.h"
 #include "Assets/Scripts/StuntCarBody.h"
 #include "Assets/Scripts/StuntModels.h"
+#include "courses/CarRoster.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
@@ -115,7 +115,8 @@ TEST(CarBodies, FrontWheelsSteerAndAllWheelsRollWithTheCar) {
   EXPECT_NEAR(yawOf(body->wheel(2)->transform().localRotation()), 0.f, 1e-4f);
   const glm::quat before = body->wheel(3)->transform().localRotation();
   g.frames(1);
-  EXPECT_LT(std::abs(glm::dot(before, body->wheel(3)->transform().localRotation())), 0.99999f) << "the wheel did not roll";
+  EXPECT_LT(std::abs(glm::dot(before, body->wheel(3)->transform().localRotation())), 0.99999f)
+      << "the wheel did not roll";
   // The wheels sit on their springs, inside the body's length.
   for (int w = 0; w < 4; ++w) {
     const glm::vec3 p = body->wheel(w)->transform().localPosition();
@@ -131,7 +132,8 @@ TEST(CarBodies, TheGarageShowsTheRostersCarsIn3D) {
   for (int i = 0; i < 6; ++i) {
     vorn::SceneObject* shown = nullptr;
     for (vorn::Component* c : g.rt().allComponents())
-      if (auto* b = dynamic_cast<StuntCarBody*>(c); b && b->car == i && !b->object().getComponent<vorn::VehicleController>())
+      if (auto* b = dynamic_cast<StuntCarBody*>(c);
+          b && b->car == i && !b->object().getComponent<vorn::VehicleController>())
         shown = &b->object();
     ASSERT_NE(shown, nullptr) << "no garage model of car " << i;
   }
@@ -153,7 +155,8 @@ TEST(CarBodies, ACarOutsideTheRosterBuildsNothingAndSaysWhere) {
   EXPECT_EQ(meshRenderers(p), 0);
   bool named = false;
   for (const vorn::LogLine& l : g.log().sinceMark())
-    named = named || (l.level == vorn::LogLevel::Error && l.text.find("/Stray2: StuntCarBody: car: 7 is not in the roster") != std::string::npos);
+    named = named || (l.level == vorn::LogLevel::Error &&
+                      l.text.find("/Stray2: StuntCarBody: car: 7 is not in the roster") != std::string::npos);
   EXPECT_TRUE(named);
 }
 
@@ -194,8 +197,9 @@ TEST(CarBodies, EachRosterCarIsItsOwnKindWithItsOwnParts) {
     CarStyle style;
     const char* part;  // a part only that kind has
   };
-  const Kind kinds[] = {{CarStyle::Hatchback, "HatchLip"}, {CarStyle::Pickup, "Tailgate"}, {CarStyle::Buggy, "CageTopLeft"},
-                        {CarStyle::Monster, "LightBar"},   {CarStyle::Muscle, "Scoop"},   {CarStyle::Sports, "Splitter"}};
+  const Kind kinds[] = {{CarStyle::Hatchback, "HatchLip"}, {CarStyle::Pickup, "Tailgate"},
+                        {CarStyle::Buggy, "CageTopLeft"},  {CarStyle::Monster, "LightBar"},
+                        {CarStyle::Muscle, "Scoop"},       {CarStyle::Sports, "Splitter"}};
   GameHarness g;
   g.start(2);
   g.frames(1);

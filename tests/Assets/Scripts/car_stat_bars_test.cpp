@@ -14,12 +14,12 @@ TEST(CarStatBars, ShareRunsFromTheFloorForTheWorstToFullForTheBest) {
     float value, worst, best, floor, expected;
   };
   const Case cases[] = {
-      {200, 200, 240, 0.3f, 0.3f},   // the weakest car
-      {240, 200, 240, 0.3f, 1.f},    // the best
-      {220, 200, 240, 0.3f, 0.65f},  // half way
-      {300, 200, 240, 0.3f, 1.f},    // past the best: clamped
+      {200, 200, 240, 0.3f, 0.3f},      // the weakest car
+      {240, 200, 240, 0.3f, 1.f},       // the best
+      {220, 200, 240, 0.3f, 0.65f},     // half way
+      {300, 200, 240, 0.3f, 1.f},       // past the best: clamped
       {-1.6f, -2.1f, -1.6f, 0.f, 1.f},  // quicker (a shorter time, negated) fills more
-      {5, 5, 5, 0.3f, 1.f},          // a roster of equals: all full
+      {5, 5, 5, 0.3f, 1.f},             // a roster of equals: all full
   };
   for (const Case& c : cases)
     EXPECT_NEAR(CarStatBars::share(c.value, c.worst, c.best, c.floor), c.expected, 1e-5f)
@@ -38,7 +38,8 @@ TEST(CarStatBars, TheMenusBarsGrowWithPriceAndStartAtTheTracksEdge) {
     g.frames(1);
   }
   auto fill = [&](int car, const std::string& bar) -> vorn::RectTransform& {
-    return *g.at("/MenuCanvas/GaragePanel/InfoPanels/Info" + std::to_string(car) + "/Content/" + bar + "/Fill").rectTransform();
+    return *g.at("/MenuCanvas/GaragePanel/InfoPanels/Info" + std::to_string(car) + "/Content/" + bar + "/Fill")
+                .rectTransform();
   };
   for (const char* bar : {"Speed", "Nitro"}) {
     SCOPED_TRACE(bar);

@@ -1,6 +1,6 @@
-// Each of the twenty courses at its start and at its signature moment, small: the cars' spot seen from high up behind it,
-// looking down the course, so its road, ramps, decoration, sky and light show and every course
-// looks like itself. The interface is hidden so the picture shows the course alone.
+// Each of the twenty courses at its start and at its signature moment, small: the cars' spot seen from high up behind
+// it, looking down the course, so its road, ramps, decoration, sky and light show and every course looks like itself.
+// The interface is hidden so the picture shows the course alone.
 #include <algorithm>
 #include <cstdio>
 
@@ -62,7 +62,8 @@ TEST_P(CoursePictures, AtItsSignatureMoment) {
   middle /= static_cast<float>(on.size());
   // Far enough out to take in the whole piece, a 300 m drop included.
   const float reach = std::max(50.f, 0.7f * glm::length(hi - lo));
-  const glm::vec3 eye = middle - first.forward() * reach + first.right() * (0.8f * reach) + glm::vec3(0.f, 0.4f * reach, 0.f);
+  const glm::vec3 eye =
+      middle - first.forward() * reach + first.right() * (0.8f * reach) + glm::vec3(0.f, 0.4f * reach, 0.f);
   g.script("disable /GameplayCanvas\ndisable /DrivingCanvas");
   vorn::SceneObject& camera = g.at("/MainCamera");
   for (auto* chase : camera.getComponents<vorn::ChaseCamera>()) chase->setEnabled(false);
@@ -70,7 +71,8 @@ TEST_P(CoursePictures, AtItsSignatureMoment) {
   char name[40];
   std::snprintf(name, sizeof name, "course_%02d_signature", level + 1);
   check(name);
-  std::printf("%s: %d draw calls, %lld triangles\n", name, lastStats.drawCalls, static_cast<long long>(lastStats.triangles));
+  std::printf("%s: %d draw calls, %lld triangles\n", name, lastStats.drawCalls,
+              static_cast<long long>(lastStats.triangles));
   EXPECT_LT(lastStats.drawCalls, 60) << "draw calls over the frame budget";
 }
 

@@ -6,10 +6,10 @@
 
 #include "Assets/Scripts/Airdragscript.h"
 #include "Assets/Scripts/Booster.h"
-#include "Assets/Scripts/StuntCourse.h"
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
+#include "Assets/Scripts/StuntCourse.h"
+#include "courses/CourseGeometry.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
 #include "tests/Assets/Scripts/game_harness.h"
@@ -138,8 +138,9 @@ TEST_F(DrivingAids, NitrousHeldWhenThePausePanelHidesItGoesOffAndStaysOffAfterRe
 
 TEST_F(DrivingAids, SliderNitrousFollowsItsSliderWhileHeldAndSpringsBack) {
   begin();
-  g.script("new /GameplayCanvas/NosSlider image\nadd /GameplayCanvas/NosSlider Slider {}\n"
-           "add /GameplayCanvas/NosSlider NosVorn {}");
+  g.script(
+      "new /GameplayCanvas/NosSlider image\nadd /GameplayCanvas/NosSlider Slider {}\n"
+      "add /GameplayCanvas/NosSlider NosVorn {}");
   auto& o = g.at("/GameplayCanvas/NosSlider");
   auto* slider = o.getComponent<vorn::Slider>();
   auto* n = o.getComponent<NosVorn>();

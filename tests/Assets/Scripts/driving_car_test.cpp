@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/Downforce.h"
 #include "Assets/Scripts/NosVorn.h"
 #include "Assets/Scripts/SoundVorn_System.h"
 #include "Assets/Scripts/StuntVornCarSc.h"
 #include "Assets/Scripts/VornResetCar.h"
+#include "courses/CourseGeometry.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
@@ -222,7 +222,7 @@ TEST_F(DrivingCar, FallWithVibrationOffDoesNotVibrate) {
 
 struct FinishCase {
   int level;
-  int open;      // "stuntlevelcomplete" before
+  int open;  // "stuntlevelcomplete" before
   int openAfter;
 };
 
@@ -260,9 +260,9 @@ TEST_P(DrivingFinish, PaysOnceOpensTheNextLevelOnlyFromTheNewestAndShowsThePanel
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DrivingFinish,
-                         ::testing::Values(FinishCase{4, 4, 5},     // the newest level opens the next
-                                           FinishCase{2, 4, 4},     // an older one leaves progress
-                                           FinishCase{19, 19, 20}   // the last: every level open
+                         ::testing::Values(FinishCase{4, 4, 5},    // the newest level opens the next
+                                           FinishCase{2, 4, 4},    // an older one leaves progress
+                                           FinishCase{19, 19, 20}  // the last: every level open
                                            ));
 
 TEST_F(DrivingCar, SlowMotionZoneRunsAtPointThreeAndResumeInsideItLeavesOne) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "courses/CourseGeometry.h"
 #include "Assets/Scripts/StuntChaseCamera.h"
 #include "Assets/Scripts/StuntCourse.h"
 #include "Assets/Scripts/StuntVornCarSc.h"
 #include "Assets/Scripts/course_road.h"
+#include "courses/CourseGeometry.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
 #include "game/fair_run_script.h"
@@ -94,8 +94,8 @@ std::vector<std::pair<size_t, float>> edgeSpots(const CourseGeometry& g) {
   for (const CourseJump& j : g.jumps()) {
     // The run-up before the booster: on the strip a car left standing is already pushed away.
     size_t from = j.lip;
-    while (from > 0 && (st[from].piece == j.rampPiece ||
-                        g.plan().pieces[st[from].piece].type == CoursePieceType::Booster))
+    while (from > 0 &&
+           (st[from].piece == j.rampPiece || g.plan().pieces[st[from].piece].type == CoursePieceType::Booster))
       --from;
     size_t i = from;
     while (i > 0 && st[from].s - st[i].s < 14.f) --i;
@@ -112,8 +112,9 @@ TEST_P(FairRun, OffTheEdgeWithNoInputRespawnsOnceAndStaysOnTheRoad) {
   ASSERT_FALSE(spots.empty());
   for (const auto& [station, side] : spots) {
     const CourseStation& st = g0.stations()[station];
-    const std::string where = "s " + std::to_string(static_cast<int>(st.s)) + " m (piece " + std::to_string(st.piece + 1) +
-                              " " + CourseFile::typeName(g0.plan().pieces[st.piece].type) + ")";
+    const std::string where = "s " + std::to_string(static_cast<int>(st.s)) + " m (piece " +
+                              std::to_string(st.piece + 1) + " " +
+                              CourseFile::typeName(g0.plan().pieces[st.piece].type) + ")";
     SCOPED_TRACE(where);
     run().respawnCount = 0;
     controller().setScriptedInput(vorn::CarInput{});
@@ -339,8 +340,10 @@ TEST_F(FairRunCase, SlowMotionViewBlendsInAndOutInsteadOfCutting) {
   const glm::vec3 side = g.at("/ColliderCamera").transform().position();
   EXPECT_LT(glm::distance(chase, side), 2.f);
   g.simulate(0.8);
-  EXPECT_GT(glm::distance(g.at("/ColliderCamera").transform().position(), car().transform().position() -
-                          car().transform().forward() * 7.f), 3.f) << "never moved to the side view";
+  EXPECT_GT(glm::distance(g.at("/ColliderCamera").transform().position(),
+                          car().transform().position() - car().transform().forward() * 7.f),
+            3.f)
+      << "never moved to the side view";
   g.script("until timescale == 1 within 10");
   const glm::vec3 back = g.at("/MainCamera").transform().position();
   EXPECT_LT(glm::distance(back, g.at("/ColliderCamera").transform().position()), 2.f);

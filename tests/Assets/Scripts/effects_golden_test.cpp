@@ -22,7 +22,8 @@ class Effects : public GamePictures<> {
   void look(const std::string& name) {
     vorn::RenderSystem draw(*renderer_);
     draw.setFrameSize({kW, kH});
-    draw.addOverlay([this](vorn::UiDrawList& ui, glm::vec2 frame) { DrivingEffects::of(g.rt())->drawOverlay(ui, frame); });
+    draw.addOverlay(
+        [this](vorn::UiDrawList& ui, glm::vec2 frame) { DrivingEffects::of(g.rt())->drawOverlay(ui, frame); });
     draw.drawFrame(g.rt());
     lastStats = draw.stats();
     const vorn::GoldenResult r = vorn::compareWithGolden(
@@ -70,7 +71,8 @@ TEST_F(Effects, EveryEffectAtOnceStaysUnderSixtyDrawCalls) {
   const glm::vec3 at = g.at("/Cars/Car0").transform().position();
   for (int k = 0; k < vorn::kParticleKinds; ++k)
     for (int i = 0; i < 2000; ++i)
-      ps.emit(static_cast<vorn::ParticleKind>(k), {at + glm::vec3(i % 20 - 10, 1 + i % 7, -(i % 30)), glm::vec3(0, 1, 0), glm::vec4(1), 0.2f, 5.f});
+      ps.emit(static_cast<vorn::ParticleKind>(k),
+              {at + glm::vec3(i % 20 - 10, 1 + i % 7, -(i % 30)), glm::vec3(0, 1, 0), glm::vec4(1), 0.2f, 5.f});
   for (int i = 0; i < 2 * vorn::ParticleSystem::kSkidMarks; ++i)
     ps.skid(at + glm::vec3(0, 0, -i * 0.3f), at + glm::vec3(0, 0, -i * 0.3f - 0.3f), 0.3f, glm::vec3(0, 1, 0));
   for (int k = 0; k < vorn::kParticleKinds; ++k) {
@@ -102,8 +104,9 @@ TEST_F(Effects, FinishBannerBouncesInOverTheFireworks) {
   g.script("expect active /PanelCanvas/Celebrations/FinishBanner");
   look("effects_finish_banner");
   g.simulate(1.3);
-  g.script("expect inactive /PanelCanvas/Celebrations/FinishBanner\n"
-           "expect active /PanelCanvas/LevelCompletePanel");
+  g.script(
+      "expect inactive /PanelCanvas/Celebrations/FinishBanner\n"
+      "expect active /PanelCanvas/LevelCompletePanel");
 }
 
 TEST_F(Effects, AfterTheLastLevelNextShowsTheEndingWithTheTotals) {
@@ -117,9 +120,10 @@ TEST_F(Effects, AfterTheLastLevelNextShowsTheEndingWithTheTotals) {
   g.simulate(0.5);
   g.press("/PanelCanvas/LevelCompletePanel/Card/Next");
   g.simulate(1.0);
-  g.script("expect scene == 2\nexpect pref int stuntLevel == 19\n"
-           "expect active /PanelCanvas/Celebrations/AllLevelsPanel\n"
-           "expect text /PanelCanvas/Celebrations/AllLevelsPanel/Card/Levels == \"LEVELS 20 / 20\"");
+  g.script(
+      "expect scene == 2\nexpect pref int stuntLevel == 19\n"
+      "expect active /PanelCanvas/Celebrations/AllLevelsPanel\n"
+      "expect text /PanelCanvas/Celebrations/AllLevelsPanel/Card/Levels == \"LEVELS 20 / 20\"");
   look("effects_all_levels");
 }
 

@@ -99,10 +99,26 @@ class GameAudioEvents : public GameAudioTest, public ::testing::WithParamInterfa
 
 std::vector<EventCase> eventCases() {
   return {
-      {"nitrous opens", "nitro", 1, 1, [](GameAudioTest& t) { t.g.script("drive throttle 1 nitro 1"); t.g.simulate(1); }},
-      {"booster fires", "booster", 1, 1, [](GameAudioTest& t) { t.g.script("booster"); t.g.frames(2); }},
-      {"checkpoint", "checkpoint", 1, 1, [](GameAudioTest& t) { t.g.script("teleport slowcar"); t.g.frames(3); }},
-      {"finish", "fanfare", 1, 1, [](GameAudioTest& t) { t.g.script("teleport complete"); t.g.frames(3); }},
+      {"nitrous opens", "nitro", 1, 1,
+       [](GameAudioTest& t) {
+         t.g.script("drive throttle 1 nitro 1");
+         t.g.simulate(1);
+       }},
+      {"booster fires", "booster", 1, 1,
+       [](GameAudioTest& t) {
+         t.g.script("booster");
+         t.g.frames(2);
+       }},
+      {"checkpoint", "checkpoint", 1, 1,
+       [](GameAudioTest& t) {
+         t.g.script("teleport slowcar");
+         t.g.frames(3);
+       }},
+      {"finish", "fanfare", 1, 1,
+       [](GameAudioTest& t) {
+         t.g.script("teleport complete");
+         t.g.frames(3);
+       }},
       {"jump and land", "land", 1, 1,
        [](GameAudioTest& t) {
          t.car().transform().setPosition(t.body().position() + glm::vec3(0, 6, 0));
@@ -121,7 +137,11 @@ std::vector<EventCase> eventCases() {
          t.body().setVelocity(glm::vec3(0.f));
          t.g.frames(2);
        }},
-      {"cruising", "crash", 0, 0, [](GameAudioTest& t) { t.g.script("drive throttle 1"); t.g.simulate(2); }},
+      {"cruising", "crash", 0, 0,
+       [](GameAudioTest& t) {
+         t.g.script("drive throttle 1");
+         t.g.simulate(2);
+       }},
   };
 }
 

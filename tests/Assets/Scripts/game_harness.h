@@ -86,9 +86,12 @@ class GameHarness {
     session_ = std::make_unique<vorn::GameSession>(o, vornstunt::configureSession);
     auto& p = static_cast<vorn::CachedPrefs&>(session_->prefs());
     for (auto& [k, v] : values) {
-      if (v.type == vorn::PrefValue::Type::Int) p.setInt(k, v.i);
-      else if (v.type == vorn::PrefValue::Type::Blob) p.setBlob(k, v.b);
-      else p.setFloat(k, v.f);
+      if (v.type == vorn::PrefValue::Type::Int)
+        p.setInt(k, v.i);
+      else if (v.type == vorn::PrefValue::Type::Blob)
+        p.setBlob(k, v.b);
+      else
+        p.setFloat(k, v.f);
     }
   }
   vorn::ScenarioRunner& runner() {

@@ -47,7 +47,8 @@ TEST(MenuGarage, EitherSavedRecordOfAPurchaseMakesTheCarOwned) {
   EXPECT_FALSE(cars[3].stuntunlocked);
   EXPECT_EQ(cars[5].stuntprice, 30000);  // a saved price overrides the roster's
   g.frames(1);
-  for (int i : {0, 1, 2}) EXPECT_FALSE(g.at(std::string(kGarage) + "/SafeArea/CarButton" + std::to_string(i) + "/Lock").activeSelf());
+  for (int i : {0, 1, 2})
+    EXPECT_FALSE(g.at(std::string(kGarage) + "/SafeArea/CarButton" + std::to_string(i) + "/Lock").activeSelf());
   EXPECT_TRUE(g.at(std::string(kGarage) + "/SafeArea/CarButton3/Lock").activeSelf());
   EXPECT_TRUE(g.at(std::string(kGarage) + "/InfoPanels/Info3/Lock").activeSelf());
 }

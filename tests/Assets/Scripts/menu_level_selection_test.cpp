@@ -36,8 +36,7 @@ TEST_P(MenuLevelSelection, OpensTheButtonsTheProgressAllows) {
 
 INSTANTIATE_TEST_SUITE_P(Progress, MenuLevelSelection,
                          ::testing::Values(ProgressCase{std::nullopt, 0, 0},  // fresh install
-                                           ProgressCase{5, 5, 5},
-                                           ProgressCase{19, 19, 19},
+                                           ProgressCase{5, 5, 5}, ProgressCase{19, 19, 19},
                                            // every level finished: one past the last button
                                            ProgressCase{20, 19, 19},
                                            // saved data out of range either way

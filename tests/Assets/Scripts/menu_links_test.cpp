@@ -19,7 +19,8 @@ TEST(MenuLinks, ShareMakesTheIntentChooserAndStartsItInOrder) {
   g.press("/MenuCanvas/MainMenuPanel/ShareButton");
   EXPECT_TRUE(g.platform().javaBridge().calls().empty());  // not before the click's clip has played
   g.frames(3);
-  const std::string body = "Check out this awesome game: https://play.example.com/store/apps/details?id=com.vornstunt.game";
+  const std::string body =
+      "Check out this awesome game: https://play.example.com/store/apps/details?id=com.vornstunt.game";
   EXPECT_EQ(g.platform().javaBridge().calls(), vorn::test::shareCalls(body));
   ASSERT_EQ(g.platform().startedActivities().size(), 1u);
   const vorn::StartedActivity& started = g.platform().startedActivities()[0];
@@ -53,8 +54,9 @@ TEST(MenuLinks, AddressesAreSettings) {
   g.press("/MenuCanvas/MainMenuPanel/PrivacyButton");
   g.press("/MenuCanvas/MainMenuPanel/RateButton");
   g.frames(3);
-  EXPECT_EQ(g.platform().urls(), (std::vector<std::string>{"https://docs.example.org/vorn-privacy",
-                                                            "https://store.example.net/store/apps/details?id=com.vornstunt.game"}));
+  EXPECT_EQ(g.platform().urls(),
+            (std::vector<std::string>{"https://docs.example.org/vorn-privacy",
+                                      "https://store.example.net/store/apps/details?id=com.vornstunt.game"}));
   // Not a web address: refused by the platform, nothing opened.
   menu->privacyUrl = "file:///etc/passwd";
   g.press("/MenuCanvas/MainMenuPanel/PrivacyButton");

@@ -158,11 +158,11 @@ TEST(MenuMainMenu, AnEmptyReferenceActsOnNothing) {
   auto& o = g.rt().createObject("BareMenu");
   auto& bare = o.addComponent<VornStunt_MainMenu>();
   g.frames(1);
-  for (auto h : {&VornStunt_MainMenu::PlayMainMenuBtn, &VornStunt_MainMenu::GarageMainMenuBtn,
-                 &VornStunt_MainMenu::WatchVideoMainMenuBtn, &VornStunt_MainMenu::GetCoinsBtn,
-                 &VornStunt_MainMenu::WatchVideoDone, &VornStunt_MainMenu::collectBtnG,
-                 &VornStunt_MainMenu::GarageCrossBtnCash, &VornStunt_MainMenu::OnVolumeChanged,
-                 &VornStunt_MainMenu::watchSound, &VornStunt_MainMenu::sharebutton})
+  for (auto h :
+       {&VornStunt_MainMenu::PlayMainMenuBtn, &VornStunt_MainMenu::GarageMainMenuBtn,
+        &VornStunt_MainMenu::WatchVideoMainMenuBtn, &VornStunt_MainMenu::GetCoinsBtn,
+        &VornStunt_MainMenu::WatchVideoDone, &VornStunt_MainMenu::collectBtnG, &VornStunt_MainMenu::GarageCrossBtnCash,
+        &VornStunt_MainMenu::OnVolumeChanged, &VornStunt_MainMenu::watchSound, &VornStunt_MainMenu::sharebutton})
     (bare.*h)();
   g.simulate(4.5);
   EXPECT_EQ(g.prefs().getInt("coins"), 1000);  // collectBtnG still pays

@@ -120,10 +120,9 @@ TEST(GraphicsPreset, AFirstStartPicksLowOnSoftwareAndOnAPhonesBrowser) {
        vorn::Quality::Low},
       {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "4.6 (Core Profile) Mesa 22.3.6", false, vorn::Quality::High},
       {"Adreno (TM) 640", "WebGL 2.0 (OpenGL ES 3.0 Chromium)", true, vorn::Quality::Low},  // a phone's browser
-      {"Apple M1", "WebGL 2.0 (OpenGL ES 3.0 Chromium)", false, vorn::Quality::High},      // a desktop's browser
+      {"Apple M1", "WebGL 2.0 (OpenGL ES 3.0 Chromium)", false, vorn::Quality::High},       // a desktop's browser
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(vorn::defaultQuality(c.renderer, c.version, c.phone), c.expected) << c.renderer;
+  for (const Case& c : cases) EXPECT_EQ(vorn::defaultQuality(c.renderer, c.version, c.phone), c.expected) << c.renderer;
 }
 
 }  // namespace

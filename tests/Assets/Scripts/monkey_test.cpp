@@ -87,9 +87,10 @@ TEST(Monkey, RandomPlayKeepsTheInvariants) {
       }
     }
   }
-  std::printf("monkey: %d steps, %d taps, %d button presses, %d keys, %d scene changes; steps in scenes 0/1/2: "
-              "%d/%d/%d\n",
-              w.steps, w.presses, w.buttonPresses, w.keys, w.sceneChanges, w.visited[0], w.visited[1], w.visited[2]);
+  std::printf(
+      "monkey: %d steps, %d taps, %d button presses, %d keys, %d scene changes; steps in scenes 0/1/2: "
+      "%d/%d/%d\n",
+      w.steps, w.presses, w.buttonPresses, w.keys, w.sceneChanges, w.visited[0], w.visited[1], w.visited[2]);
   // The walk must reach every scene, or it tests less than it claims.
   EXPECT_GT(w.visited[1], 0);
   EXPECT_GT(w.visited[2], 0);

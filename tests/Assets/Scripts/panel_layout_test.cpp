@@ -52,11 +52,11 @@ TEST(PanelLayout, MenuSettingsControlsEachHaveTheirOwnPlace) {
   g.press("/MenuCanvas/MainMenuPanel/SettingsButton");
   g.frames(30);
   const std::string p = "/MenuCanvas/SettingsPanel/";
-  expectLaidOut(g, p + "Panel",
-                {p + "Panel/Header", p + "VolumeSlider", p + "VolumeSlider/Handle", p + "Panel/VibrationOff",
-                 p + "Graphics", p + "MusicAndLanguage", p + "MusicAndLanguage/MusicSlider/Handle",
-                 p + "MusicAndLanguage/LanguageButton", p + "Panel/GhostSwitch", p + "Panel/AuthorGhostSwitch",
-                 p + "Panel/DoneButton"});
+  expectLaidOut(
+      g, p + "Panel",
+      {p + "Panel/Header", p + "VolumeSlider", p + "VolumeSlider/Handle", p + "Panel/VibrationOff", p + "Graphics",
+       p + "MusicAndLanguage", p + "MusicAndLanguage/MusicSlider/Handle", p + "MusicAndLanguage/LanguageButton",
+       p + "Panel/GhostSwitch", p + "Panel/AuthorGhostSwitch", p + "Panel/DoneButton"});
   // The rows' own buttons are pressable (nothing drawn over them).
   for (const char* b : {"Graphics/Low", "Graphics/Medium", "Graphics/High", "MusicAndLanguage/LanguageButton",
                         "Panel/GhostSwitch", "Panel/AuthorGhostSwitch"})
@@ -68,8 +68,8 @@ TEST(PanelLayout, DrivingSettingsAndHudEachHaveTheirOwnPlace) {
   g.start(2);
   g.simulate(5.0);
   // The HUD: timer, speed readout, level label and the top-right buttons apart.
-  const std::vector<std::string> hud = {"/GameplayCanvas/RunTime", "/DrivingCanvas/Controls/Speed",
-                                        "/GameplayCanvas/LevelLabel", "/GameplayCanvas/PauseButton",
+  const std::vector<std::string> hud = {"/GameplayCanvas/RunTime",        "/DrivingCanvas/Controls/Speed",
+                                        "/GameplayCanvas/LevelLabel",     "/GameplayCanvas/PauseButton",
                                         "/GameplayCanvas/SettingsButton", "/GameplayCanvas/ResetButton"};
   for (size_t i = 0; i < hud.size(); ++i)
     for (size_t j = i + 1; j < hud.size(); ++j)
@@ -78,12 +78,12 @@ TEST(PanelLayout, DrivingSettingsAndHudEachHaveTheirOwnPlace) {
   g.script("call GameManagerSc.settingBtn");
   g.simulate(1.0);
   const std::string p = "/PanelCanvas/SettingsPanel/";
-  expectLaidOut(g, p + "Card",
-                {p + "Card/Title", p + "Card/VolumeSlider", p + "Card/VolumeSlider/Handle", p + "Card/VibrationOff",
-                 p + "Card/Scheme0", p + "Card/Scheme1", p + "Card/Scheme2", p + "Card/Graphics",
-                 p + "MusicAndLanguage", p + "MusicAndLanguage/MusicSlider/Handle",
-                 p + "MusicAndLanguage/LanguageButton", p + "Card/Done", p + "Card/GhostSwitch",
-                 p + "Card/AuthorGhostSwitch"});
+  expectLaidOut(
+      g, p + "Card",
+      {p + "Card/Title", p + "Card/VolumeSlider", p + "Card/VolumeSlider/Handle", p + "Card/VibrationOff",
+       p + "Card/Scheme0", p + "Card/Scheme1", p + "Card/Scheme2", p + "Card/Graphics", p + "MusicAndLanguage",
+       p + "MusicAndLanguage/MusicSlider/Handle", p + "MusicAndLanguage/LanguageButton", p + "Card/Done",
+       p + "Card/GhostSwitch", p + "Card/AuthorGhostSwitch"});
   for (const char* b : {"Card/Graphics/Low", "Card/Graphics/Medium", "Card/Graphics/High",
                         "MusicAndLanguage/LanguageButton", "Card/GhostSwitch", "Card/AuthorGhostSwitch"})
     g.press(p + b);

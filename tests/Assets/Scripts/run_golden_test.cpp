@@ -40,8 +40,9 @@ TEST_F(RunPictures, LevelSelectionWithMedalsAndBestTimes) {
   g.start(1);
   g.frames(2);
   g.script("call VornStunt_MainMenu.loadingF");
-  g.script("expect medal 1 == author\nexpect medal 2 == gold\nexpect medal 3 == silver\nexpect medal 4 == bronze\n"
-           "expect medal 6 == gold\nexpect medal 5 == none");
+  g.script(
+      "expect medal 1 == author\nexpect medal 2 == gold\nexpect medal 3 == silver\nexpect medal 4 == bronze\n"
+      "expect medal 6 == gold\nexpect medal 5 == none");
   check("run_level_selection_medals");
 }
 
@@ -89,8 +90,9 @@ TEST_F(RunPictures, SettingsWithTheGhostSwitches) {
   g.simulate(5);
   g.script("call GameManagerSc.settingBtn");
   g.simulate(1);
-  g.script("expect text /PanelCanvas/SettingsPanel/Card/GhostSwitch/Text == \"GHOST ON\"\n"
-           "expect text /PanelCanvas/SettingsPanel/Card/AuthorGhostSwitch/Text == \"AUTHOR ON\"");
+  g.script(
+      "expect text /PanelCanvas/SettingsPanel/Card/GhostSwitch/Text == \"GHOST ON\"\n"
+      "expect text /PanelCanvas/SettingsPanel/Card/AuthorGhostSwitch/Text == \"AUTHOR ON\"");
   check("run_settings_ghosts");
 }
 

@@ -104,15 +104,15 @@ TEST(MedalRules, ThresholdsAgainstTheReferenceTime) {
     Medal medal;
   };
   const Case cases[] = {
-      {0, Medal::None},         // never finished
-      {1, Medal::Author},       // any time under the reference driver's
-      {4799, Medal::Author},    // one step faster
-      {4800, Medal::Gold},      // a tie does not beat it
-      {5040, Medal::Gold},      // exactly 1.05 x
-      {5041, Medal::Silver},    // a step over
-      {6000, Medal::Silver},    // exactly 1.25 x
-      {6001, Medal::Bronze},    // a step over
-      {60000, Medal::Bronze},   // any finish
+      {0, Medal::None},        // never finished
+      {1, Medal::Author},      // any time under the reference driver's
+      {4799, Medal::Author},   // one step faster
+      {4800, Medal::Gold},     // a tie does not beat it
+      {5040, Medal::Gold},     // exactly 1.05 x
+      {5041, Medal::Silver},   // a step over
+      {6000, Medal::Silver},   // exactly 1.25 x
+      {6001, Medal::Bronze},   // a step over
+      {60000, Medal::Bronze},  // any finish
   };
   for (const Case& c : cases) EXPECT_EQ(MedalRules::medalFor(c.steps, t), c.medal) << c.steps << " steps";
   // A course whose targets were never worked out still gives bronze for a finish.
@@ -124,9 +124,9 @@ TEST(MedalRules, ThresholdsAgainstTheReferenceTime) {
 
 TEST(RunTimer, ShowsMinutesSecondsAndHundredthsCut) {
   EXPECT_EQ(RunTimer::format(0), "0:00.00");
-  EXPECT_EQ(RunTimer::format(1), "0:00.00");        // 8 ms
-  EXPECT_EQ(RunTimer::format(2), "0:00.01");        // 16 ms
-  EXPECT_EQ(RunTimer::format(4948), "0:41.23");     // 41.2333 s
+  EXPECT_EQ(RunTimer::format(1), "0:00.00");     // 8 ms
+  EXPECT_EQ(RunTimer::format(2), "0:00.01");     // 16 ms
+  EXPECT_EQ(RunTimer::format(4948), "0:41.23");  // 41.2333 s
   EXPECT_EQ(RunTimer::format(120 * 75), "1:15.00");
   EXPECT_EQ(RunTimer::format(120 * 3600), "60:00.00");
 }

@@ -90,7 +90,8 @@ TEST_F(RunTimerTest, BestTimeOnlyImprovesAndIsSavedWithTheReward) {
   finish();
   EXPECT_EQ(g.prefs().getInt(RunTimer::bestKey(0)), 100);
   EXPECT_EQ(g.prefs().getBlob(RunTimer::recordKey(0)), kept);
-  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/Best").getComponent<vorn::Label>()->text, "best 0:00.83");
+  EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/Best").getComponent<vorn::Label>()->text,
+            "best 0:00.83");
   EXPECT_EQ(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/ThisRun").getComponent<vorn::Label>()->text,
             "this run " + RunTimer::format(timer().steps()));
   EXPECT_TRUE(g.at("/PanelCanvas/LevelCompletePanel/Card/RunResult/ThisRun").activeSelf());
@@ -226,8 +227,8 @@ TEST_F(RunTimerTest, TheBoostersPushesAreKeptAndReplayed) {
 // "print best LEVEL" prints the saved time and its medal against the course's own targets;
 // the runner's own "print" still takes every other line.
 TEST_F(RunTimerTest, PrintBestShowsTheSavedTimeAndItsMedal) {
-  g.prefs().setInt(RunTimer::bestKey(0), 2000);      // 16.67 s: under the reference driver's time
-  g.prefs().setInt(RunTimer::bestKey(19), 99999);    // slower than silver on level 20
+  g.prefs().setInt(RunTimer::bestKey(0), 2000);    // 16.67 s: under the reference driver's time
+  g.prefs().setInt(RunTimer::bestKey(19), 99999);  // slower than silver on level 20
   g.start(2);
   g.frames(1);
   testing::internal::CaptureStdout();

@@ -71,7 +71,8 @@ TEST(StringTables, EveryTextOnScreenHasAKey) {
     sceneTexts(nlohmann::json::parse(in), texts);
   }
   // Texts the game's code writes into labels, with a number where the code puts one.
-  for (const char* code : {"关卡: 3", "购买 2500 $", "您的硬币数量不足。", "WATCH VEDIO TO GET 1000 COINS", "Go", "FINISH!"})
+  for (const char* code :
+       {"关卡: 3", "购买 2500 $", "您的硬币数量不足。", "WATCH VEDIO TO GET 1000 COINS", "Go", "FINISH!"})
     texts.insert(code);
   ASSERT_GT(texts.size(), 50u);
   for (const std::string& s : texts) {

@@ -36,8 +36,9 @@ TEST_F(Words, MenuSettingsSwitchToEnglishAtOnceAndRemember) {
   g.frames(60);
   g.press("/MenuCanvas/SettingsPanel/MusicAndLanguage/LanguageButton");
   g.frames(2);
-  g.script("expect shown /MenuCanvas/SettingsPanel/Panel/Header/Title == \"SETTINGS\"\n"
-           "expect pref int Language == 1");
+  g.script(
+      "expect shown /MenuCanvas/SettingsPanel/Panel/Header/Title == \"SETTINGS\"\n"
+      "expect pref int Language == 1");
   check("words_menu_settings_en");
 }
 

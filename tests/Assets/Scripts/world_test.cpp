@@ -104,9 +104,9 @@ TEST_F(World, ABrokenWorldsFileIsReportedWithItsPlaceAndChangesNothing) {
 
   bool reported = false;
   for (const vorn::LogLine& l : log.lines())
-    reported = reported || (l.level == vorn::LogLevel::Error &&
-                            l.text.find("/BadWorld: StuntWorld: " + file.string() + ":") == 0 &&
-                            l.text.find("levels[0] (level 1): unknown theme \"moon\"") != std::string::npos);
+    reported = reported ||
+               (l.level == vorn::LogLevel::Error && l.text.find("/BadWorld: StuntWorld: " + file.string() + ":") == 0 &&
+                l.text.find("levels[0] (level 1): unknown theme \"moon\"") != std::string::npos);
   EXPECT_TRUE(reported) << "no located error for the broken file";
   EXPECT_EQ(bad.shownLevel(), -1);
   EXPECT_EQ(sun->fogColor, sceneFog);

@@ -371,10 +371,11 @@ TEST_F(ScenarioRunnerTest, HelpListsBuiltinsAndAddedCommandsFromOneTable) {
 // built-in named by the first word keeps all the others.
 TEST_F(ScenarioRunnerTest, ATwoWordCommandGoesAheadOfItsFirstWord) {
   Args got;
-  runner->addCommand("print twice", "print twice WORD               prints it twice", [&](vorn::ScenarioRunner&, const Args& a) {
-    got = a;
-    return a.size() == 1 ? vorn::Outcome::pass() : vorn::Outcome::bad("usage: print twice WORD");
-  });
+  runner->addCommand("print twice", "print twice WORD               prints it twice",
+                     [&](vorn::ScenarioRunner&, const Args& a) {
+                       got = a;
+                       return a.size() == 1 ? vorn::Outcome::pass() : vorn::Outcome::bad("usage: print twice WORD");
+                     });
   testing::internal::CaptureStdout();
   EXPECT_TRUE(run("print twice x\nprint /Canvas/A\nprint pref int twice")) << err;
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "/Canvas/A\n(missing)\n");
@@ -384,4 +385,3 @@ TEST_F(ScenarioRunnerTest, ATwoWordCommandGoesAheadOfItsFirstWord) {
   EXPECT_FALSE(run("print twice a b"));
   EXPECT_NE(runner->help().find("\n  print twice WORD "), std::string::npos);
 }
-

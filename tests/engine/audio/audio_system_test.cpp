@@ -129,7 +129,8 @@ TEST_F(AudioSystemTest, LoadsAFolderSkippingBadFilesWithAMessage) {
   EXPECT_NEAR(audio->clip("go")->length, 0.4f, 0.1f);
   EXPECT_EQ(audio->clip("broken"), nullptr);
   ASSERT_EQ(log.lines().size(), 2u);
-  EXPECT_EQ(log.lines()[0].text, "audio: " + (dir / "broken.wav").string() + ": not a WAV file; that sound stays silent");
+  EXPECT_EQ(log.lines()[0].text,
+            "audio: " + (dir / "broken.wav").string() + ": not a WAV file; that sound stays silent");
   EXPECT_EQ(log.lines()[1].text.rfind("audio: " + (dir / "missing").string() + ": cannot list clips", 0), 0u);
   std::filesystem::remove_all(dir);
 }

@@ -22,7 +22,8 @@ int frequencyOf(EngineTone& tone, float pitch) {
 TEST(EngineTone, LoopPitchScalesItsFrequency) {
   std::vector<float> loop(kRate / 100);  // one cycle of 100 Hz
   for (size_t i = 0; i < loop.size(); ++i)
-    loop[i] = static_cast<float>(std::sin(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(loop.size())));
+    loop[i] =
+        static_cast<float>(std::sin(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(loop.size())));
   EngineTone tone;
   tone.setLoop(loop, kRate);
   for (float pitch : {0.5f, 1.f, 2.f, 3.5f}) {

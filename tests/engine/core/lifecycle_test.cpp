@@ -41,8 +41,8 @@ TEST_F(Lifecycle, ComponentAddedOrEnabledDuringAFrameStartsOnTheNext) {
   };
   frames(1);
   // Enabled and woken in the update; no start, update or late update in this frame.
-  EXPECT_THAT(take(), ElementsAre("driver.update", "late.onEnable", "added.awake", "added.onEnable",
-                                  "driver.lateUpdate"));
+  EXPECT_THAT(take(),
+              ElementsAre("driver.update", "late.onEnable", "added.awake", "added.onEnable", "driver.lateUpdate"));
   frames(1);
   EXPECT_THAT(take(), ElementsAre("late.start", "added.start", "late.update", "driver.update", "added.update",
                                   "late.lateUpdate", "driver.lateUpdate", "added.lateUpdate"));
@@ -106,8 +106,8 @@ TEST_F(Lifecycle, InactiveObjectsComponentsWakeOnlyWhenActivated) {
   parent.setActive(true);
   EXPECT_THAT(take(), ElementsAre("parent.awake", "parent.onEnable", "child.awake", "child.onEnable"));
   frames(1);
-  EXPECT_THAT(take(), ElementsAre("parent.start", "child.start", "parent.update", "child.update",
-                                  "parent.lateUpdate", "child.lateUpdate"));
+  EXPECT_THAT(take(), ElementsAre("parent.start", "child.start", "parent.update", "child.update", "parent.lateUpdate",
+                                  "child.lateUpdate"));
 }
 
 TEST_F(Lifecycle, DisabledComponentWakesButIsNotEnabled) {
@@ -142,12 +142,9 @@ TEST_F(Lifecycle, ActiveInHierarchyFollowsEveryAncestor) {
     bool expectB, expectC;
   };
   const Case cases[] = {
-      {true, true, true, true, true},
-      {false, true, true, false, false},  // the root hides everything below
-      {true, false, true, false, false},
-      {true, true, false, true, false},
-      {false, false, false, false, false},
-      {true, true, true, true, true},  // and everything comes back
+      {true, true, true, true, true},      {false, true, true, false, false},  // the root hides everything below
+      {true, false, true, false, false},   {true, true, false, true, false},
+      {false, false, false, false, false}, {true, true, true, true, true},  // and everything comes back
   };
   for (const Case& k : cases) {
     a.setActive(k.a);
@@ -211,8 +208,8 @@ TEST_F(Lifecycle, DestroyingOneComponentLeavesItsObject) {
   gone.destroy();
   gone.destroy();  // twice is harmless
   frames(1);
-  EXPECT_THAT(take(), ElementsAre("keep.update", "gone.update", "keep.lateUpdate", "gone.lateUpdate",
-                                  "gone.onDisable", "gone.onDestroy"));
+  EXPECT_THAT(take(), ElementsAre("keep.update", "gone.update", "keep.lateUpdate", "gone.lateUpdate", "gone.onDisable",
+                                  "gone.onDestroy"));
   ASSERT_EQ(o.components().size(), 1u);
   EXPECT_EQ(o.getComponent<Probe>(), &keep);
 }

@@ -26,11 +26,10 @@ TEST_F(Routines, WaitSecondsResumesOnTheFirstFrameAfterTheWaitHasElapsed) {
     uint64_t frame;  // started before frame 1, at time 0
   };
   const Case cases[] = {
-      {0.f, 1},      // a zero wait still yields to the next frame
-      {0.01f, 1},    // less than one frame
-      {1.f / 60.f, 1},
-      {0.1f, 6},     // 6 frames of 1/60 are 0.1 s
-      {0.105f, 7},   // just past 6 frames
+      {0.f, 1},                    // a zero wait still yields to the next frame
+      {0.01f, 1},                  // less than one frame
+      {1.f / 60.f, 1}, {0.1f, 6},  // 6 frames of 1/60 are 0.1 s
+      {0.105f, 7},                 // just past 6 frames
       {1.f, 60},
   };
   for (const Case& c : cases) {
@@ -141,7 +140,7 @@ TEST_F(Routines, StopByHandleStopsOnlyThatOne) {
   frames(3);
   EXPECT_EQ(a, 3);
   EXPECT_EQ(b, 6);
-  host.stopRoutine(ha);          // twice is harmless
+  host.stopRoutine(ha);               // twice is harmless
   host.stopRoutine(RoutineHandle{});  // and so is an empty handle
   host.stopAllRoutines();
   frames(1);
@@ -260,12 +259,9 @@ TEST_F(Routines, FixedStepsFollowScaledTime) {
     int expectedSteps;
   };
   const Case cases[] = {
-      {1.f, 1.f / 120.f, 1, 2},
-      {1.f, 1.f / 120.f, 600, 1200},  // no drift over ten seconds
-      {0.5f, 1.f / 120.f, 60, 60},
-      {1.f, 1.f / 30.f, 60, 30},      // every other frame
-      {0.f, 1.f / 120.f, 60, 0},
-      {3.f, 1.f / 120.f, 10, 60},
+      {1.f, 1.f / 120.f, 1, 2},    {1.f, 1.f / 120.f, 600, 1200},  // no drift over ten seconds
+      {0.5f, 1.f / 120.f, 60, 60}, {1.f, 1.f / 30.f, 60, 30},      // every other frame
+      {0.f, 1.f / 120.f, 60, 0},   {3.f, 1.f / 120.f, 10, 60},
   };
   for (const Case& c : cases) {
     Runtime local;

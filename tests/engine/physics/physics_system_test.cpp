@@ -117,7 +117,7 @@ TEST_F(SystemFixture, PassThroughGivesOneEnterAndOneExitOnBothSidesWithTags) {
   simulate(3.f);
   EXPECT_GT(c.transform().position().x, 5.f);
   EXPECT_EQ(log, (std::vector<std::string>{"zone enter Player", "car enter complete", "zone exit Player",
-                                            "car exit complete"}));
+                                           "car exit complete"}));
 }
 
 // A zone made of overlapping boxes (a stretch of road): one enter at the first box,
@@ -139,8 +139,8 @@ TEST_F(SystemFixture, BoxesOfOneObjectMakeOneZone) {
   simulate(4.f);
   EXPECT_GT(c.transform().position().x, 12.f);
   EXPECT_EQ(log, (std::vector<std::string>{"zone enter Player", "car enter downF", "zone exit Player", "car exit downF",
-                                            "other enter Player", "car enter camera", "other exit Player",
-                                            "car exit camera"}));
+                                           "other enter Player", "car enter camera", "other exit Player",
+                                           "car exit camera"}));
 }
 
 TEST_F(SystemFixture, EventsReachTheRigidBodyObjectOfAChildCollider) {

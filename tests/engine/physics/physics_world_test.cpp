@@ -220,7 +220,8 @@ TEST_F(TriggerFixture, DestroyedBodyLeavesNoPairAndSendsNoExit) {
 TEST_F(TriggerFixture, PartTagsNameTheTouchingShape) {
   BodyDesc d;
   d.kind = BodyKind::Dynamic;
-  d.parts = {{makeSphereShape(0.3f), {-10, 0, 0}, {1, 0, 0, 0}, 7}, {makeSphereShape(0.3f), {0, 0, 0}, {1, 0, 0, 0}, 9}};
+  d.parts = {{makeSphereShape(0.3f), {-10, 0, 0}, {1, 0, 0, 0}, 7},
+             {makeSphereShape(0.3f), {0, 0, 0}, {1, 0, 0, 0}, 9}};
   d.position = {0, 0, 0};
   PhysicsBody& b = world.createBody(d);
   b.setUseGravity(false);

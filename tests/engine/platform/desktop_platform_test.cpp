@@ -61,7 +61,8 @@ TEST_F(DesktopPlatformTest, ShareCopiesTheTextAndLogsTheRequest) {
   JavaClass cls = b.findClass("android.content.Intent");
   JavaObject intent = b.newObject("android.content.Intent", {});
   b.call(intent, "putExtra", {b.getStaticString(cls, "EXTRA_TEXT"), std::string("Check out this awesome game: x")});
-  b.call(b.currentActivity(), "startActivity", {b.callStatic(cls, "createChooser", {intent, std::string("Share via")})});
+  b.call(b.currentActivity(), "startActivity",
+         {b.callStatic(cls, "createChooser", {intent, std::string("Share via")})});
   EXPECT_EQ(p.getClipboard(), "Check out this awesome game: x");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].text.rfind("share: no share sheet on this system; the text is on the clipboard; request: "

@@ -24,7 +24,7 @@ TEST(Platform, OnlyHttpAndHttpsAddressesAreOpenable) {
       {"ftp://example.org", false},
       {"mailto:me@example.org", false},
       {"/usr/bin/xterm", false},
-      {"https://", false},         // no host
+      {"https://", false},  // no host
       {"https:///etc/passwd", false},
       {"http:/example.org", false},
       {" https://example.org", false},

@@ -14,7 +14,7 @@ TEST(DataDir, FollowsTheBaseDirectoryRules) {
   const Case cases[] = {
       {"/x/data", "/home/p", "/x/data/vornstunt"},
       {nullptr, "/home/p", "/home/p/.local/share/vornstunt"},
-      {"", "/home/p", "/home/p/.local/share/vornstunt"},        // empty counts as unset
+      {"", "/home/p", "/home/p/.local/share/vornstunt"},          // empty counts as unset
       {"rel/data", "/home/p", "/home/p/.local/share/vornstunt"},  // relative is ignored
       {nullptr, nullptr, "vornstunt-data"},
   };

@@ -312,7 +312,8 @@ TEST_F(SqlitePrefsTest, FileHeldByAnotherProgramIsLeftAlone) {
       "INSERT INTO prefs VALUES ('coins', 'int', 1000)");  // rollback-journal mode: locks block readers
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 2000", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE prefs SET value = 2000", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   {
     SqlitePrefs p(path_);
     EXPECT_FALSE(p.persistent());
@@ -458,8 +459,7 @@ TEST_F(SqlitePrefsTest, FullDiskLeavesAtMostOneFileAndKeepsTheSave) {
   {
     std::ofstream fill(mnt / "filler", std::ios::binary);
     const std::string block(4096, 'x');
-    while (fill.write(block.data(), block.size()) && fill.flush()) {
-    }
+    while (fill.write(block.data(), block.size()) && fill.flush()) {}
   }
   for (int start = 0; start < 3; ++start) {
     const std::string got = describeStart(save, log_);
@@ -478,12 +478,11 @@ TEST_F(SqlitePrefsTest, FullDiskLeavesAtMostOneFileAndKeepsTheSave) {
     {
       std::ofstream fill(mnt / "filler", std::ios::binary);
       const std::string block(4096, 'x');
-      while (fill.write(block.data(), block.size()) && fill.flush()) {
-      }
+      while (fill.write(block.data(), block.size()) && fill.flush()) {}
     }
     for (int i = 0; i < 200 && p.commit(); ++i) p.setInt("key" + std::to_string(i), i);  // until the disk is full
     p.setInt("coins", 4000);
-    EXPECT_FALSE(p.commit());   // pending, told once, retried
+    EXPECT_FALSE(p.commit());  // pending, told once, retried
     EXPECT_EQ(p.getInt("coins"), 4000);
   }
   fs::remove(mnt / "filler");

@@ -298,8 +298,7 @@ TEST_F(Reflect, BadBindingsNameTheProblem) {
       {R"({"target": "/Nowhere", "call": "Everything.Ping"})", "no object at \"/Nowhere\""},
       {R"({"target": "/Plain", "call": "Everything.Ping"})", "\"/Plain\" has no Everything"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(set(e, "onClick", std::string("[") + c.json + "]"), c.message) << c.json;
+  for (const Case& c : cases) EXPECT_EQ(set(e, "onClick", std::string("[") + c.json + "]"), c.message) << c.json;
 }
 
 }  // namespace

@@ -38,10 +38,8 @@ TEST_F(TimedCalls, RunAfterTheDelayInScaledTime) {
     uint64_t frame;
   };
   const Case cases[] = {
-      {0.f, 1.f, 1},      // this frame's timers
-      {0.5f, 1.f, 30},
-      {1.f, 1.f, 60},
-      {0.5f, 0.5f, 60},   // half speed: twice the frames
+      {0.f, 1.f, 1},                                      // this frame's timers
+      {0.5f, 1.f, 30}, {1.f, 1.f, 60}, {0.5f, 0.5f, 60},  // half speed: twice the frames
       {0.5f, 2.f, 15},
   };
   for (const Case& c : cases) {

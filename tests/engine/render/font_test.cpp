@@ -81,8 +81,10 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheBox) {
     float left, top;  // expected origin as fractions of the free space
   };
   const Case cases[] = {
-      {HAlign::Left, VAlign::Top, 0.f, 0.f},     {HAlign::Center, VAlign::Middle, 0.5f, 0.5f},
-      {HAlign::Right, VAlign::Bottom, 1.f, 1.f}, {HAlign::Right, VAlign::Top, 1.f, 0.f},
+      {HAlign::Left, VAlign::Top, 0.f, 0.f},
+      {HAlign::Center, VAlign::Middle, 0.5f, 0.5f},
+      {HAlign::Right, VAlign::Bottom, 1.f, 1.f},
+      {HAlign::Right, VAlign::Top, 1.f, 0.f},
   };
   for (const Case& c : cases) {
     TextOptions o;

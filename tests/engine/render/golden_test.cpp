@@ -42,9 +42,7 @@ TEST(Golden, SmallDifferencesPassAndLargeOnesFail) {
   EXPECT_EQ(diff.at(10, 50)[0], 25);  // others dimmed
 }
 
-TEST(Golden, DifferentSizesNeverMatch) {
-  EXPECT_FALSE(compareImages(solid(10, 10, 0), solid(10, 11, 0), {}).ok);
-}
+TEST(Golden, DifferentSizesNeverMatch) { EXPECT_FALSE(compareImages(solid(10, 10, 0), solid(10, 11, 0), {}).ok); }
 
 TEST(Golden, FailureWritesActualAndDifferencePictures) {
   if (goldenUpdateRequested()) GTEST_SKIP() << "goldens are being rewritten";

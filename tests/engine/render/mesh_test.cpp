@@ -105,8 +105,8 @@ TEST(Mesh, RampRisesTowardsForward) {
     if (std::abs(v.position.z + l / 2) < 1e-4f) yBack = std::max(yBack, v.position.y);
     if (std::abs(v.position.z) < 1e-4f) yMid = std::max(yMid, v.position.y);
   }
-  EXPECT_FLOAT_EQ(yFront, 0.f);    // the car meets it at ground level
-  EXPECT_FLOAT_EQ(yBack, h);       // the lip, towards -z
+  EXPECT_FLOAT_EQ(yFront, 0.f);         // the car meets it at ground level
+  EXPECT_FLOAT_EQ(yBack, h);            // the lip, towards -z
   EXPECT_NEAR(yMid, h * 0.25f, 1e-5f);  // quarter curve: t^2 at the middle
 }
 

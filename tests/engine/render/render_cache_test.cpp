@@ -78,7 +78,9 @@ TEST_F(RenderCacheTest, AFrameShownFromItsLayerLooksAsIfDrawnAfresh) {
   struct Case {
     int changing;
     const char* what;
-  } cases[] = {{-1, "a still panel"}, {25, "a button part-way that animates"}, {0, "the first button animating"},
+  } cases[] = {{-1, "a still panel"},
+               {25, "a button part-way that animates"},
+               {0, "the first button animating"},
                {39, "the last button animating"}};
   for (const Case& c : cases) {
     int cachedAtEnd = -1;
@@ -108,7 +110,8 @@ TEST_F(RenderCacheTest, ASparseInterfaceIsDrawnAfreshRatherThanKept) {
     for (int i = 0; i < 40; ++i) {
       UiStyle b;
       b.color = {1, 1, 1, 0.8f};
-      const glm::vec2 at(4.f + float(i % 10) * 31.f, i < 20 ? 4.f + float(i / 10) * 12.f : 150.f + float(i / 30) * 12.f);
+      const glm::vec2 at(4.f + float(i % 10) * 31.f,
+                         i < 20 ? 4.f + float(i / 10) * 12.f : 150.f + float(i / 30) * 12.f);
       r.ui().rect(at, at + glm::vec2(10, 8), b);  // 40 small marks: a few per cent of the frame
     }
     r.endFrame();
@@ -144,8 +147,8 @@ std::vector<uint8_t> readAll(const std::filesystem::path& f) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 void writeAll(const std::filesystem::path& f, const std::vector<uint8_t>& bytes) {
-  std::ofstream(f, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              std::streamsize(bytes.size()));
+  std::ofstream(f, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 // Seals an edited file again, so only the edit itself is wrong with it.
 void reseal(std::vector<uint8_t>& bytes) {
@@ -222,13 +225,31 @@ TEST_F(ProgramCacheTest, AStaleDamagedOrForeignFileIsIgnoredWithOneLineAndWritte
     std::function<void(std::vector<uint8_t>&)> spoil;
     const char* says;
   } cases[] = {
-      {"another format version", [](auto& b) { b[8] += 1; reseal(b); }, "is of another version"},
-      {"another driver", [](auto& b) { b[16] ^= 0x20; reseal(b); }, "was made by another driver"},
+      {"another format version",
+       [](auto& b) {
+         b[8] += 1;
+         reseal(b);
+       },
+       "is of another version"},
+      {"another driver",
+       [](auto& b) {
+         b[16] ^= 0x20;
+         reseal(b);
+       },
+       "was made by another driver"},
       {"a flipped byte", [](auto& b) { b[b.size() / 2] ^= 0x5a; }, "is damaged"},
       {"cut short", [](auto& b) { b.resize(b.size() / 3); }, "is damaged"},
-      {"a binary the driver refuses", [](auto& b) { for (size_t i = b.size() - 40; i < b.size() - 8; ++i) b[i] ^= 0xff; reseal(b); },
+      {"a binary the driver refuses",
+       [](auto& b) {
+         for (size_t i = b.size() - 40; i < b.size() - 8; ++i) b[i] ^= 0xff;
+         reseal(b);
+       },
        "holds a program the driver refuses"},
-      {"not a cache at all", [](auto& b) { b.assign({'h', 'e', 'l', 'l', 'o'}); }, "is not a program cache"},
+      {"not a cache at all",
+       [](auto& b) {
+         b.assign({'h', 'e', 'l', 'l', 'o'});
+       },
+       "is not a program cache"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;

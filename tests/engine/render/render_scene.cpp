@@ -37,7 +37,8 @@ void drawFixedScene(Renderer& r) {
   Material rubber;
   rubber.color = {0.15f, 0.15f, 0.15f, 1};
   for (float z : {-1.f, 1.f})
-    r.draw(wheel, rubber, glm::rotate(glm::translate(glm::mat4(1.f), {-1, 0.6f, z + 3}), glm::half_pi<float>(), {1, 0, 0}));
+    r.draw(wheel, rubber,
+           glm::rotate(glm::translate(glm::mat4(1.f), {-1, 0.6f, z + 3}), glm::half_pi<float>(), {1, 0, 0}));
 
   Material glass;
   glass.color = {0.2f, 0.9f, 0.4f, 0.6f};
@@ -52,8 +53,8 @@ void drawFixedScene(Renderer& r) {
   panel.borderColor = {1, 0.8f, 0.2f, 1};
   ui.rect({8, 118}, {312, 172}, panel);
 
-  const Icon icons[] = {Icon::Play, Icon::Pause, Icon::Gear, Icon::Arrow, Icon::Lock, Icon::Coin,
-                        Icon::Star, Icon::Home, Icon::Restart, Icon::Check, Icon::Cross, Icon::Car};
+  const Icon icons[] = {Icon::Play, Icon::Pause, Icon::Gear,    Icon::Arrow, Icon::Lock,  Icon::Coin,
+                        Icon::Star, Icon::Home,  Icon::Restart, Icon::Check, Icon::Cross, Icon::Car};
   for (int i = 0; i < 12; ++i) {
     UiStyle s;
     s.icon = icons[i];

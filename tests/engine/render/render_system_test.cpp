@@ -129,7 +129,8 @@ TEST_F(RenderSystemTest, DrivingSceneWithInterfaceMatchesGolden) {
 
   frame();
   ASSERT_NE(renderer_->font(), nullptr);
-  const GoldenResult g = compareWithGolden(shot_, std::string(VORN_SOURCE_DIR) + "/tests/golden/render_system_driving.png");
+  const GoldenResult g =
+      compareWithGolden(shot_, std::string(VORN_SOURCE_DIR) + "/tests/golden/render_system_driving.png");
   EXPECT_TRUE(g.ok) << g.message;
   // Batching: the sky, two static materials and two dynamic groups (car body, four wheels
   // as one instanced call), each lit and in the shadow map, then the interface in three runs:
@@ -138,10 +139,10 @@ TEST_F(RenderSystemTest, DrivingSceneWithInterfaceMatchesGolden) {
 }
 
 TEST_F(RenderSystemTest, TheFirstActiveCameraIsShown) {
-  mesh("Red", MeshShape::Box, {20, 20, 1}, {1, 0, 0, 1}, {0, 0, -10}, false)
-      .getComponent<MeshRenderer>()->emissive = 1.f;
-  mesh("Blue", MeshShape::Box, {20, 20, 1}, {0, 0, 1, 1}, {0, 0, 10}, false)
-      .getComponent<MeshRenderer>()->emissive = 1.f;
+  mesh("Red", MeshShape::Box, {20, 20, 1}, {1, 0, 0, 1}, {0, 0, -10}, false).getComponent<MeshRenderer>()->emissive =
+      1.f;
+  mesh("Blue", MeshShape::Box, {20, 20, 1}, {0, 0, 1, 1}, {0, 0, 10}, false).getComponent<MeshRenderer>()->emissive =
+      1.f;
   SceneObject& driving = camera("Driving", {0, 0, 0}, {0, 0, -1});
   SceneObject& zone = camera("Zone", {0, 0, 0}, {0, 0, 1});
   frame();
@@ -191,9 +192,9 @@ TEST_F(RenderSystemTest, CanvasAnchorsPivotsAndDrawOrder) {
   SceneObject& tilted = image(ui, "Tilted", {0.25f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 160}, {1, 0, 1, 1});
   tilted.transform().setLocalEulerAngles({0, 0, 45});
   frame();
-  EXPECT_GT(pixel(310, 10).r, 200);   // top-right corner, 25 px square
+  EXPECT_GT(pixel(310, 10).r, 200);  // top-right corner, 25 px square
   EXPECT_LT(pixel(290, 10).r, 30);
-  EXPECT_GT(pixel(20, 160).g, 200);   // 10 px in from the bottom-left
+  EXPECT_GT(pixel(20, 160).g, 200);  // 10 px in from the bottom-left
   EXPECT_LT(pixel(5, 175).g, 30);
   const glm::ivec4 centre = pixel(160, 90);
   EXPECT_GT(centre.r, 200) << "the child draws over its parent";

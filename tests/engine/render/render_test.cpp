@@ -58,7 +58,10 @@ TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
   c.color = {0, 0, 1, 1};
   std::vector<MeshInstance> pieces;
   for (int i = 0; i < 300; ++i)
-    pieces.push_back({&cube, i % 3 == 0 ? a : i % 3 == 1 ? b : c,
+    pieces.push_back({&cube,
+                      i % 3 == 0   ? a
+                      : i % 3 == 1 ? b
+                                   : c,
                       glm::translate(glm::mat4(1.f), {float(i % 20) * 2.f - 20.f, 0.f, -float(i / 20) * 2.f})});
   const auto course = r.buildStatic(pieces);
   ASSERT_EQ(course->materialCount(), 3u);
@@ -68,7 +71,8 @@ TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
   r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
   r.setCamera(CameraView::lookAt({0, 30, 20}, {0, 0, -10}));
   r.draw(*course);
-  for (int i = 0; i < 40; ++i) r.draw(wheel, i < 20 ? a : b, glm::translate(glm::mat4(1.f), {float(i) - 20.f, 1.f, 0.f}));
+  for (int i = 0; i < 40; ++i)
+    r.draw(wheel, i < 20 ? a : b, glm::translate(glm::mat4(1.f), {float(i) - 20.f, 1.f, 0.f}));
   r.endFrame();
   const FrameStats& s = r.stats();
   // Sky, then 3 static parts and 2 instanced groups, each once for the shadow map and once lit.
@@ -119,7 +123,7 @@ TEST_F(RenderTest, FogBlendsDistantGeometryIntoTheFogColour) {
     r.endFrame();
     return pixel(r.readPixels(), 160, 90).r;
   };
-  EXPECT_LT(centre(5.f), 10);    // before the fog starts
+  EXPECT_LT(centre(5.f), 10);     // before the fog starts
   EXPECT_GT(centre(200.f), 245);  // past its end
   const int mid = centre(55.5f);
   EXPECT_GT(mid, 60);

@@ -102,7 +102,7 @@ TEST_F(SceneFiles, BuildsObjectsComponentsRefsAndBindings) {
   EXPECT_EQ(rt.find("/Canvas")->rectTransform()->anchorMax, glm::vec2(1, 1));
 
   SceneThing& g = thing(gm);
-  EXPECT_EQ(g.speedAtAwake, 7);  // fields are set before the wake
+  EXPECT_EQ(g.speedAtAwake, 7);       // fields are set before the wake
   EXPECT_EQ(g.partner.get(), pause);  // a path to an object later in the file
   EXPECT_EQ(g.spot.get(), &rt.find("/Canvas")->transform());
   EXPECT_THAT(g.panels, ElementsAre(Ref<SceneObject>(pause), Ref<SceneObject>()));
@@ -266,7 +266,8 @@ TEST_F(SceneFiles, HostileDataIsRefusedWithFileAndLine) {
   const Case cases[] = {
       {"huge number", "{\"objects\": [\n {\"name\": \"A\", \"transform\": {\"position\": [1e400, 0, 0]}}]}",
        "bad.json:2: /objects/0/transform/position/0: number overflow parsing '1e400'"},
-      {"huge negative number", "{\"objects\": [],\n\n \"x\": -1e309}", "bad.json:3: /x: number overflow parsing '-1e309'"},
+      {"huge negative number", "{\"objects\": [],\n\n \"x\": -1e309}",
+       "bad.json:3: /x: number overflow parsing '-1e309'"},
       {"deep nesting", "{\"objects\":\n" + deep + "}", "bad.json:2: nested more than 64 levels deep"},
       {"syntax", "{\"objects\": [\n  {\"name\": }]}", "bad.json:2: syntax error while parsing value"},
   };
@@ -306,7 +307,7 @@ TEST_F(SceneFiles, LinesOfDeepValues) {
   for (int i = 0; i < 60; ++i) pointer += "/0";
   EXPECT_EQ(f->lineOf(pointer + "/key"), 62);
   EXPECT_EQ(f->lineOf(pointer + "/nothing"), 62);  // the nearest parent's line
-  EXPECT_EQ(f->lineOf("/a"), 1);  // a key's own line
+  EXPECT_EQ(f->lineOf("/a"), 1);                   // a key's own line
   EXPECT_EQ(f->lineOf("/a/0"), 3);
   EXPECT_EQ(f->lineOf(""), 1);
 }
@@ -430,8 +431,8 @@ TEST_F(SceneFiles, AddingAndSettingComponentsFromJson) {
 }
 
 TEST_F(SceneFiles, SceneLoaderByBuildIndexLogsOneLineOnFailure) {
-  rt.setSceneLoader(makeSceneLoader(VORN_SOURCE_DIR, {"tests/engine/scene/data/garage.json",
-                                                      "tests/engine/scene/data/broken_prefab.json"}));
+  rt.setSceneLoader(makeSceneLoader(
+      VORN_SOURCE_DIR, {"tests/engine/scene/data/garage.json", "tests/engine/scene/data/broken_prefab.json"}));
   EXPECT_TRUE(rt.loadSceneNow(0));
   EXPECT_NE(rt.find("/Garage/Car1"), nullptr);
   log.clear();

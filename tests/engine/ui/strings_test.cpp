@@ -27,15 +27,15 @@ TEST(StringTable, ShowsTheSourceThroughTheLanguageInUse) {
   } cases[] = {
       {"zh", "PLAY", "开始"},
       {"en", "PLAY", "PLAY"},
-      {"en", "关卡: 12", "Level: 12"},          // a number fills the slot
+      {"en", "关卡: 12", "Level: 12"},  // a number fills the slot
       {"zh", "关卡: 12", "关卡: 12"},
       {"en", "购买 2500 $", "Buy 2500 coins"},
       {"en", "关卡: 0:41.23", "Level: 0:41.23"},  // a time fills it too
-      {"en", "关卡: 4:", "关卡: 4:"},            // a ':' with no digit after is no time
-      {"en", "关卡: x", "关卡: x"},              // not a number: no match, shown as written
-      {"en", "关卡: ", "关卡: "},                // an empty slot is no number
-      {"en", "VORNTITAN", "VORNTITAN"},          // names have no key
-      {"fr", "PLAY", "PLAY"},                    // no such table
+      {"en", "关卡: 4:", "关卡: 4:"},             // a ':' with no digit after is no time
+      {"en", "关卡: x", "关卡: x"},               // not a number: no match, shown as written
+      {"en", "关卡: ", "关卡: "},                 // an empty slot is no number
+      {"en", "VORNTITAN", "VORNTITAN"},           // names have no key
+      {"fr", "PLAY", "PLAY"},                     // no such table
       {"en", "", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(t.display(c.source, c.language), c.shown) << c.language << " " << c.source;
@@ -70,17 +70,17 @@ TEST(StringTable, LocalePicksTheLanguage) {
     const char* lang;
     const char* language;
   } cases[] = {
-      {nullptr, nullptr, "zh"},           // unset
+      {nullptr, nullptr, "zh"},  // unset
       {"", "", "zh"},
       {nullptr, "C", "zh"},
       {nullptr, "POSIX", "zh"},
       {nullptr, "C.UTF-8", "zh"},
       {nullptr, "zh_CN.UTF-8", "zh"},
       {nullptr, "en_GB.UTF-8", "en"},
-      {nullptr, "de_DE.UTF-8", "en"},     // no German table: English
+      {nullptr, "de_DE.UTF-8", "en"},        // no German table: English
       {"zh_TW.UTF-8", "en_US.UTF-8", "zh"},  // LC_ALL wins
       {"en_US.UTF-8", "zh_CN.UTF-8", "en"},
-      {"", "en_US.UTF-8", "en"},          // an empty LC_ALL does not count
+      {"", "en_US.UTF-8", "en"},  // an empty LC_ALL does not count
   };
   for (const Case& c : cases)
     EXPECT_EQ(languageFromLocale(c.lcAll, c.lang), c.language)

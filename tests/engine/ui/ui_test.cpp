@@ -49,8 +49,8 @@ class Ui : public RuntimeTest {
     return c;
   }
   /// An element with an image: anchors (minX, minY, maxX, maxY), pivot, position, size.
-  SceneObject& element(SceneObject& parent, const std::string& name, glm::vec4 anchors, glm::vec2 pivot,
-                       glm::vec2 pos, glm::vec2 size) {
+  SceneObject& element(SceneObject& parent, const std::string& name, glm::vec4 anchors, glm::vec2 pivot, glm::vec2 pos,
+                       glm::vec2 size) {
     SceneObject& o = rt.createObject(name, &parent, true);
     RectTransform& r = *o.rectTransform();
     r.anchorMin = {anchors.x, anchors.y};
@@ -133,9 +133,9 @@ TEST_F(Ui, CanvasScalesTheReferenceLayoutToTheWindow) {
     float scale;
   };
   const Case cases[] = {
-      {{1280, 720}, 1.f}, {{1920, 1080}, 1.5f}, {{640, 360}, 0.5f},
-      {{2560, 1080}, 1.5f},  // wider: the extra room goes to the sides
-      {{1280, 1024}, 1.f},   // taller: the extra room goes above and below
+      {{1280, 720}, 1.f},  {{1920, 1080}, 1.5f},
+      {{640, 360}, 0.5f},  {{2560, 1080}, 1.5f},  // wider: the extra room goes to the sides
+      {{1280, 1024}, 1.f},                        // taller: the extra room goes above and below
   };
   for (const Case& k : cases) {
     Runtime local;
@@ -174,8 +174,8 @@ TEST_F(Ui, HitTestingStartsAtTheTopOfTheDrawOrder) {
   const glm::vec4 mid{0.5f, 0.5f, 0.5f, 0.5f};
   const glm::vec2 p{0.5f, 0.5f};
   SceneObject& under = element(back.object(), "Under", mid, p, {0, 0}, {400, 400});
-  SceneObject& over = element(back.object(), "Over", mid, p, {0, 0}, {200, 200});   // later sibling: on top
-  SceneObject& child = element(under, "Child", mid, p, {0, 0}, {300, 300});         // drawn after Under only
+  SceneObject& over = element(back.object(), "Over", mid, p, {0, 0}, {200, 200});     // later sibling: on top
+  SceneObject& child = element(under, "Child", mid, p, {0, 0}, {300, 300});           // drawn after Under only
   SceneObject& top = element(front.object(), "Top", mid, p, {150, 150}, {100, 100});  // higher canvas
   const glm::vec2 centreOfScreen{640, 360};
   auto hit = [&](glm::vec2 at) -> SceneObject* {
