@@ -93,6 +93,7 @@ glm::vec3 CameraView::position() const { return glm::vec3(glm::inverse(view)[3])
 
 StaticBatch::~StaticBatch() {
   for (Part& p : parts_) deleteBuffers(p.vao, p.vbo, p.ibo);
+  if (shadow_.indexCount > 0) deleteBuffers(shadow_.vao, shadow_.vbo, shadow_.ibo);
 }
 
 int64_t StaticBatch::triangleCount() const {
@@ -224,8 +225,14 @@ void Renderer::sweepMeshes() {
 
 std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstance>& instances) {
   std::unique_ptr<StaticBatch> batch(new StaticBatch());
+  MeshData casters;
   for (MaterialBatch& mb : mergeByMaterial(instances)) {
     if (mb.mesh.empty()) continue;
+    if (mb.material.castsShadow && !mb.material.transparent()) {
+      const auto base = uint32_t(casters.vertices.size());
+      casters.vertices.insert(casters.vertices.end(), mb.mesh.vertices.begin(), mb.mesh.vertices.end());
+      for (uint32_t i : mb.mesh.indices) casters.indices.push_back(base + i);
+    }
     StaticBatch::Part part;
     part.material = mb.material;
     part.indexCount = int(mb.mesh.indices.size());
@@ -235,6 +242,10 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
     part.radius = glm::length(hi - lo) * 0.5f;
     uploadInto(mb.mesh, part.vao, part.vbo, part.ibo);
     batch->parts_.push_back(part);
+  }
+  if (!casters.empty()) {
+    batch->shadow_.indexCount = int(casters.indices.size());
+    uploadInto(casters, batch->shadow_.vao, batch->shadow_.vbo, batch->shadow_.ibo);
   }
   return batch;
 }
@@ -432,9 +443,13 @@ void Renderer::shadowPass(const glm::mat4& lightViewProj) {
   glPolygonOffset(1.5f, 3.f);
   depth_.use();
   uniform(depth_, "uViewProj", lightViewProj);
+  // Static geometry: one merged call per batch; moving meshes by their own groups.
+  for (const StaticBatch* b : statics_)
+    if (b->shadow_.indexCount > 0)
+      drawGroup(DrawGroup{b->shadow_.vao, b->shadow_.indexCount, -1, &b->shadow_, 0, 1, 0.f});
   for (const DrawGroup& g : opaque_) {
-    const Material& m = g.part ? g.part->material : materials_[size_t(g.material)];
-    if (m.castsShadow) drawGroup(g);
+    if (g.part) continue;
+    if (materials_[size_t(g.material)].castsShadow) drawGroup(g);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }

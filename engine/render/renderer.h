@@ -85,6 +85,9 @@ class StaticBatch {
     float radius = 0.f;
   };
   std::vector<Part> parts_;
+  /// Every opaque part that casts a shadow, merged: the shadow pass needs only positions, so
+  /// it draws the whole batch in one call whatever the materials.
+  Part shadow_;
 };
 
 class Renderer {

@@ -1,6 +1,7 @@
 // The driving scene as a player sees it: the countdown, the HUD mid-run, the chase view down
 // a mega ramp, the slow-motion view mid-gap, the view just after a respawn, and the pause,
 // level-complete and exit panels, each once its pop-in has settled.
+#include "engine/physics/rigidbody.h"
 #include "tests/Assets/Scripts/game_pictures.h"
 
 namespace {
@@ -40,11 +41,18 @@ TEST_F(DrivingScene, MidRunHudWithNitrousHeld) {
 }
 
 TEST_F(DrivingScene, ChaseViewDownAMegaRamp) {
-  begin(7);  // level 8: a long climb, then the first mega ramp straight ahead (-z)
+  begin(7);  // level 8: its 160 m tower drop at 45 degrees
   g.simulate(4.6);
   g.script("drive autopilot");
-  // Well down the descent: the road ahead and the landing beyond the lip in view.
-  for (int f = 0; f < 60 * 60 && g.at("/Cars/Car0").transform().position().z > -490.f; ++f) g.frames(1);
+  // Well down a drop: on the road, falling fast along it, with the run-out ahead in view.
+  auto* body = g.at("/Cars/Car0").getComponent<vorn::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  int steep = 0;
+  for (int f = 0; f < 90 * 60 && steep < 20; ++f) {
+    g.frames(1);
+    steep = body->velocity().y < -25.f && g.tryScript("expect car grounded") ? steep + 1 : 0;
+  }
+  ASSERT_GE(steep, 20) << "the car never ran down the drop";
   g.script("expect car grounded\nexpect camera clear\nexpect active /MainCamera");
   check("driving_mega_ramp");
 }
