@@ -65,8 +65,11 @@ class Browser:
         for arg in ("--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                     "--ignore-gpu-blocklist", "--autoplay-policy=user-gesture-required",
                     f"--window-size={width},{height}", "--disable-features=Translate",
-                    "--no-first-run", "--no-default-browser-check"):
+                    "--no-first-run", "--no-default-browser-check", "--lang=zh-CN"):
             options.add_argument(arg)
+        # Chinese, as the desktop's pictures and scripts are: the page's language follows
+        # the browser's.
+        options.add_experimental_option("prefs", {"intl.accept_languages": "zh-CN,zh"})
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
