@@ -132,10 +132,11 @@ TEST_F(RenderSystemTest, DrivingSceneWithInterfaceMatchesGolden) {
   const GoldenResult g =
       compareWithGolden(shot_, std::string(VORN_SOURCE_DIR) + "/tests/golden/render_system_driving.png");
   EXPECT_TRUE(g.ok) << g.message;
-  // Batching: the sky, two static materials and two dynamic groups (car body, four wheels
-  // as one instanced call), each lit and in the shadow map, then the interface in three runs:
-  // the plain quads below the icon, the icon with its own program, the quads above it.
-  EXPECT_EQ(system_->stats().drawCalls, 1 + 2 * (2 + 2) + 3);
+  // Batching: the sky; two static materials (one merged call in the shadow map) and two
+  // dynamic groups (car body, four wheels as one instanced call), lit and in the shadow map;
+  // then the interface in three runs: the plain quads below the icon, the icon with its own
+  // program, the quads above it.
+  EXPECT_EQ(system_->stats().drawCalls, 1 + (1 + 2) + (2 + 2) + 3);
 }
 
 TEST_F(RenderSystemTest, TheFirstActiveCameraIsShown) {
@@ -166,7 +167,7 @@ TEST_F(RenderSystemTest, StaticPiecesMergeAndFollowActivityAndMoves) {
                            {float(i % 20) * 2.f - 20.f, 0.f, -float(i / 20) * 2.f}, true));
   frame();
   const int64_t full = system_->stats().triangles;
-  EXPECT_EQ(system_->stats().drawCalls, 1 + 2 * 2 + 0) << "two materials, shadow and lit";
+  EXPECT_EQ(system_->stats().drawCalls, 1 + 1 + 2) << "two materials lit, one merged shadow call";
   // Hiding a piece takes it out of the merged mesh.
   const int64_t boxTris = 12;
   pieces[1]->setActive(false);

@@ -75,8 +75,9 @@ TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
     r.draw(wheel, i < 20 ? a : b, glm::translate(glm::mat4(1.f), {float(i) - 20.f, 1.f, 0.f}));
   r.endFrame();
   const FrameStats& s = r.stats();
-  // Sky, then 3 static parts and 2 instanced groups, each once for the shadow map and once lit.
-  EXPECT_EQ(s.drawCalls, 1 + 2 * (3 + 2));
+  // Sky; the shadow map: the 3 static parts merged into one call, the 2 instanced groups;
+  // lit: 3 static parts and 2 instanced groups.
+  EXPECT_EQ(s.drawCalls, 1 + (1 + 2) + (3 + 2));
   EXPECT_EQ(s.instances, 40);
   const int64_t wheelTris = int64_t(wheel->data().triangleCount()) * 40;
   EXPECT_EQ(s.triangles, 1 + 2 * (300 * 12 + wheelTris));
