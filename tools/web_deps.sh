@@ -41,10 +41,10 @@ prefix="$cache/deps-$key"
 work="$cache/build-$key"
 
 fetch() {  # fetch SOURCE [SOURCE=VERSION]: unpacks the Debian source package into $work/SOURCE, prints its folder
-  local dir="$work/$1" spec=${2:-$1}
+  local dir="$work/$1" wanted=${2:-$1}
   if [ ! -d "$dir/src" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get source -qq "$spec" >/dev/null 2>&1 || apt-get source -q "$spec" >&2)
+    (cd "$dir" && apt-get source -qq "$wanted" >/dev/null 2>&1 || apt-get source -q "$wanted" >&2)
     local top
     top=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)
     mv "$top" "$dir/src"

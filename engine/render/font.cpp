@@ -123,21 +123,24 @@ const GlyphInfo& Font::glyph(uint32_t cp, int px, int strokeQuarters) {
     info.advance = float(g->advance.x) / 64.f;
     info.bearing = {g->bitmap_left, g->bitmap_top};
     info.size = {int(g->bitmap.width), int(g->bitmap.rows)};
-    if (info.size.x > 0 && info.size.y > 0) {
-      if (atlas_.allocate(info.size.x, info.size.y, info.atlasPos)) {
-        for (int y = 0; y < info.size.y; ++y) {
-          const unsigned char* src = g->bitmap.buffer + ptrdiff_t(y) * g->bitmap.pitch;
-          std::copy(src, src + info.size.x, atlas_.row(info.atlasPos.y + y) + info.atlasPos.x);
-        }
-        atlas_.touch();
-      } else {
-        if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
-        atlasFull_ = true;
-        info.size = {0, 0};
-      }
-    }
+    place(info, g->bitmap.buffer, g->bitmap.pitch);
   }
   return glyphs_.emplace(key, info).first->second;
+}
+
+void Font::place(GlyphInfo& info, const unsigned char* pixels, int pitch) {
+  if (info.size.x <= 0 || info.size.y <= 0) return;
+  if (!atlas_.allocate(info.size.x, info.size.y, info.atlasPos)) {
+    if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
+    atlasFull_ = true;
+    info.size = {0, 0};
+    return;
+  }
+  for (int y = 0; y < info.size.y; ++y) {
+    const unsigned char* src = pixels + ptrdiff_t(y) * pitch;
+    std::copy(src, src + info.size.x, atlas_.row(info.atlasPos.y + y) + info.atlasPos.x);
+  }
+  atlas_.touch();
 }
 
 GlyphInfo Font::strokedGlyph(unsigned index, int px, int strokeQuarters) {
@@ -160,19 +163,7 @@ GlyphInfo Font::strokedGlyph(unsigned index, int px, int strokeQuarters) {
     auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
     info.bearing = {bg->left, bg->top};
     info.size = {int(bg->bitmap.width), int(bg->bitmap.rows)};
-    if (info.size.x > 0 && info.size.y > 0) {
-      if (atlas_.allocate(info.size.x, info.size.y, info.atlasPos)) {
-        for (int y = 0; y < info.size.y; ++y) {
-          const unsigned char* src = bg->bitmap.buffer + ptrdiff_t(y) * bg->bitmap.pitch;
-          std::copy(src, src + info.size.x, atlas_.row(info.atlasPos.y + y) + info.atlasPos.x);
-        }
-        atlas_.touch();
-      } else {
-        if (!atlasFull_) logError("glyph atlas full; it starts again next frame");
-        atlasFull_ = true;
-        info.size = {0, 0};
-      }
-    }
+    place(info, bg->bitmap.buffer, bg->bitmap.pitch);
   }
   FT_Done_Glyph(g);
   return info;

@@ -85,6 +85,8 @@ class Font {
   Font() = default;
   bool setSize(int pixelSize);
   GlyphInfo coinGlyph(int pixelSize);
+  // Copies a rendered glyph into the atlas (or marks the atlas full).
+  void place(GlyphInfo& info, const unsigned char* pixels, int pitch);
   GlyphInfo strokedGlyph(unsigned index, int pixelSize, int strokeQuarters);
 
   void* library_ = nullptr;  // FT_Library
