@@ -78,8 +78,11 @@ ClipResult loadWavFile(const std::filesystem::path& file) {
   if (size > kMaxWavBytes) return fail(file.string() + ": larger than 64 MB");
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file.string() + ": cannot be opened");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the known size; byte by byte through a stream iterator costs more than the decoding.
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) return fail(file.string() + ": read error");
+  bytes.resize(static_cast<size_t>(in.gcount()));  // a file cut short since it was measured
   return readWav(file.stem().string(), bytes, file.string());
 }
 

@@ -76,8 +76,10 @@ class AudioSystem {
   void markCounts() { counts_.clear(); }
 
  private:
-  std::unique_ptr<AudioBackend> backend_;
+  // Clips before the backend, so the backend (which may still be preparing them on a
+  // thread of its own) goes first.
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+  std::unique_ptr<AudioBackend> backend_;
   std::unordered_map<SourceId, float> sources_;
   std::unordered_map<SourceId, EngineVoice> voices_;
   std::map<std::string, int, std::less<>> counts_;

@@ -58,9 +58,23 @@ std::unique_ptr<MixerAudio> MixerAudio::open(int frequency) {
 MixerAudio::MixerAudio(int rate, int channels) : rate_(rate), deviceChannels_(channels) {
   channels_.resize(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)));
   Mix_HookMusic(&MixerAudio::mixVoices, this);
+#ifndef __EMSCRIPTEN__
+  // SDL picks its converters on the first conversion it builds: here, before two threads can.
+  SDL_AudioCVT warm;
+  SDL_BuildAudioCVT(&warm, AUDIO_S16SYS, 1, rate_ / 2, AUDIO_S16SYS, static_cast<Uint8>(deviceChannels_), rate_);
+  converter_ = std::thread([this] { runConverter(); });
+#endif
 }
 
 MixerAudio::~MixerAudio() {
+  if (converter_.joinable()) {
+    {
+      std::lock_guard lock(convertMutex_);
+      stopConverter_ = true;
+    }
+    convertChanged_.notify_all();
+    converter_.join();
+  }
   Mix_HookMusic(nullptr, nullptr);
   Mix_HaltChannel(-1);
   for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
@@ -69,37 +83,93 @@ MixerAudio::~MixerAudio() {
   gOpen = false;
 }
 
-void MixerAudio::loadClip(const AudioClip& clip) { chunkOf(clip); }
+void MixerAudio::loadClip(const AudioClip& clip) {
+  if (!converter_.joinable()) {
+    chunkOf(clip);  // one thread only (the browser): converted now, as it comes
+    return;
+  }
+  {
+    std::lock_guard lock(convertMutex_);
+    toConvert_.push_back(&clip);
+  }
+  convertChanged_.notify_all();
+}
 
-const MixerAudio::Chunk* MixerAudio::chunkOf(const AudioClip& clip) {
-  if (auto it = chunks_.find(&clip); it != chunks_.end()) return &it->second;
-  Chunk c;
+void MixerAudio::runConverter() {
+  std::unique_lock lock(convertMutex_);
+  for (;;) {
+    convertChanged_.wait(lock, [this] { return stopConverter_ || !toConvert_.empty(); });
+    if (stopConverter_) return;
+    const AudioClip* clip = toConvert_.front();
+    toConvert_.pop_front();
+    converting_ = clip;
+    lock.unlock();
+    Converted done = convert(*clip, rate_, deviceChannels_);
+    lock.lock();
+    converted_[clip] = std::move(done);
+    converting_ = nullptr;
+    convertChanged_.notify_all();
+  }
+}
+
+MixerAudio::Converted MixerAudio::takeConverted(const AudioClip& clip) {
+  std::unique_lock lock(convertMutex_);
+  if (auto q = std::find(toConvert_.begin(), toConvert_.end(), &clip); q != toConvert_.end()) {
+    // Wanted before its turn: converted on this thread rather than waiting for the others.
+    toConvert_.erase(q);
+    lock.unlock();
+    return convert(clip, rate_, deviceChannels_);
+  }
+  convertChanged_.wait(lock, [&] { return converting_ != &clip; });
+  if (auto it = converted_.find(&clip); it != converted_.end()) {
+    Converted done = std::move(it->second);
+    converted_.erase(it);
+    return done;
+  }
+  lock.unlock();
+  return convert(clip, rate_, deviceChannels_);  // never queued
+}
+
+MixerAudio::Converted MixerAudio::convert(const AudioClip& clip, int rate, int deviceChannels) {
+  Converted out;
   std::vector<int16_t> silence;
   const std::vector<int16_t>* samples = &clip.samples;
   int srcRate = clip.sampleRate, srcChannels = clip.channels;
   if (clip.samples.empty() || srcRate <= 0 || srcChannels <= 0) {
     // A clip without samples still lasts its length, silently.
-    srcRate = rate_;
+    srcRate = rate;
     srcChannels = 1;
-    silence.assign(static_cast<size_t>(std::max(1.f, clip.length * static_cast<float>(rate_))), 0);
+    silence.assign(static_cast<size_t>(std::max(1.f, clip.length * static_cast<float>(rate))), 0);
     samples = &silence;
   }
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(srcChannels), srcRate, AUDIO_S16SYS,
-                        static_cast<Uint8>(deviceChannels_), rate_) < 0) {
-    logError("audio: clip \"" + clip.name + "\" cannot be converted (" + SDL_GetError() + ")");
-    return nullptr;
+                        static_cast<Uint8>(deviceChannels), rate) < 0) {
+    out.error = "audio: clip \"" + clip.name + "\" cannot be converted (" + SDL_GetError() + ")";
+    return out;
   }
   const int bytes = static_cast<int>(samples->size() * sizeof(int16_t));
-  c.pcm.resize(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-  std::memcpy(c.pcm.data(), samples->data(), static_cast<size_t>(bytes));
-  cvt.buf = c.pcm.data();
+  out.pcm.resize(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(out.pcm.data(), samples->data(), static_cast<size_t>(bytes));
+  cvt.buf = out.pcm.data();
   cvt.len = bytes;
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-    logError("audio: clip \"" + clip.name + "\" cannot be converted (" + SDL_GetError() + ")");
+    out.error = "audio: clip \"" + clip.name + "\" cannot be converted (" + SDL_GetError() + ")";
+    return out;
+  }
+  out.pcm.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : bytes));
+  return out;
+}
+
+const MixerAudio::Chunk* MixerAudio::chunkOf(const AudioClip& clip) {
+  if (auto it = chunks_.find(&clip); it != chunks_.end()) return &it->second;
+  Converted done = converter_.joinable() ? takeConverted(clip) : convert(clip, rate_, deviceChannels_);
+  if (!done.error.empty()) {
+    logError(done.error);
     return nullptr;
   }
-  c.pcm.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : bytes));
+  Chunk c;
+  c.pcm = std::move(done.pcm);
   c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
   if (!c.chunk) {
     logError("audio: clip \"" + clip.name + "\" cannot be loaded (" + Mix_GetError() + ")");
@@ -223,6 +293,12 @@ std::vector<int> MixerAudio::channelVolumes(SourceId source) const {
     if (channels_[ch].source == source && Mix_Playing(static_cast<int>(ch)))
       out.push_back(Mix_Volume(static_cast<int>(ch), -1));
   return out;
+}
+
+double MixerAudio::playedSeconds(const AudioClip& clip) const {
+  auto it = chunks_.find(&clip);
+  if (it == chunks_.end() || rate_ <= 0 || deviceChannels_ <= 0) return 0.0;
+  return static_cast<double>(it->second.pcm.size()) / (sizeof(int16_t) * static_cast<size_t>(deviceChannels_)) / rate_;
 }
 
 int MixerAudio::engineVoiceCount() const {

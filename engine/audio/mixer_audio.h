@@ -1,7 +1,11 @@
 #pragma once
 /// The real sound device, through SDL_mixer. With SDL_AUDIODRIVER=dummy it runs headless.
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +25,9 @@ class MixerAudio final : public AudioBackend {
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
 
+  /// Queues the clip for conversion to the device's format on the mixer's own thread, so
+  /// that loading every clip at start does not hold up the first frame. A clip played
+  /// before its turn is converted there and then.
   void loadClip(const AudioClip& clip) override;
   void playOneShot(SourceId source, const AudioClip& clip, float scale) override;
   void setSourceVolume(SourceId source, float volume) override;
@@ -35,6 +42,8 @@ class MixerAudio final : public AudioBackend {
   std::vector<int> channelVolumes(SourceId source) const;
   /// Engine voices playing now.
   int engineVoiceCount() const;
+  /// Seconds of sound the clip's converted samples last, once it has been played; 0 before.
+  double playedSeconds(const AudioClip& clip) const;
   int deviceRate() const { return rate_; }
 
  private:
@@ -55,11 +64,18 @@ class MixerAudio final : public AudioBackend {
     SourceId source = 0;
     float scale = 1.f;
   };
+  struct Converted {
+    std::vector<uint8_t> pcm;
+    std::string error;  // empty when converted
+  };
 
   MixerAudio(int rate, int channels);
   int volumeOf(SourceId source, float scale) const;
   float sourceVolumeOf(SourceId source) const;
   const Chunk* chunkOf(const AudioClip& clip);
+  Converted takeConverted(const AudioClip& clip);
+  static Converted convert(const AudioClip& clip, int rate, int channels);
+  void runConverter();
   int freeChannel();
   static void mixVoices(void* self, uint8_t* stream, int len);
 
@@ -76,6 +92,14 @@ class MixerAudio final : public AudioBackend {
   mutable std::mutex voiceMutex_;
   std::vector<std::unique_ptr<Voice>> voices_;
   float voiceListener_ = 1.f;
+  // Clips waiting for the converter thread, and what it has made of them.
+  std::mutex convertMutex_;
+  std::condition_variable convertChanged_;
+  std::deque<const AudioClip*> toConvert_;
+  const AudioClip* converting_ = nullptr;
+  std::unordered_map<const AudioClip*, Converted> converted_;
+  bool stopConverter_ = false;
+  std::thread converter_;
 };
 
 }  // namespace vorn

@@ -146,13 +146,14 @@ void RenderSystem::rebuildStatic(const std::vector<MeshRenderer*>& statics) {
 
 void RenderSystem::drawScene(Runtime& rt) {
   particles_ = ParticleSystem::of(rt);
-  if (particles_ && !particleDraw_) {
+  Camera* cam = activeCamera(rt);
+  // Made with the first 3D view, as its programs are: the boot screen has none.
+  if (particles_ && cam && !particleDraw_) {
     particleDraw_ = std::make_unique<ParticleDraw>();
     renderer_.setScenePass([this](const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats) {
       if (particles_) particleDraw_->draw(*particles_, viewProj, eye, stats);
     });
   }
-  Camera* cam = activeCamera(rt);
   renderer_.setSceneVisible(cam != nullptr);
   if (cam) renderer_.setCamera(viewOf(*cam));
   Environment& env = renderer_.environment();

@@ -75,6 +75,38 @@ TEST_F(MixerAudioTest, EngineVoicesStartUpdateAndStop) {
   EXPECT_EQ(mixer->engineVoiceCount(), 1);
 }
 
+// Clips are converted to the device's format on the mixer's own thread after loading. One
+// played at once (last first, so some are taken before the thread reaches them and one may be
+// in its hands) still plays in full.
+TEST_F(MixerAudioTest, ClipsPlayedRightAfterLoadingPlayWhole) {
+  audio.reset();  // the device is one per process
+  auto m = MixerAudio::open();
+  ASSERT_NE(m, nullptr);
+  MixerAudio* mix = m.get();
+  auto fresh = std::make_unique<AudioSystem>(std::move(m));
+  ASSERT_EQ(fresh->loadClips(std::filesystem::path(VORN_SOURCE_DIR) / "Assets" / "Audio"), 19);
+  std::vector<const AudioClip*> clips = fresh->clips();
+  ASSERT_EQ(clips.size(), 19u);
+  for (auto it = clips.rbegin(); it != clips.rend(); ++it) {
+    SourceId s = fresh->createSource();
+    fresh->playOneShot(s, *it);
+    EXPECT_EQ(mix->playingCount(s), 1) << (*it)->name;
+    EXPECT_NEAR(mix->playedSeconds(**it), (*it)->length, 0.01) << (*it)->name;
+  }
+}
+
+// Closing while clips still wait for conversion: the thread stops before the clips go.
+TEST_F(MixerAudioTest, ClosesWithClipsStillQueued) {
+  audio.reset();
+  for (int round = 0; round < 3; ++round) {
+    auto m = MixerAudio::open();
+    ASSERT_NE(m, nullptr);
+    AudioSystem a(std::move(m));
+    EXPECT_EQ(a.loadClips(std::filesystem::path(VORN_SOURCE_DIR) / "Assets" / "Audio"), 19);
+  }
+  EXPECT_NE(MixerAudio::open(), nullptr);  // and the device was given back each time
+}
+
 TEST_F(MixerAudioTest, TheDeviceOpensOnce) {
   LogRecorder log;
   auto* prev = setLogRecorder(&log);
