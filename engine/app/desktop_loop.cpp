@@ -80,7 +80,34 @@ struct WindowLoop {
     return glm::vec2(x * d.x / std::max(w, 1), y * d.y / std::max(h, 1));
   }
   void step();
+  void afterFirstFrame();
+  bool started = false;  // the first frame is up
 };
+
+// What the first frame does not need waits for it, so the boot screen comes up sooner: the
+// wait for the screen's refresh, the gamepads (their device scan takes a while) and the
+// window's icon.
+void WindowLoop::afterFirstFrame() {
+#ifndef __EMSCRIPTEN__
+  vsync = context->setVsync(true);
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) pads.add(i);
+  } else {
+    logError(std::string("gamepads cannot be used: ") + SDL_GetError());
+  }
+  if (hooks.icon) {
+    Picture icon = hooks.icon();
+    if (!icon.empty()) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                                icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+      if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+      }
+    }
+  }
+}
 
 void WindowLoop::step() {
   GameSession& session = *this->session;
@@ -173,6 +200,10 @@ void WindowLoop::step() {
     if (++shown == 1) std::cout << "first frame presented" << std::endl;
     if (shown >= options.frames) done = true;
   }
+  if (!started) {
+    started = true;
+    afterFirstFrame();
+  }
 #ifndef __EMSCRIPTEN__
   if (!vsync) {
     // No vertical sync: cap at about 120 frames a second rather than spin.
@@ -222,7 +253,7 @@ void showDamagedPanel(Runtime& rt, const std::string& why) {
 }
 
 int runWindowLoop(GameSession& session, const AppOptions& options, const WindowHooks& hooks) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "cannot start the video system: " << SDL_GetError() << "\n";
     return 1;
   }
@@ -245,17 +276,6 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
     std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
     return 1;
   }
-  if (hooks.icon) {
-    Picture icon = hooks.icon();
-    if (!icon.empty()) {
-      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
-                                                                icon.width * 4, SDL_PIXELFORMAT_RGBA32);
-      if (surface) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
-      }
-    }
-  }
   auto made = GlContext::forWindow(window);
   if (!made) {
     std::cerr << "cannot draw with OpenGL 3.3: " << made.error() << "\n";
@@ -269,9 +289,12 @@ int runWindowLoop(GameSession& session, const AppOptions& options, const WindowH
   loop->hooks = hooks;
   loop->window = window;
   loop->context = std::move(context);
-  loop->vsync = loop->context->setVsync(true);
+#ifdef __EMSCRIPTEN__
+  loop->vsync = loop->context->setVsync(true);  // the page's frames follow the browser's from the start
+#else
+  loop->context->setVsync(false);  // until the first frame is up
+#endif
   if (loop->hooks.attach) loop->hooks.attach(*loop->context);
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) loop->pads.add(i);
   session.runtime().input().windowSize = loop->drawable();
   loop->last = Clock::now();
   loop->fullscreen = options.fullscreen;
