@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -179,6 +181,36 @@ void BM_DrivingFrame(benchmark::State& state) {
   rt.removeSystem(&ui);
 }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The sky alone over Low's 3D view at 720p (0.6 of 1280x720), worked out per pixel (0) and
+// blended from a grid (1), side by side; CPU counts llvmpipe's drawing threads too.
+void BM_SkyPass(benchmark::State& state) {
+  constexpr int kSkyW = 768, kSkyH = 432;
+  auto ctx = GlContext::offscreen(kSkyW, kSkyH);
+  if (!ctx) return state.SkipWithError(ctx.error().c_str());
+  Renderer renderer;
+  if (!renderer.status()) return state.SkipWithError(renderer.status().error().c_str());
+  QualitySettings q = qualitySettings(Quality::Low);
+  q.renderScale = 1.f;  // the target is the 3D view's size already
+  q.skyPerPixel = state.range(0) == 0;
+  renderer.setQuality(q);
+  auto frame = [&](float yaw) {
+    renderer.beginFrame({kSkyW, kSkyH});
+    renderer.setCamera(CameraView::lookAt({0, 5, 0}, {std::sin(yaw) * 10.f, 4.f, std::cos(yaw) * 10.f}));
+    renderer.endFrame();
+    glFinish();
+  };
+  frame(0.f);
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+  float yaw = 0.f;
+  for (auto _ : state) frame(yaw += 0.01f);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+  const double cpu = double(c1.tv_sec - c0.tv_sec) + 1e-9 * double(c1.tv_nsec - c0.tv_nsec);
+  state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / double(state.iterations());
+  state.SetLabel(q.skyPerPixel ? "per pixel" : "grid");
+}
+BENCHMARK(BM_SkyPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // --- time to first frame -------------------------------------------------------------------
 

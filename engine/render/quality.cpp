@@ -34,6 +34,7 @@ QualitySettings qualitySettings(Quality q) {
       s.msaaSamples = 0;
       s.renderScale = 0.6f;
       s.skySun = false;
+      s.skyPerPixel = false;  // a third less CPU for the sky on the software renderer
       s.particleBudget = 60;
       break;
   }

@@ -17,6 +17,7 @@ struct QualitySettings {
   int msaaSamples = 4;       ///< multisampling of the window: 0, 2 or 4
   float renderScale = 1.f;   ///< the 3D view's resolution against the frame (the interface stays sharp)
   bool skySun = true;        ///< the sun's disc and glow in the sky
+  bool skyPerPixel = true;   ///< the sky worked out per pixel; false: blended from a coarse grid (no sun)
   int particleBudget = 400;  ///< most effect particles alive at once
 };
 

@@ -536,9 +536,11 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
 }
 
 void Renderer::drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight) {
-  ShaderProgram& sky = quality_.skySun ? skySun_ : sky_;
-  if (!ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
-             quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n"))
+  const bool perPixel = quality_.skyPerPixel;
+  ShaderProgram& sky = !perPixel ? skyGrid_ : quality_.skySun ? skySun_ : sky_;
+  if (!perPixel ? !ready(sky, "sky grid", shaders::kSkyGridVertex, shaders::kSkyGridFragment)
+                : !ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
+                         quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n"))
     return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -554,9 +556,18 @@ void Renderer::drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const gl
   uniform(sky, "uToLight", toLight);
   uniform(sky, "uSunColor", environment_.lightColor);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  if (perPixel) {
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats_.triangles += 1;
+  } else {
+    // Rows close enough that the bend of the gradient at the horizon stays smooth.
+    constexpr int kColumns = 8, kRows = 64;
+    uniform(sky, "uColumns", kColumns);
+    uniform(sky, "uCells", glm::vec2(kColumns, kRows));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, kRows * (2 * kColumns + 4));
+    stats_.triangles += kColumns * kRows * 2;
+  }
   ++stats_.drawCalls;
-  stats_.triangles += 1;
   glDepthMask(GL_TRUE);
 }
 

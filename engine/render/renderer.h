@@ -226,7 +226,8 @@ class Renderer {
   Result<void> status_;
   bool sceneVisible_ = true;
   bool presented_ = false;
-  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, uiProgram_, uiIconProgram_, layerProgram_, tilesProgram_;
+  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, skyGrid_, uiProgram_, uiIconProgram_, layerProgram_,
+      tilesProgram_;
   ShaderProgram* scene_ = &scene9_;  // the lit program of this frame
   std::unique_ptr<ProgramCache> cache_;
   QualitySettings quality_;

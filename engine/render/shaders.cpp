@@ -156,6 +156,38 @@ void main() {
 }
 )";
 
+// The same sky worked out only at the corners of a coarse grid over the screen and blended
+// between them: a few hundred vertices in place of a ray per pixel (no sun disc).
+const char* const kSkyGridVertex = R"(
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform int uColumns;
+uniform vec2 uCells;
+out vec3 vColor;
+void main() {
+  // One strip: each row's pairs of corners left to right, its first and last repeated so the
+  // rows join through empty triangles; every corner is worked out once.
+  int perRow = 2 * uColumns + 4;
+  int row = gl_VertexID / perRow;
+  int j = clamp(gl_VertexID % perRow - 1, 0, 2 * uColumns + 1);
+  vec2 p = vec2(float(j / 2), float(row + j % 2)) / uCells * 2.0 - 1.0;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  float t = dir.y;
+  vColor = t >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(t, 0.6)) : mix(uSkyHorizon, uSkyGround, clamp(-t * 6.0, 0.0, 1.0));
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyGridFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
 // A finished picture (premultiplied) laid over the frame: cached interface layers.
 const char* const kLayerVertex = R"(
 out vec2 vUv;

@@ -10,6 +10,8 @@ extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kSkyGridVertex;
+extern const char* const kSkyGridFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kLayerVertex;

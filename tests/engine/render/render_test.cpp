@@ -131,6 +131,46 @@ TEST_F(RenderTest, FogBlendsDistantGeometryIntoTheFogColour) {
   EXPECT_LT(mid, 200);
 }
 
+// Low's sky is blended from a coarse grid; it must look like the per-pixel sky (without the
+// sun), whichever way the camera is turned, rolled or tipped.
+TEST_F(RenderTest, GridSkyMatchesThePerPixelSky) {
+  Renderer& r = *renderer_;
+  auto sky = [&](bool perPixel, const CameraView& camera) {
+    QualitySettings q = qualitySettings(Quality::High);
+    q.skySun = false;
+    q.skyPerPixel = perPixel;
+    r.setQuality(q);
+    r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+    r.environment().skyTop = {0.1f, 0.3f, 0.9f};
+    r.environment().skyHorizon = {0.9f, 0.9f, 0.8f};
+    r.environment().skyGround = {0.3f, 0.2f, 0.1f};
+    r.setCamera(camera);
+    r.endFrame();
+    return r.readPixels();
+  };
+  const CameraView views[] = {
+      CameraView::lookAt({0, 2, 0}, {10, 2, 3}),                        // level: the horizon across the middle
+      CameraView::lookAt({0, 2, 0}, {10, 6, 0}, {0.3f, 1.f, 0.f}),      // looking up, rolled
+      CameraView::lookAt({0, 50, 0}, {10, 47, -2}, {-0.4f, 1.f, 0.f}),  // looking down from above, rolled
+  };
+  for (const CameraView& v : views) {
+    const Picture exact = sky(true, v), grid = sky(false, v);
+    GoldenOptions close;  // the bend of the gradient at the horizon is where the grid is furthest off
+    close.channelTolerance = 12;
+    close.maxBadFraction = 0.0;
+    const GoldenResult g = compareImages(grid, exact, close);
+    EXPECT_TRUE(g.ok) << g.message;
+    // Not one flat colour: the pictures hold the sky's gradient.
+    int lo = 255, hi = 0;
+    for (int y = 0; y < exact.height; y += 4) {
+      lo = std::min(lo, int(exact.at(exact.width / 2, y)[2]));
+      hi = std::max(hi, int(exact.at(exact.width / 2, y)[2]));
+    }
+    EXPECT_GT(hi - lo, 40);
+  }
+  EXPECT_EQ(r.stats().drawCalls, 1);  // the grid is one call
+}
+
 struct FillCase {
   const char* name;
   UiFill method;
