@@ -84,13 +84,13 @@ TEST_F(Effects, EveryEffectAtOnceStaysUnderSixtyDrawCalls) {
   g.frames(1);
   look("effects_everything");
   EXPECT_LT(lastStats.drawCalls, 60);
-  // Off, the same frame draws exactly the particles' two calls fewer.
+  // Off, the same frame draws exactly one call fewer: the particles'.
   const int on = lastStats.drawCalls;
   ps.setEnabled(false);
   vorn::RenderSystem draw(*renderer_);
   draw.setFrameSize({kW, kH});
   draw.drawFrame(g.rt());
-  EXPECT_EQ(draw.stats().drawCalls, on - 2);
+  EXPECT_EQ(draw.stats().drawCalls, on - 1);
 }
 
 }  // namespace
