@@ -42,10 +42,18 @@ struct CarPhysics::Raycaster final : btVehicleRaycaster {
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
     result.m_distFraction = cb.m_closestHitFraction;
+    // The vehicle keeps no note of what a wheel stands on, so the casts are kept here.
+    if (hitCount < hits.size()) hits[hitCount++] = {from, static_cast<PhysicsBody*>(body->getUserPointer())};
     return const_cast<btRigidBody*>(body);
   }
+  struct Hit {
+    btVector3 from;
+    PhysicsBody* body;
+  };
   btDynamicsWorld& world;
   const btCollisionObject* self;
+  std::array<Hit, 8> hits{};
+  size_t hitCount = 0;
 };
 
 BodyDesc carBodyDesc(const CarParams& params, const glm::vec3& position, const glm::quat& rotation) {
@@ -85,6 +93,8 @@ CarPhysics::~CarPhysics() {
 }
 
 void CarPhysics::bodyDestroyed(PhysicsBody& body) {
+  for (const PhysicsBody*& g : ground_)
+    if (g == &body) g = nullptr;
   if (&body != body_) return;
   vehicle_.reset();
   body_ = nullptr;
@@ -178,6 +188,7 @@ void CarPhysics::preStep(float dt) {
     w.m_brake = wheelDrive != 0.f ? 0.f : wheelBrake * dt;
   }
 
+  raycaster_->hitCount = 0;
   vehicle_->updateVehicle(dt);
 
   // Bump stops and the read-out of which wheels touch.
@@ -188,7 +199,10 @@ void CarPhysics::preStep(float dt) {
     const btWheelInfo& w = vehicle_->getWheelInfo(i);
     bottomed_[i] = false;
     contact_[i] = w.m_raycastInfo.m_isInContact;
+    ground_[i] = nullptr;
     if (!contact_[i]) continue;
+    for (size_t h = 0; h < raycaster_->hitCount; ++h)
+      if (raycaster_->hits[h].from == w.m_raycastInfo.m_hardPointWS) ground_[i] = raycaster_->hits[h].body;
     ++onGround;
     const glm::vec3 contact = toGlm(w.m_raycastInfo.m_contactPointWS);
     const glm::vec3 hard = toGlm(w.m_raycastInfo.m_hardPointWS);
@@ -221,6 +235,15 @@ void CarPhysics::preStep(float dt) {
 
 bool CarPhysics::wheelInContact(int wheel) const {
   return wheel >= 0 && wheel < kWheelCount && contact_[static_cast<size_t>(wheel)];
+}
+
+const PhysicsBody* CarPhysics::wheelGround(int wheel) const {
+  return wheel >= 0 && wheel < kWheelCount ? ground_[static_cast<size_t>(wheel)] : nullptr;
+}
+
+glm::vec3 CarPhysics::wheelContactPoint(int wheel) const {
+  if (!vehicle_ || !wheelInContact(wheel)) return glm::vec3(0.f);
+  return toGlm(vehicle_->getWheelInfo(wheel).m_raycastInfo.m_contactPointWS);
 }
 
 void CarPhysics::postStep(float) {

@@ -110,6 +110,10 @@ class CarPhysics final : public StepListener {
   float slip() const { return slip_; }
   /// Whether wheel `wheel` touched the ground in the last step.
   bool wheelInContact(int wheel) const;
+  /// The body wheel `wheel` stood on in the last step; nullptr in the air.
+  const PhysicsBody* wheelGround(int wheel) const;
+  /// Where wheel `wheel` touched the ground in the last step (the origin in the air).
+  glm::vec3 wheelContactPoint(int wheel) const;
   /// The chassis touches a solid thing side-on (a rail, a wall) after the last step; `point`
   /// is where. Ground under the car does not count.
   bool sideContact(glm::vec3* point = nullptr) const {
@@ -144,6 +148,7 @@ class CarPhysics final : public StepListener {
   int wheelsOnGround_ = 0;
   std::array<bool, kWheelCount> bottomed_{};
   std::array<bool, kWheelCount> contact_{};
+  std::array<const PhysicsBody*, kWheelCount> ground_{};
   float slip_ = 0.f;
   bool sideContact_ = false;
   glm::vec3 sidePoint_{0.f};

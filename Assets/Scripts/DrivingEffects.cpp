@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Assets/Scripts/StuntCourse.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_system.h"
@@ -15,7 +18,18 @@ using vorn::ParticleSpawn;
 constexpr float kLinesKmh = 150.f;  // speed lines from here on
 constexpr float kFireworkSeconds = 3.5f;
 constexpr float kJumpSeconds = 0.25f;
+constexpr float kDirtKmh = 12.f;          // slower wheels raise no dust
+constexpr float kDirtFullKmh = 90.f;      // from here on every off-road wheel raises a puff a frame
+constexpr float kDirtBudgetShare = 0.7f;  // of the dust pool: the rest is kept for landings
 }  // namespace
+
+bool DrivingEffects::offRoad(vorn::Runtime& rt, const vorn::PhysicsBody* ground) {
+  // Dirt is solid, still ground that is not part of a course: a world's terrain, a field.
+  if (!ground || ground->kind() != vorn::BodyKind::Static) return false;
+  vorn::PhysicsSystem* physics = vorn::PhysicsSystem::of(rt);
+  const vorn::Collider* c = physics ? physics->colliderOf(ground, 0) : nullptr;
+  return c && !c->object().getComponentInParent<StuntCourse>();
+}
 
 DrivingEffects* DrivingEffects::of(vorn::Runtime& runtime) {
   for (vorn::System* s : runtime.systems())
@@ -67,11 +81,11 @@ void DrivingEffects::afterRoutines(vorn::Runtime& rt) {
     lines_ = false;
     return;
   }
-  carEffects(*ps, *vc, dt);
+  carEffects(rt, *ps, *vc, dt);
   streamLines(rt, *ps, vc->physics()->speedKmh(), dt);
 }
 
-void DrivingEffects::carEffects(vorn::ParticleSystem& ps, vorn::VehicleController& vc, float dt) {
+void DrivingEffects::carEffects(vorn::Runtime& rt, vorn::ParticleSystem& ps, vorn::VehicleController& vc, float dt) {
   const vorn::CarPhysics& car = *vc.physics();
   const vorn::PhysicsBody* body = car.body();
   if (!body) return;
@@ -116,6 +130,20 @@ void DrivingEffects::carEffects(vorn::ParticleSystem& ps, vorn::VehicleControlle
               {contact + up * 0.2f, vel * 0.2f + up * (0.6f + random()) + right * (random() - 0.5f),
                glm::vec4(g, g, g, 0.45f * slip), 0.35f, 1.2f + random()});
     }
+  }
+
+  // Off the road: dust thrown up behind every wheel on dirt, thicker the faster it turns.
+  const float dirt = std::clamp((speed - kDirtKmh) / (kDirtFullKmh - kDirtKmh), 0.f, 1.f);
+  const int dirtRoom = static_cast<int>(static_cast<float>(ps.budget(ParticleKind::Dust)) * kDirtBudgetShare);
+  for (int w = 0; w < vorn::CarPhysics::kWheelCount && dirt > 0.f; ++w) {
+    if (!car.wheelInContact(w) || !offRoad(rt, car.wheelGround(w))) continue;
+    if (ps.live(ParticleKind::Dust) >= dirtRoom || random() > dirt) continue;
+    const glm::vec3 at = car.wheelContactPoint(w) + up * 0.15f;
+    const float shade = 0.9f + 0.2f * random();
+    ps.emit(ParticleKind::Dust,
+            {at, vel * (0.15f + 0.15f * random()) + up * (0.6f + 1.4f * dirt * random()) + right * (random() - 0.5f),
+             glm::vec4(0.58f * shade, 0.5f * shade, 0.38f * shade, 0.3f + 0.3f * dirt), 0.25f + 0.2f * dirt,
+             0.8f + 0.6f * random()});
   }
 
   // Landings: a ring of dust that grows with the impact.

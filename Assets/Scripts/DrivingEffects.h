@@ -1,6 +1,6 @@
 #pragma once
 // What a run looks like beyond the cars and the course: nitrous flames, tyre smoke and skid
-// marks, dust on landings, sparks on rails, speed lines, the booster's
+// marks, dust on landings and off the road, sparks on rails, speed lines, the booster's
 // flash and the finish fireworks. It reads the player car each frame and feeds the engine's
 // particle system; the flash is drawn over the interface.
 #include "engine/core/runtime.h"
@@ -21,12 +21,14 @@ class DrivingEffects final : public vorn::System {
   bool speedLines() const { return lines_; }
   /// Draws the flash over everything (a render-system overlay).
   void drawOverlay(vorn::UiDrawList& ui, glm::vec2 frame) const;
+  /// Whether a wheel standing on `ground` is off the road, on dirt that raises dust.
+  static bool offRoad(vorn::Runtime& rt, const vorn::PhysicsBody* ground);
 
   void afterRoutines(vorn::Runtime& rt) override;
   void sceneLoaded(vorn::Runtime&, int) override;
 
  private:
-  void carEffects(vorn::ParticleSystem& ps, vorn::VehicleController& vc, float dt);
+  void carEffects(vorn::Runtime& rt, vorn::ParticleSystem& ps, vorn::VehicleController& vc, float dt);
   void streamLines(vorn::Runtime& rt, vorn::ParticleSystem& ps, float speedKmh, float dt);
   void fireworks(vorn::Runtime& rt, vorn::ParticleSystem& ps, float dt);
   float random();  // 0..1, a fixed sequence so runs repeat

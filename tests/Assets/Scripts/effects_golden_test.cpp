@@ -1,7 +1,10 @@
 // The driving effects as a player sees them, and what they cost the frame: nitrous flames,
 // smoke and skid marks, speed lines and the booster flash, the finish fireworks.
 #include "Assets/Scripts/DrivingEffects.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/particles.h"
+#include "engine/render/render_components.h"
 #include "tests/Assets/Scripts/game_pictures.h"
 
 namespace {
@@ -61,6 +64,59 @@ TEST_F(Effects, FinishFireworks) {
   look("effects_finish");
 }
 
+// A field of grass beside the road, its top level with the road: wheels on it raise dust,
+// thicker the faster they go; on the road at the same speed they raise none.
+TEST_F(Effects, WheelsOnAFieldBesideTheRoadRaiseDustAndOnTheRoadNone) {
+  begin();
+  vorn::SceneObject& car = g.at("/Cars/Car0");
+  auto& body = *car.getComponent<vorn::Rigidbody>();
+  auto& controller = *car.getComponent<vorn::VehicleController>();
+  ASSERT_TRUE(controller.physics() && controller.physics()->wheelInContact(0));
+  const float surface = controller.physics()->wheelContactPoint(0).y;
+  const glm::vec3 start = body.position();
+  const glm::quat facing = body.rotation();
+  const glm::vec3 fwd = facing * glm::vec3(0, 0, -1), right = facing * glm::vec3(1, 0, 0);
+  vorn::SceneObject& field = g.rt().createObject("Field");
+  glm::vec3 middle = start + right * 30.f + fwd * 60.f;
+  middle.y = surface - 0.5f;
+  field.transform().setPositionAndRotation(middle, facing);
+  field.addComponent<vorn::BoxCollider>().setSize({40.f, 1.f, 240.f});
+  auto& grass = field.addComponent<vorn::MeshRenderer>();
+  grass.size = {40.f, 1.f, 240.f};
+  grass.color = glm::vec4(0.36f, 0.55f, 0.27f, 1.f);
+
+  // The same drive on the road, then on the grass: put down at rest height, at 70 km/h.
+  auto driveFrom = [&](const glm::vec3& at) {
+    car.transform().setPositionAndRotation(at, facing);
+    body.setVelocity(fwd * (70.f / 3.6f));
+    g.script("drive throttle 0.7");
+    g.simulate(1.0);
+  };
+  driveFrom(start);
+  EXPECT_TRUE(controller.physics()->grounded());
+  g.script("expect particles dust == 0");
+  driveFrom(start + right * 30.f);
+  ASSERT_GT(controller.physics()->speedKmh(), 50.f);
+  EXPECT_EQ(controller.physics()->wheelsOnGround(), 4) << "on the grass, not falling off";
+  g.script("expect particles dust > 20");
+  look("effects_dirt");
+
+  // Slower wheels raise less, and a car at rest none at all.
+  const int fast = particles().live(vorn::ParticleKind::Dust);
+  particles().clear();
+  car.transform().setPositionAndRotation(start + right * 30.f, facing);
+  body.setVelocity(fwd * (25.f / 3.6f));
+  g.script("drive brake 0");
+  g.simulate(1.0);
+  EXPECT_LT(particles().live(vorn::ParticleKind::Dust), fast / 2);
+  body.setVelocity(glm::vec3(0.f));
+  g.script("drive brake 1");
+  g.simulate(1.5);
+  particles().clear();
+  g.simulate(0.5);
+  g.script("expect particles dust == 0");
+}
+
 // Every emitter full at once, every mark laid and the flash up: the frame stays in budget.
 TEST_F(Effects, EveryEffectAtOnceStaysUnderSixtyDrawCalls) {
   begin();
@@ -84,13 +140,13 @@ TEST_F(Effects, EveryEffectAtOnceStaysUnderSixtyDrawCalls) {
   g.frames(1);
   look("effects_everything");
   EXPECT_LT(lastStats.drawCalls, 60);
-  // Off, the same frame draws exactly the particles' two calls fewer.
+  // Off, the same frame draws exactly one call fewer: the particles'.
   const int on = lastStats.drawCalls;
   ps.setEnabled(false);
   vorn::RenderSystem draw(*renderer_);
   draw.setFrameSize({kW, kH});
   draw.drawFrame(g.rt());
-  EXPECT_EQ(draw.stats().drawCalls, on - 2);
+  EXPECT_EQ(draw.stats().drawCalls, on - 1);
 }
 
 }  // namespace

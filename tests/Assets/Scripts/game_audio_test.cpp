@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_system.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "tests/Assets/Scripts/game_harness.h"
 #include "vehicle/gearbox.h"
@@ -136,6 +137,31 @@ std::vector<EventCase> eventCases() {
          t.g.frames(1);
          t.body().setVelocity(glm::vec3(0.f));
          t.g.frames(2);
+       }},
+      {"driving into a wall", "crash", 1, 2,
+       [](GameAudioTest& t) {
+         const glm::quat facing = t.body().rotation();
+         vorn::SceneObject& wall = t.g.rt().createObject("Wall");
+         wall.transform().setPositionAndRotation(t.body().position() + facing * glm::vec3(0, 1, -45), facing);
+         wall.addComponent<vorn::BoxCollider>().setSize({30.f, 4.f, 1.f});
+         const glm::vec3 from = t.body().position();
+         t.g.script("drive throttle 1");
+         float fastest = 0.f;
+         for (int i = 0; i < 5 * 60; ++i) {
+           t.g.frames(1);
+           fastest = std::max(fastest, glm::length(t.body().velocity()) * 3.6f);
+         }
+         EXPECT_GT(fastest, 60.f) << "it hit the wall at speed";
+         EXPECT_GT(glm::dot(t.body().position() - from, facing * glm::vec3(0, 0, -1)), 40.f);
+         EXPECT_LT(glm::length(t.body().velocity()) * 3.6f, 20.f) << "the wall stopped the car";
+       }},
+      {"a jump at speed and its landing", "crash", 0, 0,
+       [](GameAudioTest& t) {
+         t.g.script("drive throttle 1");
+         t.g.simulate(2);
+         t.car().transform().setPosition(t.body().position() + glm::vec3(0, 3, 0));
+         t.g.simulate(2.5);
+         EXPECT_GE(t.g.rt().audio().oneShotCount("land"), 1) << "it came down on the road";
        }},
       {"cruising", "crash", 0, 0,
        [](GameAudioTest& t) {
