@@ -39,7 +39,7 @@ class RenderTarget {
   void resolve() const;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0, texture_ = 0;
   mutable unsigned resolveFbo_ = 0, resolveColor_ = 0;  // only when multisampled
-  mutable bool directResolve_ = true;  // the window takes the multisampled copy as it is
+  mutable bool directResolve_ = true;                   // the window takes the multisampled copy as it is
   glm::ivec2 size_{0};
   int samples_ = 0;
   bool window_ = false;
