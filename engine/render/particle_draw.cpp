@@ -76,9 +76,13 @@ constexpr float kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};  // a strip of two tr
 
 }  // namespace
 
-ParticleDraw::ParticleDraw() {
+ParticleDraw::ParticleDraw(ProgramCache* cache) {
   std::string error;
-  if (!program_.build("particles", kVertex, kFragment, &error)) {
+  // From the cache a later start never wakes the shader compiler (several MB on a software
+  // renderer).
+  const bool built = cache ? cache->build(program_, "particles", kVertex, kFragment, &error)
+                           : program_.build("particles", kVertex, kFragment, &error);
+  if (!built) {
     logError("particles: " + error);
     return;
   }

@@ -147,7 +147,7 @@ void RenderSystem::rebuildStatic(const std::vector<MeshRenderer*>& statics) {
 void RenderSystem::drawScene(Runtime& rt) {
   particles_ = ParticleSystem::of(rt);
   if (particles_ && !particleDraw_) {
-    particleDraw_ = std::make_unique<ParticleDraw>();
+    particleDraw_ = std::make_unique<ParticleDraw>(renderer_.programCache());
     renderer_.setScenePass([this](const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats) {
       if (particles_) particleDraw_->draw(*particles_, viewProj, eye, stats);
     });

@@ -148,6 +148,7 @@ class Renderer {
   glm::ivec2 frameSize() const { return target_.size(); }
   /// The program cache, when one was given and the driver supports it (else nullptr).
   const ProgramCache* programCache() const { return cache_.get(); }
+  ProgramCache* programCache() { return cache_.get(); }
 
  private:
   struct GpuMesh {
