@@ -153,15 +153,20 @@ Renderer::Renderer(const std::filesystem::path& programCache) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+namespace {
+void releaseLayer(unsigned& fbo, unsigned& texture, unsigned& tileVao, unsigned& tileVbo) {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (texture) glDeleteTextures(1, &texture);
+  if (tileVao) glDeleteVertexArrays(1, &tileVao);
+  if (tileVbo) glDeleteBuffers(1, &tileVbo);
+  fbo = texture = tileVao = tileVbo = 0;
+}
+}  // namespace
+
 Renderer::~Renderer() {
   for (auto& [_, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ibo);
   for (UiSegment& seg : segments_)
-    for (UiLayer* l : {&seg.head, &seg.tail}) {
-      if (l->fbo) glDeleteFramebuffers(1, &l->fbo);
-      if (l->texture) glDeleteTextures(1, &l->texture);
-      if (l->tileVao) glDeleteVertexArrays(1, &l->tileVao);
-      if (l->tileVbo) glDeleteBuffers(1, &l->tileVbo);
-    }
+    for (UiLayer* l : {&seg.head, &seg.tail}) releaseLayer(l->fbo, l->texture, l->tileVao, l->tileVbo);
   deleteBuffers(uiVao_, uiVbo_, uiIbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -656,6 +661,29 @@ void Renderer::endFrame() {
   }
   drawUi(segment, drawn, ui_.indices().size());
   glBindVertexArray(0);
+  releaseIdleLayers();
+}
+
+size_t Renderer::interfaceLayerBytes() const {
+  size_t n = 0;
+  for (const UiSegment& seg : segments_)
+    for (const UiLayer* l : {&seg.head, &seg.tail})
+      if (l->texture) n += size_t(l->size.x) * size_t(l->size.y) * 4;
+  return n;
+}
+
+void Renderer::releaseIdleLayers() {
+  // A second of frames: long enough for a panel that only blinks, short enough that a
+  // scene's layers (a full frame each) do not outlive it.
+  constexpr uint64_t kIdleFrames = 60;
+  for (UiSegment& seg : segments_)
+    for (UiLayer* l : {&seg.head, &seg.tail})
+      if (l->texture && frameNumber_ - l->lastShown > kIdleFrames) {
+        releaseLayer(l->fbo, l->texture, l->tileVao, l->tileVbo);
+        l->size = {0, 0};
+        l->valid = false;
+        l->cached = 0;
+      }
 }
 
 void Renderer::uploadUi() {
@@ -799,6 +827,7 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
   layer.tileVertices = int(corners.size());
   glBindVertexArray(uiVao_);
   layer.cached = count;
+  layer.lastShown = frameNumber_;
   layer.valid = true;
   layer.growFrames = 0;
   layer.atlasVersion = atlasVersion_;
@@ -881,6 +910,8 @@ void Renderer::drawUi(size_t segment, size_t firstIndex, size_t endIndex) {
   seg.lastHead = head;
   seg.lastTail = tailRoom;
   seg.previous.assign(now, now + n * 4);
+  if (headShown) seg.head.lastShown = frameNumber_;
+  if (tailShown) seg.tail.lastShown = frameNumber_;
   if (headShown) showLayer(seg.head);
   drawQuads(first + headQuads, end - tailQuads);
   if (tailShown) showLayer(seg.tail);

@@ -111,6 +111,8 @@ class Renderer {
   const QualitySettings& quality() const { return quality_; }
   /// Keeps unchanged runs of interface quads in cached layers (on unless turned off).
   void setInterfaceCache(bool on) { uiCacheOn_ = on; }
+  /// Bytes of texture the interface layers hold now (layers left unshown are freed).
+  size_t interfaceLayerBytes() const;
 
   /// Starts a frame of `size` pixels; multisampling when `samples` > 0. With `window` (and
   /// no multisampling) it draws straight into the current window's framebuffer.
@@ -209,6 +211,7 @@ class Renderer {
     bool valid = false;
     unsigned tileVao = 0, tileVbo = 0;  // where the layer holds something, in tiles
     int tileVertices = 0;
+    uint64_t lastShown = 0;  // frame number
   };
   // A stretch of interface between scene views: its unchanged first quads in one layer, its
   // unchanged last ones in another, what animates between them drawn live.
@@ -222,6 +225,8 @@ class Renderer {
   bool keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad);
   void fillLayer(UiLayer& layer, size_t firstQuad, size_t count);
   void showLayer(const UiLayer& layer);
+  /// Frees the textures of layers no frame has shown for a while (a scene left behind).
+  void releaseIdleLayers();
   void sweepMeshes();
 
   Result<void> status_;

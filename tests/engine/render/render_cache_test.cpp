@@ -135,6 +135,33 @@ TEST_F(RenderCacheTest, AChangeBeforeTheCachedRunDropsTheLayer) {
   EXPECT_EQ(cached.stats().uiCachedQuads, cached.stats().uiQuads);
 }
 
+// A scene left behind (the menu's panels once a course is on) gives its layers' memory back;
+// coming back, the layers are made again and show the same picture.
+TEST_F(RenderCacheTest, LayersNoLongerShownAreFreedAndMadeAgain) {
+  Renderer plain;
+  plain.setInterfaceCache(false);
+  Renderer cached;
+  for (int f = 0; f < 4; ++f) frame(cached, -1, 0.f);
+  ASSERT_EQ(cached.stats().uiCachedQuads, cached.stats().uiQuads);
+  EXPECT_GE(cached.interfaceLayerBytes(), size_t(kW) * size_t(kH) * 4);
+  for (int f = 0; f < 30; ++f) {  // a blink: the layer is kept
+    cached.beginFrame({kW, kH});
+    cached.setSceneVisible(false);
+    cached.endFrame();
+  }
+  EXPECT_GT(cached.interfaceLayerBytes(), 0u);
+  for (int f = 0; f < 40; ++f) {
+    cached.beginFrame({kW, kH});
+    cached.setSceneVisible(false);
+    cached.endFrame();
+  }
+  EXPECT_EQ(cached.interfaceLayerBytes(), 0u);
+  for (int f = 0; f < 4; ++f)
+    expectSame(frame(cached, -1, 0.f), frame(plain, -1, 0.f), "back, frame " + std::to_string(f));
+  EXPECT_EQ(cached.stats().uiCachedQuads, cached.stats().uiQuads);
+  EXPECT_GT(cached.interfaceLayerBytes(), 0u);
+}
+
 // --- program cache -------------------------------------------------------------------------
 
 uint64_t fnv1a(const uint8_t* p, size_t n) {
