@@ -680,7 +680,7 @@ void Renderer::releaseIdleLayers() {
     for (UiLayer* l : {&seg.head, &seg.tail})
       if (l->texture && frameNumber_ - l->lastShown > kIdleFrames) {
         releaseLayer(l->fbo, l->texture, l->tileVao, l->tileVbo);
-        l->size = {0, 0};
+        l->size = l->frame = {0, 0};
         l->valid = false;
         l->cached = 0;
       }
@@ -741,6 +741,7 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
     if (program != current) {
       program->use();
       uniform(*program, "uScreen", glm::vec2(size));
+      uniform(*program, "uFragOrigin", uiFragOrigin_);
       uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, atlasTex_);
@@ -758,31 +759,13 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
 }
 
 void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
-  const glm::ivec2 size = target_.size();
-  if (!layer.texture || layer.size != size) {
-    if (!layer.texture) glGenTextures(1, &layer.texture);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (!layer.fbo) glGenFramebuffers(1, &layer.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
-    layer.size = size;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.f, 0.f, 0.f, 0.f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  // The blend below leaves premultiplied colour in the layer; showLayer lays it on as such.
-  drawQuads(firstQuad, firstQuad + count);
-  // The tiles the quads touch: a sparse layer (a driving HUD) is laid on only there.
+  const glm::ivec2 frame = target_.size();
+  // The tiles the quads touch: a sparse layer (a driving HUD) is laid on only there, and the
+  // layer's texture spans only the box around them (a side panel costs its own size).
   constexpr int kTile = 32;
-  const glm::ivec2 tiles = (size + kTile - 1) / kTile;
+  const glm::ivec2 tiles = (frame + kTile - 1) / kTile;
   std::vector<uint8_t> used(size_t(tiles.x * tiles.y), 0);
+  glm::ivec2 usedLo = tiles, usedHi(-1);
   const std::vector<UiVertex>& v = ui_.vertices();
   for (size_t q = firstQuad; q < firstQuad + count; ++q) {
     glm::vec2 lo(1e9f), hi(-1e9f);
@@ -796,9 +779,43 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
     const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) / kTile, glm::ivec2(0), tiles - 1);
     const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) / kTile, glm::ivec2(0), tiles - 1);
     if (hi.x <= lo.x || hi.y <= lo.y) continue;
+    usedLo = glm::min(usedLo, a);
+    usedHi = glm::max(usedHi, b);
     for (int y = a.y; y <= b.y; ++y)
       for (int x = a.x; x <= b.x; ++x) used[size_t(y * tiles.x + x)] = 1;
   }
+  if (usedHi.x < usedLo.x) usedLo = usedHi = glm::ivec2(0);  // nothing shows: one tile's worth
+  const glm::ivec2 origin = usedLo * kTile;
+  const glm::ivec2 size = glm::min((usedHi + 1) * kTile, frame) - origin;
+
+  if (!layer.texture || layer.size != size) {
+    if (!layer.texture) glGenTextures(1, &layer.texture);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!layer.fbo) glGenFramebuffers(1, &layer.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+    layer.size = size;
+  }
+  layer.frame = frame;
+  layer.origin = origin;
+  glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(0.f, 0.f, 0.f, 0.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The whole frame's viewport, shifted so that the layer's box lands on its texture (GL
+  // rows run from the bottom); the interface's clip test is told the same shift.
+  const int bottom = frame.y - (origin.y + size.y);
+  glViewport(-origin.x, -bottom, frame.x, frame.y);
+  uiFragOrigin_ = glm::vec2(float(origin.x), float(-bottom));
+  // The blend below leaves premultiplied colour in the layer; showLayer lays it on as such.
+  drawQuads(firstQuad, firstQuad + count);
+  uiFragOrigin_ = glm::vec2(0.f);
   std::vector<glm::vec2> corners;
   for (int y = 0; y < tiles.y; ++y)
     for (int x = 0; x < tiles.x;) {
@@ -809,7 +826,7 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
       int end = x;
       while (end < tiles.x && used[size_t(y * tiles.x + end)]) ++end;  // one quad per run of a row
       const glm::vec2 p0(float(x * kTile), float(y * kTile));
-      const glm::vec2 p1(float(std::min(end * kTile, size.x)), float(std::min((y + 1) * kTile, size.y)));
+      const glm::vec2 p1(float(std::min(end * kTile, frame.x)), float(std::min((y + 1) * kTile, frame.y)));
       for (const glm::vec2& c : {p0, glm::vec2(p1.x, p0.y), p1, p0, p1, glm::vec2(p0.x, p1.y)}) corners.push_back(c);
       x = end;
     }
@@ -846,6 +863,8 @@ void Renderer::showLayer(const UiLayer& layer) {
   glBindTexture(GL_TEXTURE_2D, layer.texture);
   uniform(tilesProgram_, "uLayer", 0);
   uniform(tilesProgram_, "uScreen", glm::vec2(target_.size()));
+  uniform(tilesProgram_, "uOrigin", glm::vec2(layer.origin));
+  uniform(tilesProgram_, "uLayerSize", glm::vec2(layer.size));
   glBindVertexArray(layer.tileVao);
   glDrawArrays(GL_TRIANGLES, 0, layer.tileVertices);
   ++stats_.drawCalls;
@@ -873,7 +892,8 @@ float Renderer::shadedShare(size_t firstQuad, size_t count) const {
 }
 
 bool Renderer::keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad) {
-  if (layer.size != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached) layer.valid = false;
+  if (layer.frame != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached)
+    layer.valid = false;
   if (!layer.valid) {
     // A run that held for two frames in a row is taken as settled; a sparse one (a driving
     // HUD) costs less to draw again than its layer's memory is worth.

@@ -204,8 +204,10 @@ class Renderer {
   void drawQuads(size_t firstQuad, size_t endQuad);
   struct UiLayer {
     unsigned fbo = 0, texture = 0;
-    glm::ivec2 size{0};
-    size_t cached = 0;  // quads held in the texture
+    glm::ivec2 frame{0};   // the frame size it was made for
+    glm::ivec2 origin{0};  // its texture's top-left in the frame, pixels (y down)
+    glm::ivec2 size{0};    // its texture's size: the tiles its quads touch, not the whole frame
+    size_t cached = 0;     // quads held in the texture
     int growFrames = 0;
     uint64_t atlasVersion = 0;
     bool valid = false;
@@ -245,6 +247,7 @@ class Renderer {
   int shadowSize_ = 0;
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
+  glm::vec2 uiFragOrigin_{0.f};  // where the interface's pixels sit in the frame (a layer's offset)
   unsigned emptyVao_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned atlasTex_ = 0;
