@@ -230,13 +230,15 @@ void Renderer::sweepMeshes() {
 
 std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstance>& instances) {
   std::unique_ptr<StaticBatch> batch(new StaticBatch());
-  MeshData casters;
+  // The shadow pass reads positions only: its merged mesh keeps a third of a vertex.
+  std::vector<glm::vec3> casterPositions;
+  std::vector<uint32_t> casterIndices;
   for (MaterialBatch& mb : mergeByMaterial(instances)) {
     if (mb.mesh.empty()) continue;
     if (mb.material.castsShadow && !mb.material.transparent()) {
-      const auto base = uint32_t(casters.vertices.size());
-      casters.vertices.insert(casters.vertices.end(), mb.mesh.vertices.begin(), mb.mesh.vertices.end());
-      for (uint32_t i : mb.mesh.indices) casters.indices.push_back(base + i);
+      const auto base = uint32_t(casterPositions.size());
+      for (const Vertex& v : mb.mesh.vertices) casterPositions.push_back(v.position);
+      for (uint32_t i : mb.mesh.indices) casterIndices.push_back(base + i);
     }
     StaticBatch::Part part;
     part.material = mb.material;
@@ -248,9 +250,26 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
     uploadInto(mb.mesh, part.vao, part.vbo, part.ibo);
     batch->parts_.push_back(part);
   }
-  if (!casters.empty()) {
-    batch->shadow_.indexCount = int(casters.indices.size());
-    uploadInto(casters, batch->shadow_.vao, batch->shadow_.vbo, batch->shadow_.ibo);
+  if (!casterIndices.empty()) {
+    StaticBatch::Part& p = batch->shadow_;
+    p.indexCount = int(casterIndices.size());
+    glGenVertexArrays(1, &p.vao);
+    glGenBuffers(1, &p.vbo);
+    glGenBuffers(1, &p.ibo);
+    glBindVertexArray(p.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(casterPositions.size() * sizeof(glm::vec3)), casterPositions.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(casterIndices.size() * sizeof(uint32_t)), casterIndices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::vec3)), nullptr);
+    for (GLuint i = 0; i < 4; ++i) {
+      glEnableVertexAttribArray(kInstanceLocation + i);
+      glVertexAttribDivisor(kInstanceLocation + i, 1);
+    }
+    glBindVertexArray(0);
   }
   return batch;
 }
