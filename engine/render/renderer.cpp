@@ -248,6 +248,7 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
     part.center = (lo + hi) * 0.5f;
     part.radius = glm::length(hi - lo) * 0.5f;
     uploadInto(mb.mesh, part.vao, part.vbo, part.ibo);
+    mb.mesh = MeshData();  // uploaded: the merged copy goes before the next is uploaded
     batch->parts_.push_back(part);
   }
   if (!casterIndices.empty()) {
