@@ -134,6 +134,8 @@ class Renderer {
   void sceneView(glm::vec2 min, glm::vec2 max, const CameraView& camera);
   /// The interface font (loaded on first use from findFontPath(fontPath)); null if missing.
   Font* font();
+  /// The font when it was loaded already (never loads it).
+  Font* loadedFont() { return font_.get(); }
   void setFontPath(std::string path) { fontPath_ = std::move(path); }
   /// Drawn after the lit scene, before the interface, over the scene's depth (effects).
   using ScenePass = std::function<void(const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats)>;
