@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -139,6 +140,10 @@ class CourseGeometry {
   const CourseMesh& mesh(CourseSurface s) const { return meshes_[static_cast<int>(s)]; }
   /// Road surfaces, their sides and rails, for a static triangle-mesh collider.
   const vorn::TriangleMeshData& collision() const { return collision_; }
+  /// Hands over the drawing mesh of `s` and the road's collision mesh, leaving them empty here:
+  /// a course that gives them to its renderers and collider keeps no second copy.
+  CourseMesh takeMesh(CourseSurface s) { return std::exchange(meshes_[static_cast<int>(s)], {}); }
+  vorn::TriangleMeshData takeCollision() { return std::exchange(collision_, {}); }
   const std::vector<CourseZone>& zones() const { return zones_; }
   const std::vector<CourseJump>& jumps() const { return jumps_; }
   /// Where the display car is shown at the finish (car origin, facing along the road).

@@ -7,6 +7,7 @@
 # to measure (sudo apt-get install supertuxkart).
 #   tools/bench_window.sh            # everything (a few minutes; the racer's first start is slow)
 #   SCENES="0 2" PRESETS="0" tools/bench_window.sh
+#   COLD=1 tools/bench_window.sh     # a first start: no program cache, every program compiled
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/default}
@@ -14,10 +15,23 @@ OUT=${OUT:-$BUILD/bench-window}
 SCENES=${SCENES-"0 1 2 3"}    # menu, garage, course 1, course 20
 PRESETS=${PRESETS-"0 1 2"}    # low, medium, high
 PEER_SECONDS=${PEER_SECONDS:-"10 30"}
+COLD=${COLD:-0}               # 1: no program cache (a first start: every program compiled)
 mkdir -p "$OUT"
 xvfb() { xvfb-run -a -s "-screen 0 1280x720x24" "$@"; }
 
-echo "scene preset fps cpu_ms_per_frame peak_MiB"
+# As a player's later start: programs from a cache in the save folder, filled by one
+# untimed run per preset first.
+if [ "$COLD" != 1 ]; then
+  export VORN_BENCH_PROGRAM_CACHE="$OUT/programs.cache"
+  rm -f "$VORN_BENCH_PROGRAM_CACHE"
+  for preset in $PRESETS; do
+    for scene in 2 1; do
+      xvfb "$BUILD/bench/window/bench_window" --benchmark_filter="BM_Window/scene:$scene/preset:$preset/" >/dev/null 2>&1
+    done
+  done
+fi
+
+echo "scene preset fps cpu_ms_per_frame peak_MiB anon_MiB file_MiB"
 for preset in $PRESETS; do
   for scene in $SCENES; do
     f="$OUT/window-$scene-$preset.json"
@@ -26,7 +40,8 @@ for preset in $PRESETS; do
     python3 - "$f" <<'PY'
 import json, sys
 b = json.load(open(sys.argv[1]))["benchmarks"][0]
-print(b["label"].split(" on ")[0], "%.1f" % b["fps"], "%.1f" % b["cpu_ms_per_frame"], "%.0f" % b["peak_MiB"])
+print(b["label"].split(" on ")[0], "%.1f" % b["fps"], "%.1f" % b["cpu_ms_per_frame"], "%.0f" % b["peak_MiB"],
+      "%.0f" % b["anon_MiB"], "%.0f" % b["file_MiB"])
 PY
   done
 done

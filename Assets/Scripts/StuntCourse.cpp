@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "Assets/Scripts/Airdragscript.h"
 #include "Assets/Scripts/Booster.h"
@@ -115,6 +116,14 @@ void StuntCourse::build() {
     vorn::logError(where + error);
     return;
   }
+  // The renderers and the collider take the meshes over; the ground stays (one quad), for the
+  // world that lays its own field at that height.
+  std::array<CourseMesh, kCourseSurfaceCount> meshes;
+  for (int i = 0; i < kCourseSurfaceCount; ++i) {
+    const auto surface = static_cast<CourseSurface>(i);
+    meshes[i] = surface == CourseSurface::Ground ? built->mesh(surface) : built->takeMesh(surface);
+  }
+  auto collision = std::make_shared<const vorn::TriangleMeshData>(built->takeCollision());
   auto geometry = std::make_shared<const CourseGeometry>(std::move(*built));
   geometry_ = geometry;
 
@@ -132,12 +141,11 @@ void StuntCourse::build() {
   // Drawing: one static renderer per surface.
   for (int i = 0; i < kCourseSurfaceCount; ++i) {
     const auto surface = static_cast<CourseSurface>(i);
-    const CourseMesh& m = geometry->mesh(surface);
-    if (m.indices.empty()) continue;
+    if (meshes[i].indices.empty()) continue;
     const Look look = lookOf(surface, plan->accent);
     vorn::SceneObject& o = rt.createObject(look.name, &object());
     auto& r = o.addComponent<vorn::MeshRenderer>();
-    r.setMesh(toMesh(m));
+    r.setMesh(toMesh(std::exchange(meshes[i], {})));
     r.color = look.color;
     r.color2 = look.color2;
     r.pattern = look.pattern;
@@ -151,8 +159,7 @@ void StuntCourse::build() {
 
   // The road to drive on.
   vorn::SceneObject& road = rt.createObject("Collision", &object());
-  road.addComponent<vorn::MeshCollider>().setMesh(
-      std::make_shared<const vorn::TriangleMeshData>(geometry->collision()));
+  road.addComponent<vorn::MeshCollider>().setMesh(std::move(collision));
 
   // Zones: one object each, its boxes as trigger colliders, tagged for the car's scripts.
   std::array<int, 7> counts{};

@@ -13,8 +13,10 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -63,7 +65,10 @@ void BM_Window(benchmark::State& state) {
     if (!made) return state.SkipWithError(made.error().c_str());
     std::unique_ptr<vorn::GlContext> context = std::move(*made);
     context->setVsync(false);  // measure the drawing, not the display's pace
-    vorn::Renderer renderer;
+    // As the game does, with a program cache when the script names one (a later start's
+    // figures: nothing is compiled).
+    const char* cache = std::getenv("VORN_BENCH_PROGRAM_CACHE");
+    vorn::Renderer renderer(cache ? std::filesystem::path(cache) : std::filesystem::path());
     vorn::RenderSystem draw(renderer, context.get());
     draw.setQuality(quality);
     auto s = bench::reach(scene, {float(kW), float(kH)}, error);

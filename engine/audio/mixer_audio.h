@@ -45,6 +45,12 @@ class MixerAudio final : public AudioBackend {
   /// Seconds of sound the clip's converted samples last, once it has been played; 0 before.
   double playedSeconds(const AudioClip& clip) const;
   int deviceRate() const { return rate_; }
+  int deviceChannels() const { return deviceChannels_; }
+  /// `clip` as the device plays it (16-bit, interleaved), converted on first need; empty when
+  /// it cannot be.
+  std::vector<int16_t> deviceSamples(const AudioClip& clip);
+  /// Bytes the converted clips hold.
+  size_t heldBytes() const;
 
  private:
   struct Chunk {

@@ -516,8 +516,20 @@ void PhysicsBody::afterStep() {
 
 // --- world -------------------------------------------------------------------------------
 
+namespace {
+// Bullet's default pools hold 4096 contact manifolds and collision algorithms each, built up
+// front (about 4 MB); a course keeps a few dozen alive. Past the pool Bullet allocates as it
+// needs, so a smaller pool changes nothing but the memory held.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -58,7 +58,7 @@ GlyphAtlas::GlyphAtlas() { pixels_.assign(size_t(kWidth) * size_t(height_), 0); 
 
 void GlyphAtlas::reset() {
   height_ = 512;
-  pixels_.assign(size_t(kWidth) * size_t(height_), 0);
+  std::vector<uint8_t>(size_t(kWidth) * size_t(height_), 0).swap(pixels_);  // the grown rows' memory goes too
   shelfX_ = shelfY_ = shelfH_ = 0;
   ++version_;
 }
@@ -197,10 +197,14 @@ GlyphInfo Font::coinGlyph(int px) {
 
 bool Font::resetIfFull() {
   if (!atlasFull_) return false;
+  reset();
+  return true;
+}
+
+void Font::reset() {
   atlasFull_ = false;
   glyphs_.clear();
   atlas_.reset();
-  return true;
 }
 
 int rasterPixelSize(float size, float rasterScale) {

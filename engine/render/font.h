@@ -79,6 +79,9 @@ class Font {
   /// After the atlas ran full: forgets every glyph so they are drawn again as needed.
   /// Call between frames (placed glyphs of the current frame point into the atlas).
   bool resetIfFull();
+  /// Forgets every glyph and gives back the atlas's grown rows (a new scene draws its own
+  /// words again). Call between frames, as resetIfFull.
+  void reset();
   const std::string& path() const { return path_; }
 
  private:

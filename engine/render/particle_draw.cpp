@@ -124,9 +124,13 @@ void layOutParticles(const std::vector<ParticleInstance>& in, bool glows, const 
   }
 }
 
-ParticleDraw::ParticleDraw() {
+ParticleDraw::ParticleDraw(ProgramCache* cache) {
   std::string error;
-  if (!program_.build("particles", kVertex, kFragment, &error)) {
+  // From the cache a later start never wakes the shader compiler (several MB on a software
+  // renderer).
+  const bool built = cache ? cache->build(program_, "particles", kVertex, kFragment, &error)
+                           : program_.build("particles", kVertex, kFragment, &error);
+  if (!built) {
     logError("particles: " + error);
     return;
   }

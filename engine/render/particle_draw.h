@@ -29,7 +29,8 @@ void layOutParticles(const std::vector<ParticleInstance>& in, bool glows, const 
 
 class ParticleDraw {
  public:
-  ParticleDraw();
+  /// With `cache` the program comes from (and goes to) the renderer's program cache.
+  explicit ParticleDraw(ProgramCache* cache = nullptr);
   ~ParticleDraw();
   ParticleDraw(const ParticleDraw&) = delete;
   ParticleDraw& operator=(const ParticleDraw&) = delete;

@@ -125,6 +125,12 @@ void RenderSystem::draw(Runtime& rt) {
 
 void RenderSystem::drawFrame(Runtime& rt) {
   if (!renderer_.status()) return;
+  // A new scene starts the glyph atlas afresh: the words of the scenes before (the CJK
+  // glyphs at every size) would keep it at its largest.
+  if (lastRuntime_ == &rt && rt.sceneLoadCount() != sceneLoads_) {
+    if (Font* f = renderer_.loadedFont()) f->reset();
+  }
+  sceneLoads_ = rt.sceneLoadCount();
   lastRuntime_ = &rt;
   const glm::ivec2 size = window_ ? window_->drawableSize() : frameSize_;
   if (qualityOf_) quality_ = qualityOf_();
@@ -149,7 +155,7 @@ void RenderSystem::drawScene(Runtime& rt) {
   Camera* cam = activeCamera(rt);
   // Made with the first 3D view, as its programs are: the boot screen has none.
   if (particles_ && cam && !particleDraw_) {
-    particleDraw_ = std::make_unique<ParticleDraw>();
+    particleDraw_ = std::make_unique<ParticleDraw>(renderer_.programCache());
     renderer_.setScenePass([this](const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats) {
       if (particles_) particleDraw_->draw(*particles_, viewProj, eye, stats);
     });

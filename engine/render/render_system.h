@@ -70,6 +70,7 @@ class RenderSystem : public System {
   Renderer& renderer_;
   GlContext* window_;
   Runtime* lastRuntime_ = nullptr;
+  uint64_t sceneLoads_ = 0;  // the runtime's scene loads as of the last frame
   glm::ivec2 frameSize_{1280, 720};
   int samples_ = 0;
   Quality quality_ = Quality::High;

@@ -34,9 +34,12 @@ class RenderTarget {
 
  private:
   void release();
+  /// Resolves multisampling into a colour buffer of its own, made on first need (a frame
+  /// that only goes to the window never needs it).
   void resolve() const;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0, texture_ = 0;
-  unsigned resolveFbo_ = 0, resolveColor_ = 0;  // only when multisampled
+  mutable unsigned resolveFbo_ = 0, resolveColor_ = 0;  // only when multisampled
+  mutable bool directResolve_ = true;                   // the window takes the multisampled copy as it is
   glm::ivec2 size_{0};
   int samples_ = 0;
   bool window_ = false;

@@ -153,15 +153,20 @@ Renderer::Renderer(const std::filesystem::path& programCache) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+namespace {
+void releaseLayer(unsigned& fbo, unsigned& texture, unsigned& tileVao, unsigned& tileVbo) {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (texture) glDeleteTextures(1, &texture);
+  if (tileVao) glDeleteVertexArrays(1, &tileVao);
+  if (tileVbo) glDeleteBuffers(1, &tileVbo);
+  fbo = texture = tileVao = tileVbo = 0;
+}
+}  // namespace
+
 Renderer::~Renderer() {
   for (auto& [_, m] : meshes_) deleteBuffers(m.vao, m.vbo, m.ibo);
   for (UiSegment& seg : segments_)
-    for (UiLayer* l : {&seg.head, &seg.tail}) {
-      if (l->fbo) glDeleteFramebuffers(1, &l->fbo);
-      if (l->texture) glDeleteTextures(1, &l->texture);
-      if (l->tileVao) glDeleteVertexArrays(1, &l->tileVao);
-      if (l->tileVbo) glDeleteBuffers(1, &l->tileVbo);
-    }
+    for (UiLayer* l : {&seg.head, &seg.tail}) releaseLayer(l->fbo, l->texture, l->tileVao, l->tileVbo);
   deleteBuffers(uiVao_, uiVbo_, uiIbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -225,13 +230,15 @@ void Renderer::sweepMeshes() {
 
 std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstance>& instances) {
   std::unique_ptr<StaticBatch> batch(new StaticBatch());
-  MeshData casters;
+  // The shadow pass reads positions only: its merged mesh keeps a third of a vertex.
+  std::vector<glm::vec3> casterPositions;
+  std::vector<uint32_t> casterIndices;
   for (MaterialBatch& mb : mergeByMaterial(instances)) {
     if (mb.mesh.empty()) continue;
     if (mb.material.castsShadow && !mb.material.transparent()) {
-      const auto base = uint32_t(casters.vertices.size());
-      casters.vertices.insert(casters.vertices.end(), mb.mesh.vertices.begin(), mb.mesh.vertices.end());
-      for (uint32_t i : mb.mesh.indices) casters.indices.push_back(base + i);
+      const auto base = uint32_t(casterPositions.size());
+      for (const Vertex& v : mb.mesh.vertices) casterPositions.push_back(v.position);
+      for (uint32_t i : mb.mesh.indices) casterIndices.push_back(base + i);
     }
     StaticBatch::Part part;
     part.material = mb.material;
@@ -241,11 +248,29 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
     part.center = (lo + hi) * 0.5f;
     part.radius = glm::length(hi - lo) * 0.5f;
     uploadInto(mb.mesh, part.vao, part.vbo, part.ibo);
+    mb.mesh = MeshData();  // uploaded: the merged copy goes before the next is uploaded
     batch->parts_.push_back(part);
   }
-  if (!casters.empty()) {
-    batch->shadow_.indexCount = int(casters.indices.size());
-    uploadInto(casters, batch->shadow_.vao, batch->shadow_.vbo, batch->shadow_.ibo);
+  if (!casterIndices.empty()) {
+    StaticBatch::Part& p = batch->shadow_;
+    p.indexCount = int(casterIndices.size());
+    glGenVertexArrays(1, &p.vao);
+    glGenBuffers(1, &p.vbo);
+    glGenBuffers(1, &p.ibo);
+    glBindVertexArray(p.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(casterPositions.size() * sizeof(glm::vec3)), casterPositions.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(casterIndices.size() * sizeof(uint32_t)), casterIndices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::vec3)), nullptr);
+    for (GLuint i = 0; i < 4; ++i) {
+      glEnableVertexAttribArray(kInstanceLocation + i);
+      glVertexAttribDivisor(kInstanceLocation + i, 1);
+    }
+    glBindVertexArray(0);
   }
   return batch;
 }
@@ -667,6 +692,29 @@ void Renderer::endFrame() {
   }
   drawUi(segment, drawn, ui_.indices().size());
   glBindVertexArray(0);
+  releaseIdleLayers();
+}
+
+size_t Renderer::interfaceLayerBytes() const {
+  size_t n = 0;
+  for (const UiSegment& seg : segments_)
+    for (const UiLayer* l : {&seg.head, &seg.tail})
+      if (l->texture) n += size_t(l->size.x) * size_t(l->size.y) * 4;
+  return n;
+}
+
+void Renderer::releaseIdleLayers() {
+  // A second of frames: long enough for a panel that only blinks, short enough that a
+  // scene's layers (a full frame each) do not outlive it.
+  constexpr uint64_t kIdleFrames = 60;
+  for (UiSegment& seg : segments_)
+    for (UiLayer* l : {&seg.head, &seg.tail})
+      if (l->texture && frameNumber_ - l->lastShown > kIdleFrames) {
+        releaseLayer(l->fbo, l->texture, l->tileVao, l->tileVbo);
+        l->size = l->frame = {0, 0};
+        l->valid = false;
+        l->cached = 0;
+      }
 }
 
 void Renderer::uploadUi() {
@@ -724,6 +772,7 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
     if (program != current) {
       program->use();
       uniform(*program, "uScreen", glm::vec2(size));
+      uniform(*program, "uFragOrigin", uiFragOrigin_);
       uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, atlasTex_);
@@ -741,31 +790,13 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
 }
 
 void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
-  const glm::ivec2 size = target_.size();
-  if (!layer.texture || layer.size != size) {
-    if (!layer.texture) glGenTextures(1, &layer.texture);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (!layer.fbo) glGenFramebuffers(1, &layer.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
-    layer.size = size;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.f, 0.f, 0.f, 0.f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  // The blend below leaves premultiplied colour in the layer; showLayer lays it on as such.
-  drawQuads(firstQuad, firstQuad + count);
-  // The tiles the quads touch: a sparse layer (a driving HUD) is laid on only there.
+  const glm::ivec2 frame = target_.size();
+  // The tiles the quads touch: a sparse layer (a driving HUD) is laid on only there, and the
+  // layer's texture spans only the box around them (a side panel costs its own size).
   constexpr int kTile = 32;
-  const glm::ivec2 tiles = (size + kTile - 1) / kTile;
+  const glm::ivec2 tiles = (frame + kTile - 1) / kTile;
   std::vector<uint8_t> used(size_t(tiles.x * tiles.y), 0);
+  glm::ivec2 usedLo = tiles, usedHi(-1);
   const std::vector<UiVertex>& v = ui_.vertices();
   for (size_t q = firstQuad; q < firstQuad + count; ++q) {
     glm::vec2 lo(1e9f), hi(-1e9f);
@@ -779,9 +810,43 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
     const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) / kTile, glm::ivec2(0), tiles - 1);
     const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) / kTile, glm::ivec2(0), tiles - 1);
     if (hi.x <= lo.x || hi.y <= lo.y) continue;
+    usedLo = glm::min(usedLo, a);
+    usedHi = glm::max(usedHi, b);
     for (int y = a.y; y <= b.y; ++y)
       for (int x = a.x; x <= b.x; ++x) used[size_t(y * tiles.x + x)] = 1;
   }
+  if (usedHi.x < usedLo.x) usedLo = usedHi = glm::ivec2(0);  // nothing shows: one tile's worth
+  const glm::ivec2 origin = usedLo * kTile;
+  const glm::ivec2 size = glm::min((usedHi + 1) * kTile, frame) - origin;
+
+  if (!layer.texture || layer.size != size) {
+    if (!layer.texture) glGenTextures(1, &layer.texture);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!layer.fbo) glGenFramebuffers(1, &layer.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+    layer.size = size;
+  }
+  layer.frame = frame;
+  layer.origin = origin;
+  glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(0.f, 0.f, 0.f, 0.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The whole frame's viewport, shifted so that the layer's box lands on its texture (GL
+  // rows run from the bottom); the interface's clip test is told the same shift.
+  const int bottom = frame.y - (origin.y + size.y);
+  glViewport(-origin.x, -bottom, frame.x, frame.y);
+  uiFragOrigin_ = glm::vec2(float(origin.x), float(-bottom));
+  // The blend below leaves premultiplied colour in the layer; showLayer lays it on as such.
+  drawQuads(firstQuad, firstQuad + count);
+  uiFragOrigin_ = glm::vec2(0.f);
   std::vector<glm::vec2> corners;
   for (int y = 0; y < tiles.y; ++y)
     for (int x = 0; x < tiles.x;) {
@@ -792,7 +857,7 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
       int end = x;
       while (end < tiles.x && used[size_t(y * tiles.x + end)]) ++end;  // one quad per run of a row
       const glm::vec2 p0(float(x * kTile), float(y * kTile));
-      const glm::vec2 p1(float(std::min(end * kTile, size.x)), float(std::min((y + 1) * kTile, size.y)));
+      const glm::vec2 p1(float(std::min(end * kTile, frame.x)), float(std::min((y + 1) * kTile, frame.y)));
       for (const glm::vec2& c : {p0, glm::vec2(p1.x, p0.y), p1, p0, p1, glm::vec2(p0.x, p1.y)}) corners.push_back(c);
       x = end;
     }
@@ -810,6 +875,7 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
   layer.tileVertices = int(corners.size());
   glBindVertexArray(uiVao_);
   layer.cached = count;
+  layer.lastShown = frameNumber_;
   layer.valid = true;
   layer.growFrames = 0;
   layer.atlasVersion = atlasVersion_;
@@ -828,6 +894,8 @@ void Renderer::showLayer(const UiLayer& layer) {
   glBindTexture(GL_TEXTURE_2D, layer.texture);
   uniform(tilesProgram_, "uLayer", 0);
   uniform(tilesProgram_, "uScreen", glm::vec2(target_.size()));
+  uniform(tilesProgram_, "uOrigin", glm::vec2(layer.origin));
+  uniform(tilesProgram_, "uLayerSize", glm::vec2(layer.size));
   glBindVertexArray(layer.tileVao);
   glDrawArrays(GL_TRIANGLES, 0, layer.tileVertices);
   ++stats_.drawCalls;
@@ -855,7 +923,8 @@ float Renderer::shadedShare(size_t firstQuad, size_t count) const {
 }
 
 bool Renderer::keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad) {
-  if (layer.size != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached) layer.valid = false;
+  if (layer.frame != target_.size() || layer.atlasVersion != atlasVersion_ || stable < layer.cached)
+    layer.valid = false;
   if (!layer.valid) {
     // A run that held for two frames in a row is taken as settled; a sparse one (a driving
     // HUD) costs less to draw again than its layer's memory is worth.
@@ -892,6 +961,8 @@ void Renderer::drawUi(size_t segment, size_t firstIndex, size_t endIndex) {
   seg.lastHead = head;
   seg.lastTail = tailRoom;
   seg.previous.assign(now, now + n * 4);
+  if (headShown) seg.head.lastShown = frameNumber_;
+  if (tailShown) seg.tail.lastShown = frameNumber_;
   if (headShown) showLayer(seg.head);
   drawQuads(first + headQuads, end - tailQuads);
   if (tailShown) showLayer(seg.tail);

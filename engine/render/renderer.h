@@ -111,6 +111,8 @@ class Renderer {
   const QualitySettings& quality() const { return quality_; }
   /// Keeps unchanged runs of interface quads in cached layers (on unless turned off).
   void setInterfaceCache(bool on) { uiCacheOn_ = on; }
+  /// Bytes of texture the interface layers hold now (layers left unshown are freed).
+  size_t interfaceLayerBytes() const;
 
   /// Starts a frame of `size` pixels; multisampling when `samples` > 0. With `window` (and
   /// no multisampling) it draws straight into the current window's framebuffer.
@@ -132,6 +134,8 @@ class Renderer {
   void sceneView(glm::vec2 min, glm::vec2 max, const CameraView& camera);
   /// The interface font (loaded on first use from findFontPath(fontPath)); null if missing.
   Font* font();
+  /// The font when it was loaded already (never loads it).
+  Font* loadedFont() { return font_.get(); }
   void setFontPath(std::string path) { fontPath_ = std::move(path); }
   /// Drawn after the lit scene, before the interface, over the scene's depth (effects).
   using ScenePass = std::function<void(const glm::mat4& viewProj, const glm::vec3& eye, FrameStats& stats)>;
@@ -148,6 +152,7 @@ class Renderer {
   glm::ivec2 frameSize() const { return target_.size(); }
   /// The program cache, when one was given and the driver supports it (else nullptr).
   const ProgramCache* programCache() const { return cache_.get(); }
+  ProgramCache* programCache() { return cache_.get(); }
 
  private:
   struct GpuMesh {
@@ -201,13 +206,16 @@ class Renderer {
   void drawQuads(size_t firstQuad, size_t endQuad);
   struct UiLayer {
     unsigned fbo = 0, texture = 0;
-    glm::ivec2 size{0};
-    size_t cached = 0;  // quads held in the texture
+    glm::ivec2 frame{0};   // the frame size it was made for
+    glm::ivec2 origin{0};  // its texture's top-left in the frame, pixels (y down)
+    glm::ivec2 size{0};    // its texture's size: the tiles its quads touch, not the whole frame
+    size_t cached = 0;     // quads held in the texture
     int growFrames = 0;
     uint64_t atlasVersion = 0;
     bool valid = false;
     unsigned tileVao = 0, tileVbo = 0;  // where the layer holds something, in tiles
     int tileVertices = 0;
+    uint64_t lastShown = 0;  // frame number
   };
   // A stretch of interface between scene views: its unchanged first quads in one layer, its
   // unchanged last ones in another, what animates between them drawn live.
@@ -221,6 +229,8 @@ class Renderer {
   bool keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad);
   void fillLayer(UiLayer& layer, size_t firstQuad, size_t count);
   void showLayer(const UiLayer& layer);
+  /// Frees the textures of layers no frame has shown for a while (a scene left behind).
+  void releaseIdleLayers();
   void sweepMeshes();
 
   Result<void> status_;
@@ -240,6 +250,7 @@ class Renderer {
   int shadowSize_ = 0;
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
+  glm::vec2 uiFragOrigin_{0.f};  // where the interface's pixels sit in the frame (a layer's offset)
   unsigned emptyVao_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned atlasTex_ = 0;

@@ -79,6 +79,10 @@ bool ShaderProgram::build(const char* name, const char* vertexSource, const char
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
   glLinkProgram(program_);
+  // Detached, the compiled shaders go now rather than with the program (their IR is large
+  // on a software renderer).
+  glDetachShader(program_, vs);
+  glDetachShader(program_, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;

@@ -198,14 +198,18 @@ void main() {
 }
 )";
 
-// The same laid on only where the layer holds something: tiles in frame pixels (y down).
+// A layer laid on only where it holds something: tiles in frame pixels (y down); the layer's
+// texture covers the frame from uOrigin (its top-left) over uLayerSize.
 const char* const kLayerTilesVertex = R"(
 layout(location = 0) in vec2 aPos;
 uniform vec2 uScreen;
+uniform vec2 uOrigin;
+uniform vec2 uLayerSize;
 out vec2 vUv;
 void main() {
-  vUv = vec2(aPos.x / uScreen.x, 1.0 - aPos.y / uScreen.y);
-  gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+  vec2 p = vec2(aPos.x / uScreen.x, 1.0 - aPos.y / uScreen.y);
+  vUv = vec2(aPos.x - uOrigin.x, uOrigin.y + uLayerSize.y - aPos.y) / uLayerSize;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
@@ -267,6 +271,7 @@ out vec4 fragColor;
 uniform sampler2D uAtlas;
 uniform vec2 uAtlasSize;
 uniform vec2 uScreen;
+uniform vec2 uFragOrigin;  // a layer's offset in the frame: clip rects stay in frame pixels
 
 const float PI = 3.14159265;
 
@@ -415,7 +420,7 @@ float fillMask(float px) {
 }
 
 void main() {
-  vec2 screen = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);
+  vec2 screen = vec2(gl_FragCoord.x + uFragOrigin.x, uScreen.y + uFragOrigin.y - gl_FragCoord.y);
   if (screen.x < vClip.x || screen.y < vClip.y || screen.x > vClip.z || screen.y > vClip.w) discard;
   float px = max(length(fwidth(vLocal)) * 0.70710678, 1e-5);
   int kind = int(vShape.x + 0.5);

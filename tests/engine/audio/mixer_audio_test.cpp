@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -105,6 +107,46 @@ TEST_F(MixerAudioTest, ClosesWithClipsStillQueued) {
     EXPECT_EQ(a.loadClips(std::filesystem::path(VORN_SOURCE_DIR) / "Assets" / "Audio"), 19);
   }
   EXPECT_NE(MixerAudio::open(), nullptr);  // and the device was given back each time
+}
+
+// Clips reach the device's rate and channels whole: several conversion blocks long, nothing
+// dropped at their seams or the end, each channel carrying the clip, and no more memory held
+// than the converted sound itself.
+TEST_F(MixerAudioTest, ClipsAreConvertedWholeToTheDeviceFormat) {
+  struct Case {
+    const char* what;
+    int rate, channels;
+    float seconds;
+  };
+  const size_t before = mixer->heldBytes();
+  size_t expectedBytes = 0;
+  std::vector<std::unique_ptr<AudioClip>> clips;  // the mixer knows a clip by its address
+  for (const Case& c : {Case{"mono at half rate", 22050, 1, 2.5f}, Case{"stereo at the device rate", 44100, 2, 0.9f},
+                        Case{"mono, a few samples", 22050, 1, 0.01f}}) {
+    SCOPED_TRACE(c.what);
+    AudioClip& clip = *clips.emplace_back(std::make_unique<AudioClip>());
+    clip.name = c.what;
+    clip.sampleRate = c.rate;
+    clip.channels = c.channels;
+    const size_t frames = size_t(c.seconds * float(c.rate));
+    clip.length = float(frames) / float(c.rate);
+    // A slow ramp: each moment of the clip has a level of its own.
+    for (size_t f = 0; f < frames; ++f)
+      for (int ch = 0; ch < c.channels; ++ch) clip.samples.push_back(int16_t(20000.0 * double(f) / double(frames)));
+    const std::vector<int16_t> out = mixer->deviceSamples(clip);
+    const int dc = mixer->deviceChannels();
+    ASSERT_GT(dc, 0);
+    const double outFrames = double(out.size()) / dc;
+    const double wantFrames = double(clip.length) * mixer->deviceRate();
+    EXPECT_NEAR(outFrames, wantFrames, 0.01 * wantFrames + 64.0);
+    expectedBytes += size_t(wantFrames) * size_t(dc) * sizeof(int16_t);
+    if (frames < 1000) continue;
+    for (double at : {0.25, 0.5, 0.75}) {
+      const size_t f = size_t(at * outFrames);
+      for (int ch = 0; ch < dc; ++ch) EXPECT_NEAR(out[f * size_t(dc) + size_t(ch)], 20000.0 * at, 300.0) << at;
+    }
+  }
+  EXPECT_LE(mixer->heldBytes() - before, size_t(double(expectedBytes) * 1.05));
 }
 
 TEST_F(MixerAudioTest, TheDeviceOpensOnce) {

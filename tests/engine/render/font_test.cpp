@@ -73,6 +73,24 @@ TEST_F(TextLayoutTest, GlyphsAreRasterizedOnceIntoTheAtlas) {
   EXPECT_GT(font_->atlas().version(), after) << "a new size is a new glyph";
 }
 
+// Starting afresh gives the grown atlas's memory back, and the glyphs drawn again look the same.
+TEST_F(TextLayoutTest, AResetAtlasShrinksAndDrawsTheSameGlyphs) {
+  auto cell = [&](const GlyphInfo& g) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < g.size.y; ++y)
+      px.insert(px.end(), font_->atlas().row(g.atlasPos.y + y) + g.atlasPos.x,
+                font_->atlas().row(g.atlasPos.y + y) + g.atlasPos.x + g.size.x);
+    return px;
+  };
+  const std::vector<uint8_t> before = cell(font_->glyph(0x786C, 40));  // 硬
+  for (int size = 60; size < 200 && font_->atlas().height() <= 512; size += 4) font_->glyph(0x5E01, size);
+  ASSERT_GT(font_->atlas().height(), 512) << "the atlas did not grow";
+  font_->reset();
+  EXPECT_EQ(font_->atlas().height(), 512);
+  EXPECT_EQ(font_->atlas().pixels().capacity(), size_t(GlyphAtlas::kWidth) * 512);
+  EXPECT_EQ(cell(font_->glyph(0x786C, 40)), before);
+}
+
 TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheBox) {
   const glm::vec2 box(400, 100);
   struct Case {

@@ -135,6 +135,60 @@ TEST_F(RenderCacheTest, AChangeBeforeTheCachedRunDropsTheLayer) {
   EXPECT_EQ(cached.stats().uiCachedQuads, cached.stats().uiQuads);
 }
 
+// A scene left behind (the menu's panels once a course is on) gives its layers' memory back;
+// coming back, the layers are made again and show the same picture.
+TEST_F(RenderCacheTest, LayersNoLongerShownAreFreedAndMadeAgain) {
+  Renderer plain;
+  plain.setInterfaceCache(false);
+  Renderer cached;
+  for (int f = 0; f < 4; ++f) frame(cached, -1, 0.f);
+  ASSERT_EQ(cached.stats().uiCachedQuads, cached.stats().uiQuads);
+  EXPECT_EQ(cached.interfaceLayerBytes(), size_t(kW) * size_t(kH) * 4);  // the panel spans the frame
+  for (int f = 0; f < 30; ++f) {                                         // a blink: the layer is kept
+    cached.beginFrame({kW, kH});
+    cached.setSceneVisible(false);
+    cached.endFrame();
+  }
+  EXPECT_GT(cached.interfaceLayerBytes(), 0u);
+  for (int f = 0; f < 40; ++f) {
+    cached.beginFrame({kW, kH});
+    cached.setSceneVisible(false);
+    cached.endFrame();
+  }
+  EXPECT_EQ(cached.interfaceLayerBytes(), 0u);
+  for (int f = 0; f < 4; ++f)
+    expectSame(frame(cached, -1, 0.f), frame(plain, -1, 0.f), "back, frame " + std::to_string(f));
+  EXPECT_EQ(cached.stats().uiCachedQuads, cached.stats().uiQuads);
+  EXPECT_GT(cached.interfaceLayerBytes(), 0u);
+}
+
+// A layer's texture spans the box its quads touch, in whole tiles, and shows them where they
+// were: a side panel costs its own size, not the frame's.
+TEST_F(RenderCacheTest, ALayerCoversOnlyTheBoxItsQuadsTouch) {
+  Renderer plain;
+  plain.setInterfaceCache(false);
+  Renderer cached;
+  auto side = [](Renderer& r) {
+    r.beginFrame({kW, kH});
+    r.setSceneVisible(false);
+    for (int i = 0; i < 40; ++i) {  // a panel of buttons from x 100 to 230, the full height
+      UiStyle b;
+      b.color = {0.2f + 0.015f * float(i), 0.6f, 0.9f, 1};
+      b.cornerRadius = 5;
+      b.borderWidth = 1.f;
+      b.borderColor = {1, 1, 1, 0.7f};
+      const glm::vec2 at(100.f + float(i % 4) * 33.f, 2.f + float(i / 4) * 17.8f);
+      r.ui().rect(at, at + glm::vec2(30, 16), b);
+    }
+    r.endFrame();
+    return r.readPixels();
+  };
+  for (int f = 0; f < 4; ++f) expectSame(side(cached), side(plain), "frame " + std::to_string(f));
+  ASSERT_EQ(cached.stats().uiCachedQuads, 40);
+  // Tiles 3..7 across (96..256), all of the height.
+  EXPECT_EQ(cached.interfaceLayerBytes(), size_t(160) * size_t(kH) * 4);
+}
+
 // --- program cache -------------------------------------------------------------------------
 
 uint64_t fnv1a(const uint8_t* p, size_t n) {
