@@ -142,40 +142,25 @@ MixerAudio::Converted MixerAudio::convert(const AudioClip& clip, int rate, int d
     silence.assign(static_cast<size_t>(std::max(1.f, clip.length * static_cast<float>(rate))), 0);
     samples = &silence;
   }
-  // Converted through a stream a block at a time: a whole-clip conversion needs a buffer many
-  // times the clip (a float copy at the device's rate), and a vector keeps that size after.
-  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(srcChannels), srcRate, AUDIO_S16SYS,
-                                               static_cast<Uint8>(deviceChannels), rate);
-  if (!stream) {
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(srcChannels), srcRate, AUDIO_S16SYS,
+                        static_cast<Uint8>(deviceChannels), rate) < 0) {
     out.error = "audio: clip \"" + clip.name + "\" cannot be converted (" + SDL_GetError() + ")";
     return out;
   }
-  const double growth = double(rate) / double(srcRate) * double(deviceChannels) / double(srcChannels);
-  out.pcm.reserve(static_cast<size_t>(double(samples->size() * sizeof(int16_t)) * growth) + 4096);
-  auto drain = [&] {
-    while (const int ready = SDL_AudioStreamAvailable(stream)) {
-      const size_t at = out.pcm.size();
-      out.pcm.resize(at + static_cast<size_t>(ready));
-      const int got = SDL_AudioStreamGet(stream, out.pcm.data() + at, ready);
-      out.pcm.resize(at + static_cast<size_t>(std::max(got, 0)));
-      if (got <= 0) break;
-    }
-  };
-  constexpr size_t kBlock = 16384;  // samples
-  bool ok = true;
-  for (size_t at = 0; ok && at < samples->size(); at += kBlock) {
-    const size_t n = std::min(kBlock, samples->size() - at);
-    ok = SDL_AudioStreamPut(stream, samples->data() + at, static_cast<int>(n * sizeof(int16_t))) == 0;
-    drain();
-  }
-  ok = ok && SDL_AudioStreamFlush(stream) == 0;
-  drain();
-  SDL_FreeAudioStream(stream);
-  if (!ok) {
+  const int bytes = static_cast<int>(samples->size() * sizeof(int16_t));
+  out.pcm.resize(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(out.pcm.data(), samples->data(), static_cast<size_t>(bytes));
+  cvt.buf = out.pcm.data();
+  cvt.len = bytes;
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
     out.error = "audio: clip \"" + clip.name + "\" cannot be converted (" + SDL_GetError() + ")";
     out.pcm.clear();
     return out;
   }
+  // The conversion needs room for a float copy at the device's rate; the clip keeps only its
+  // converted sound, not that room.
+  out.pcm.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : bytes));
   out.pcm.shrink_to_fit();
   return out;
 }

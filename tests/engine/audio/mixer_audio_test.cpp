@@ -138,7 +138,7 @@ TEST_F(MixerAudioTest, ClipsAreConvertedWholeToTheDeviceFormat) {
     ASSERT_GT(dc, 0);
     const double outFrames = double(out.size()) / dc;
     const double wantFrames = double(clip.length) * mixer->deviceRate();
-    EXPECT_NEAR(outFrames, wantFrames, 0.01 * wantFrames + 64.0);
+    EXPECT_NEAR(outFrames, wantFrames, 64.0);  // nothing lost at the end
     expectedBytes += size_t(wantFrames) * size_t(dc) * sizeof(int16_t);
     if (frames < 1000) continue;
     for (double at : {0.25, 0.5, 0.75}) {
