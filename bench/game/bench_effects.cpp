@@ -13,6 +13,7 @@
 
 #include "Assets/Scripts/DrivingEffects.h"
 #include "Assets/Scripts/driving_events.h"
+#include "bench/game/game_scenes.h"
 #include "engine/app/game_session.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl_context.h"
@@ -40,14 +41,7 @@ constexpr int kW = 1280, kH = 720;
 constexpr float kDt = 1.f / 60.f;
 
 std::unique_ptr<vorn::GameSession> drivingSession() {
-  vorn::SessionOptions o;
-  o.assetRoot = VORN_SOURCE_DIR;
-  o.scenes = vornstunt::sceneFiles();
-  o.testDoubles = true;
-  o.memoryPrefs = true;
-  o.launchBrowser = false;
-  o.windowSize = {kW, kH};
-  auto s = std::make_unique<vorn::GameSession>(o, vornstunt::configureSession);
+  auto s = bench::session({kW, kH});
   s->prefs().setInt("stuntLevel", 0);
   s->boot();
   s->runtime().loadSceneNow(2);

@@ -31,14 +31,7 @@ constexpr int kW = 1280, kH = 720;
 constexpr float kDt = 1.f / 60.f;
 
 std::unique_ptr<vorn::GameSession> drivingSession(int level) {
-  vorn::SessionOptions o;
-  o.assetRoot = VORN_SOURCE_DIR;
-  o.scenes = vornstunt::sceneFiles();
-  o.testDoubles = true;  // no sound device or browser in a benchmark
-  o.memoryPrefs = true;
-  o.launchBrowser = false;
-  o.windowSize = {kW, kH};
-  auto s = std::make_unique<vorn::GameSession>(o, vornstunt::configureSession);
+  auto s = bench::session({kW, kH});
   s->prefs().setInt("stuntLevel", level);
   s->boot();
   s->runtime().loadSceneNow(2);

@@ -11,6 +11,7 @@
 #include "Assets/Scripts/GhostCar.h"
 #include "Assets/Scripts/GhostRun.h"
 #include "Assets/Scripts/RunTimer.h"
+#include "bench/game/game_scenes.h"
 #include "engine/app/game_session.h"
 #include "engine/physics/physics_system.h"
 #include "engine/prefs/prefs.h"
@@ -23,13 +24,7 @@ namespace {
 constexpr float kDt = 1.f / 60.f;
 
 std::unique_ptr<vorn::GameSession> session(int level, const RunRecord* ghost) {
-  vorn::SessionOptions o;
-  o.assetRoot = VORN_SOURCE_DIR;
-  o.scenes = vornstunt::sceneFiles();
-  o.testDoubles = true;
-  o.memoryPrefs = true;
-  o.launchBrowser = false;
-  auto s = std::make_unique<vorn::GameSession>(o, vornstunt::configureSession);
+  auto s = bench::session(vorn::SessionOptions().windowSize);
   s->prefs().setInt("stuntLevel", level);
   if (ghost) {
     s->prefs().setInt(RunTimer::bestKey(level), static_cast<int>(ghost->steps.size()));

@@ -3,11 +3,12 @@
 #include "engine/render/gl.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/frustum.h"
+#include "engine/render/program_cache.h"
 
 namespace vorn {
 
@@ -73,14 +74,7 @@ uint32_t packColor(const glm::vec4& c) {
 
 void layOutParticles(const std::vector<ParticleInstance>& in, bool glows, const glm::mat4& viewProj,
                      const glm::vec3& eye, std::vector<ParticleQuad>& out) {
-  // The view's six planes, normalised, so a distance compares with a radius.
-  std::array<glm::vec4, 6> planes;
-  const glm::vec4 r0(viewProj[0][0], viewProj[1][0], viewProj[2][0], viewProj[3][0]);
-  const glm::vec4 r1(viewProj[0][1], viewProj[1][1], viewProj[2][1], viewProj[3][1]);
-  const glm::vec4 r2(viewProj[0][2], viewProj[1][2], viewProj[2][2], viewProj[3][2]);
-  const glm::vec4 r3(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
-  planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-  for (glm::vec4& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+  const Frustum view(viewProj);
   const glm::vec3 up(0.f, 1.f, 0.f);
   for (const ParticleInstance& q : in) {
     if (out.size() == out.capacity()) return;
@@ -108,14 +102,7 @@ void layOutParticles(const std::vector<ParticleInstance>& in, bool glows, const 
       const glm::vec3 side = glm::normalize(glm::cross(along, toEye) + glm::vec3(0.f, 0.f, 1e-4f));
       across = side * (shape == 1 ? size : size * 0.6f);
     }
-    const float radius = glm::length(across) + glm::length(along);
-    bool outside = false;
-    for (const glm::vec4& p : planes)
-      if (glm::dot(glm::vec3(p), c) + p.w < -radius) {
-        outside = true;
-        break;
-      }
-    if (outside) continue;
+    if (!view.sees(c, glm::length(across) + glm::length(along))) continue;
     // A soft puff fades as (1 - d)^2 from its middle: past the ring where it adds less than
     // the frame can show there is nothing to draw, and a software rasteriser pays per pixel.
     const float reach = shape == 0 ? 1.f - std::sqrt(kFadedOut / std::min(q.color.a, 1.f)) : 1.f;
@@ -128,9 +115,7 @@ ParticleDraw::ParticleDraw(ProgramCache* cache) {
   std::string error;
   // From the cache a later start never wakes the shader compiler (several MB on a software
   // renderer).
-  const bool built = cache ? cache->build(program_, "particles", kVertex, kFragment, &error)
-                           : program_.build("particles", kVertex, kFragment, &error);
-  if (!built) {
+  if (!buildProgram(cache, program_, "particles", kVertex, kFragment, &error)) {
     logError("particles: " + error);
     return;
   }

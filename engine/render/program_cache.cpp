@@ -166,4 +166,10 @@ bool ProgramCache::build(ShaderProgram& program, const char* name, const std::st
   return true;
 }
 
+bool buildProgram(ProgramCache* cache, ShaderProgram& program, const char* name, const std::string& vertex,
+                  const std::string& fragment, std::string* error) {
+  return cache ? cache->build(program, name, vertex, fragment, error)
+               : program.build(name, vertex.c_str(), fragment.c_str(), error);
+}
+
 }  // namespace vorn

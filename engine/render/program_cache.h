@@ -46,4 +46,8 @@ class ProgramCache {
   int loaded_ = 0, compiled_ = 0;
 };
 
+/// Builds `program` through `cache` when there is one, else compiles it as it is.
+bool buildProgram(ProgramCache* cache, ShaderProgram& program, const char* name, const std::string& vertex,
+                  const std::string& fragment, std::string* error);
+
 }  // namespace vorn

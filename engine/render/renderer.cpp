@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/frustum.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/shaders.h"
 
@@ -18,6 +19,14 @@ namespace vorn {
 namespace {
 
 constexpr GLuint kInstanceLocation = 4;
+
+// The per-instance model matrix, four columns from the instance buffer bound at draw time.
+void enableInstanceAttributes() {
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(kInstanceLocation + i);
+    glVertexAttribDivisor(kInstanceLocation + i, 1);
+  }
+}
 
 void setVertexLayout() {
   const auto stride = GLsizei(sizeof(Vertex));
@@ -29,10 +38,20 @@ void setVertexLayout() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-  for (GLuint i = 0; i < 4; ++i) {
-    glEnableVertexAttribArray(kInstanceLocation + i);
-    glVertexAttribDivisor(kInstanceLocation + i, 1);
-  }
+  enableInstanceAttributes();
+}
+
+// Vertex and index buffers filled into a new vertex array, left bound for its layout.
+void uploadBuffers(const void* vertices, size_t vertexBytes, const std::vector<uint32_t>& indices, unsigned& vao,
+                   unsigned& vbo, unsigned& ibo) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
 }
 
 void deleteBuffers(unsigned& vao, unsigned& vbo, unsigned& ibo) {
@@ -45,26 +64,6 @@ void deleteBuffers(unsigned& vao, unsigned& vbo, unsigned& ibo) {
 glm::mat4 projection(const CameraView& c, float aspect) {
   return glm::perspective(glm::radians(c.fovY), aspect, c.nearPlane, c.farPlane);
 }
-
-// Planes of the view volume (normals point inwards), for sphere tests.
-struct Frustum {
-  glm::vec4 planes[6];
-  explicit Frustum(const glm::mat4& m) {
-    const glm::mat4 t = glm::transpose(m);
-    planes[0] = t[3] + t[0];
-    planes[1] = t[3] - t[0];
-    planes[2] = t[3] + t[1];
-    planes[3] = t[3] - t[1];
-    planes[4] = t[3] + t[2];
-    planes[5] = t[3] - t[2];
-    for (auto& p : planes) p /= glm::length(glm::vec3(p));
-  }
-  bool sees(const glm::vec3& c, float r) const {
-    for (const auto& p : planes)
-      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-};
 
 void uniform(const ShaderProgram& p, const char* name, const glm::vec3& v) {
   glUniform3fv(p.uniform(name), 1, glm::value_ptr(v));
@@ -188,16 +187,7 @@ Font* Renderer::font() {
 }
 
 void Renderer::uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo) {
-  glGenVertexArrays(1, &vao);
-  glGenBuffers(1, &vbo);
-  glGenBuffers(1, &ibo);
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
-               GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-               GL_STATIC_DRAW);
+  uploadBuffers(data.vertices.data(), data.vertices.size() * sizeof(Vertex), data.indices, vao, vbo, ibo);
   setVertexLayout();
   glBindVertexArray(0);
 }
@@ -254,22 +244,11 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
   if (!casterIndices.empty()) {
     StaticBatch::Part& p = batch->shadow_;
     p.indexCount = int(casterIndices.size());
-    glGenVertexArrays(1, &p.vao);
-    glGenBuffers(1, &p.vbo);
-    glGenBuffers(1, &p.ibo);
-    glBindVertexArray(p.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, p.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(casterPositions.size() * sizeof(glm::vec3)), casterPositions.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(casterIndices.size() * sizeof(uint32_t)), casterIndices.data(),
-                 GL_STATIC_DRAW);
+    uploadBuffers(casterPositions.data(), casterPositions.size() * sizeof(glm::vec3), casterIndices, p.vao, p.vbo,
+                  p.ibo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::vec3)), nullptr);
-    for (GLuint i = 0; i < 4; ++i) {
-      glEnableVertexAttribArray(kInstanceLocation + i);
-      glVertexAttribDivisor(kInstanceLocation + i, 1);
-    }
+    enableInstanceAttributes();
     glBindVertexArray(0);
   }
   return batch;
@@ -281,9 +260,7 @@ bool Renderer::ready(ShaderProgram& program, const char* name, const char* verte
   if (!status_) return false;
   const std::string vs = shaderSource(vertex, defines), fs = shaderSource(fragment, defines);
   std::string err;
-  const bool built =
-      cache_ ? cache_->build(program, name, vs, fs, &err) : program.build(name, vs.c_str(), fs.c_str(), &err);
-  if (!built) {
+  if (!buildProgram(cache_.get(), program, name, vs, fs, &err)) {
     status_ = fail(err.empty() ? std::string(name) + ": shader build failed" : err);
     logError(status_.error());
     return false;
@@ -563,10 +540,10 @@ void Renderer::drawLit(const CameraView& camera, float aspect, bool shadows, con
 void Renderer::drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight) {
   const bool perPixel = quality_.skyPerPixel;
   ShaderProgram& sky = !perPixel ? skyGrid_ : quality_.skySun ? skySun_ : sky_;
-  if (!perPixel ? !ready(sky, "sky grid", shaders::kSkyGridVertex, shaders::kSkyGridFragment)
-                : !ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
-                         quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n"))
-    return;
+  const bool made = perPixel ? ready(sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
+                                     quality_.skySun ? "#define SKY_SUN 1\n" : "#define SKY_SUN 0\n")
+                             : ready(sky, "sky grid", shaders::kSkyGridVertex, shaders::kSkyGridFragment);
+  if (!made) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
