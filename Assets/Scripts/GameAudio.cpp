@@ -36,6 +36,9 @@ bool GameAudio::ensureSources(vorn::Runtime& rt) {
   audio_ = &rt.audio();
   src_ = {audio_->createSource(), audio_->createSource(), audio_->createSource(), audio_->createSource(),
           audio_->createSource()};
+  // Heard only as loops: the music above all would otherwise be held twice.
+  for (const char* name : {"engine_loop", "nitro_hiss", "wind", "music_menu", "music_drive"})
+    audio_->voiceOnly(audio_->clip(name));
   return true;
 }
 

@@ -38,6 +38,9 @@ class AudioBackend {
   /// Starts the engine voice of `source`, or updates it when it plays already.
   virtual void setEngineVoice(SourceId source, const EngineVoice& voice) = 0;
   virtual void stopEngineVoice(SourceId source) = 0;
+  /// Says that `clip` is heard only as a looped engine voice, so a backend need not keep a
+  /// copy of it made for one-shots (playing it once still works).
+  virtual void voiceOnly(const AudioClip& /*clip*/) {}
 };
 
 }  // namespace vorn

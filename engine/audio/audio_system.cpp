@@ -135,6 +135,10 @@ void AudioSystem::stopEngineVoice(SourceId source) {
   backend_->stopEngineVoice(source);
 }
 
+void AudioSystem::voiceOnly(const AudioClip* clip) {
+  if (clip) backend_->voiceOnly(*clip);
+}
+
 const EngineVoice* AudioSystem::engineVoice(SourceId source) const {
   auto it = voices_.find(source);
   return it == voices_.end() ? nullptr : &it->second;

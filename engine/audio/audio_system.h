@@ -64,6 +64,8 @@ class AudioSystem {
   /// music); one per source.
   void setEngineVoice(SourceId source, const EngineVoice& voice);
   void stopEngineVoice(SourceId source);
+  /// `clip` is heard only as a looped voice: the device need not keep a one-shot copy of it.
+  void voiceOnly(const AudioClip* clip);
   /// The voice the source plays now (as last set, clamped), or nullptr.
   const EngineVoice* engineVoice(SourceId source) const;
   /// The source plays a voice that is heard: its volume, the source's and the listener's

@@ -17,19 +17,6 @@ std::atomic<bool> gOpen{false};
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
 
-std::vector<float> toMonoFloat(const AudioClip& clip) {
-  std::vector<float> out;
-  if (clip.channels <= 0) return out;
-  const size_t frames = clip.samples.size() / static_cast<size_t>(clip.channels);
-  out.resize(frames);
-  for (size_t f = 0; f < frames; ++f) {
-    float sum = 0.f;
-    for (int c = 0; c < clip.channels; ++c)
-      sum += clip.samples[f * static_cast<size_t>(clip.channels) + static_cast<size_t>(c)];
-    out[f] = sum / (32768.f * static_cast<float>(clip.channels));
-  }
-  return out;
-}
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(int frequency) {
@@ -84,10 +71,9 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::loadClip(const AudioClip& clip) {
-  if (!converter_.joinable()) {
-    chunkOf(clip);  // one thread only (the browser): converted now, as it comes
-    return;
-  }
+  // One thread only (the browser): converted when first played, so that clips heard only as
+  // loops are never converted at all.
+  if (!converter_.joinable()) return;
   {
     std::lock_guard lock(convertMutex_);
     toConvert_.push_back(&clip);
@@ -106,7 +92,7 @@ void MixerAudio::runConverter() {
     lock.unlock();
     Converted done = convert(*clip, rate_, deviceChannels_);
     lock.lock();
-    converted_[clip] = std::move(done);
+    if (!voiceOnly_.contains(clip)) converted_[clip] = std::move(done);
     converting_ = nullptr;
     convertChanged_.notify_all();
   }
@@ -246,14 +232,23 @@ void MixerAudio::setListenerVolume(float volume) {
   voiceListener_ = volume;
 }
 
-void MixerAudio::setEngineVoice(SourceId source, const EngineVoice& voice) {
-  // Conversion happens here, outside the lock, so the audio thread never waits for it.
-  std::shared_ptr<const std::vector<float>> loop;
-  if (voice.clip) {
-    auto& cached = loops_[voice.clip];
-    if (!cached) cached = std::make_shared<const std::vector<float>>(toMonoFloat(*voice.clip));
-    loop = cached;
+void MixerAudio::voiceOnly(const AudioClip& clip) {
+  {
+    std::lock_guard lock(convertMutex_);
+    if (!voiceOnly_.insert(&clip).second) return;
+    std::erase(toConvert_, &clip);
+    converted_.erase(&clip);
   }
+  auto it = chunks_.find(&clip);
+  if (it == chunks_.end()) return;
+  for (int ch = 0; ch < static_cast<int>(channels_.size()); ++ch)
+    if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk) return;  // heard now: kept
+  Mix_FreeChunk(it->second.chunk);
+  chunks_.erase(it);
+}
+
+void MixerAudio::setEngineVoice(SourceId source, const EngineVoice& voice) {
+  if (voice.clip) voiceOnly(*voice.clip);
   std::lock_guard lock(voiceMutex_);
   Voice* v = nullptr;
   for (auto& x : voices_)
@@ -267,7 +262,11 @@ void MixerAudio::setEngineVoice(SourceId source, const EngineVoice& voice) {
   if (!v->loopSet || v->clip != voice.clip) {
     v->loopSet = true;
     v->clip = voice.clip;
-    v->tone.setLoop(loop, voice.clip ? voice.clip->sampleRate : 0);
+    // The clip's own samples, not a copy: clips outlive the mixer.
+    if (voice.clip)
+      v->tone.setLoop(voice.clip->samples, voice.clip->channels, voice.clip->sampleRate);
+    else
+      v->tone.setLoop(std::vector<float>{}, 0);
     v->tone.restart();
   }
   v->pitch = voice.pitch;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
@@ -35,6 +36,9 @@ class MixerAudio final : public AudioBackend {
   void setListenerVolume(float volume) override;
   void setEngineVoice(SourceId source, const EngineVoice& voice) override;
   void stopEngineVoice(SourceId source) override;
+  /// Drops the clip's one-shot copy (and its place in the converter's queue) unless it is
+  /// playing; a later one-shot converts it again.
+  void voiceOnly(const AudioClip& clip) override;
 
   /// One-shots of `source` playing now.
   int playingCount(SourceId source) const;
@@ -49,7 +53,7 @@ class MixerAudio final : public AudioBackend {
   /// `clip` as the device plays it (16-bit, interleaved), converted on first need; empty when
   /// it cannot be.
   std::vector<int16_t> deviceSamples(const AudioClip& clip);
-  /// Bytes the converted clips hold.
+  /// Bytes the converted clips played so far hold.
   size_t heldBytes() const;
 
  private:
@@ -89,8 +93,6 @@ class MixerAudio final : public AudioBackend {
   int deviceChannels_;
   float listener_ = 1.f;
   std::unordered_map<const AudioClip*, Chunk> chunks_;
-  // Each clip as mono floats for looping voices, made on the game thread when first used.
-  std::unordered_map<const AudioClip*, std::shared_ptr<const std::vector<float>>> loops_;
   std::unordered_map<SourceId, float> sourceVolumes_;
   std::vector<Channel> channels_;
   std::vector<float> scratch_;  // audio thread only
@@ -104,6 +106,7 @@ class MixerAudio final : public AudioBackend {
   std::deque<const AudioClip*> toConvert_;
   const AudioClip* converting_ = nullptr;
   std::unordered_map<const AudioClip*, Converted> converted_;
+  std::unordered_set<const AudioClip*> voiceOnly_;  // not converted ahead of a one-shot
   bool stopConverter_ = false;
   std::thread converter_;
 };

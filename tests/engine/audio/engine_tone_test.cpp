@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 #include <numbers>
 
 namespace vorn {
@@ -53,6 +57,35 @@ TEST(EngineTone, GainGlidesBetweenBuffers) {
   EXPECT_NEAR(b.front(), 0.99f, 1e-5);
   EXPECT_FLOAT_EQ(b.back(), 0.f);
   for (size_t i = 1; i < b.size(); ++i) EXPECT_LE(std::abs(b[i] - b[i - 1]), 0.0101f);
+}
+
+// A clip's own 16-bit samples loop as they are, channels mixed down: the same sound as the
+// float loop made from them, with no copy held.
+TEST(EngineTone, PlaysAClipsSamplesWithoutACopy) {
+  std::vector<float> mono(kRate / 100);
+  std::vector<int16_t> stereo;
+  for (size_t i = 0; i < mono.size(); ++i) {
+    const double x = std::sin(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(mono.size()));
+    const auto left = static_cast<int16_t>(std::lround(30000.0 * x)), right = static_cast<int16_t>(left / 3);
+    stereo.insert(stereo.end(), {left, right});
+    mono[i] = (float(left) + float(right)) / (2.f * 32768.f);
+  }
+  EngineTone fromFloat, fromClip;
+  fromFloat.setLoop(mono, kRate);
+  fromClip.setLoop(stereo, 2, kRate);
+  for (float pitch : {1.f, 1.7f}) {
+    std::vector<float> a(2000, 0.f), b(2000, 0.f);
+    fromFloat.render(a.data(), 2000, kRate, pitch, 0.8f);
+    fromClip.render(b.data(), 2000, kRate, pitch, 0.8f);
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-5f) << pitch << " at " << i;
+    EXPECT_GT(*std::max_element(b.begin(), b.end()), 0.4f);
+  }
+  EXPECT_NEAR(frequencyOf(fromClip, 2.f), 200.f, 1.f);
+  // Fewer samples than one frame: the made-up hum, not a read past the end.
+  EngineTone torn;
+  const int16_t one = 1000;
+  torn.setLoop(std::span<const int16_t>(&one, 1), 2, kRate);
+  EXPECT_GT(frequencyOf(torn, 1.f), 0);
 }
 
 }  // namespace

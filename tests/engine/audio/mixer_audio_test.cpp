@@ -149,6 +149,30 @@ TEST_F(MixerAudioTest, ClipsAreConvertedWholeToTheDeviceFormat) {
   EXPECT_LE(mixer->heldBytes() - before, size_t(double(expectedBytes) * 1.05));
 }
 
+// Clips heard only as loops (the music above all) keep no one-shot copy, whether they were
+// converted already or still wait in the converter's queue; played once, they still play whole.
+TEST_F(MixerAudioTest, LoopedClipsKeepNoOneShotCopy) {
+  const AudioClip* music = audio->clip("music_menu");
+  const AudioClip* wind = audio->clip("wind");
+  ASSERT_TRUE(music && wind);
+  const SourceId first = audio->createSource();
+  audio->playOneShot(first, music);  // converted for sure
+  audio->stop(first);
+  const size_t before = mixer->heldBytes();
+  const size_t musicBytes = size_t(music->length * float(mixer->deviceRate())) * size_t(mixer->deviceChannels()) * 2;
+  ASSERT_GE(before, musicBytes);
+  SourceId a = audio->createSource(), b = audio->createSource();
+  audio->setEngineVoice(a, {music, 1.f, 1.f});
+  audio->voiceOnly(wind);
+  audio->setEngineVoice(b, {wind, 1.f, 1.f});
+  EXPECT_EQ(mixer->engineVoiceCount(), 2);
+  EXPECT_LE(mixer->heldBytes(), before - musicBytes + musicBytes / 50);
+  SourceId once = audio->createSource();
+  audio->playOneShot(once, wind);
+  EXPECT_EQ(mixer->playingCount(once), 1);
+  EXPECT_NEAR(mixer->playedSeconds(*wind), wind->length, 0.01);
+}
+
 TEST_F(MixerAudioTest, TheDeviceOpensOnce) {
   LogRecorder log;
   auto* prev = setLogRecorder(&log);
