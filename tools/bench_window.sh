@@ -18,6 +18,7 @@ PEER_SECONDS=${PEER_SECONDS:-"10 30"}
 COLD=${COLD:-0}               # 1: no program cache (a first start: every program compiled)
 mkdir -p "$OUT"
 xvfb() { xvfb-run -a -s "-screen 0 1280x720x24" "$@"; }
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}  # the real mixer, with no sound card needed
 
 # As a player's later start: programs from a cache in the save folder, filled by one
 # untimed run per preset first.

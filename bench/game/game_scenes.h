@@ -30,11 +30,14 @@ inline const char* sceneName(Scene s) {
   return "?";
 }
 
-inline std::unique_ptr<vorn::GameSession> session(glm::vec2 window) {
+/// With `realAudio` the real mixer plays (SDL's dummy driver will do) and holds its clips, as
+/// the game's does.
+inline std::unique_ptr<vorn::GameSession> session(glm::vec2 window, bool realAudio = false) {
   vorn::SessionOptions o;
   o.assetRoot = VORN_SOURCE_DIR;
   o.scenes = vornstunt::sceneFiles();
-  o.testDoubles = true;  // no sound device or browser in a benchmark
+  o.testDoubles = true;  // no browser in a benchmark, and a sound device only when asked
+  o.realAudio = realAudio;
   o.memoryPrefs = true;
   o.launchBrowser = false;
   o.windowSize = window;
@@ -43,8 +46,9 @@ inline std::unique_ptr<vorn::GameSession> session(glm::vec2 window) {
 
 /// A session showing `scene`, settled (panels in, the car driving); empty with `error` set
 /// when the scene could not be reached.
-inline std::unique_ptr<vorn::GameSession> reach(Scene scene, glm::vec2 window, std::string& error) {
-  auto s = session(window);
+inline std::unique_ptr<vorn::GameSession> reach(Scene scene, glm::vec2 window, std::string& error,
+                                                bool realAudio = false) {
+  auto s = session(window, realAudio);
   s->runtime().input().windowSize = window;
   const bool driving = scene == Scene::Course1 || scene == Scene::Course20;
   s->prefs().setInt("stuntLevel", scene == Scene::Course20 ? 19 : 0);

@@ -71,7 +71,8 @@ void BM_Window(benchmark::State& state) {
     vorn::Renderer renderer(cache ? std::filesystem::path(cache) : std::filesystem::path());
     vorn::RenderSystem draw(renderer, context.get());
     draw.setQuality(quality);
-    auto s = bench::reach(scene, {float(kW), float(kH)}, error);
+    // The real mixer and its clips too: they are part of the game's memory.
+    auto s = bench::reach(scene, {float(kW), float(kH)}, error, true);
     if (!s) return state.SkipWithError(error.c_str());
     vorn::Runtime& rt = s->runtime();
     for (int i = 0; i < 30; ++i) {  // programs built, layers settled
