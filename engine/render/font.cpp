@@ -4,6 +4,11 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include FT_SYSTEM_H
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,14 +86,53 @@ bool GlyphAtlas::allocate(int w, int h, glm::ivec2& position) {
   return true;
 }
 
+namespace {
+// The font is read with pread rather than mapped: a CJK font spreads the glyphs of one line
+// over megabytes, and every touch of a mapping makes the pages around it resident too.
+unsigned long readFont(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: nonzero is an error
+  const int fd = static_cast<int>(stream->descriptor.value);
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return done;
+}
+
+void closeFont(FT_Stream stream) {
+  if (stream->descriptor.value >= 0) ::close(static_cast<int>(stream->descriptor.value));
+  stream->descriptor.value = -1;
+}
+}  // namespace
+
 Result<std::unique_ptr<Font>> Font::load(const std::string& path, int faceIndex) {
   std::unique_ptr<Font> font(new Font());
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib)) return fail("cannot start FreeType");
   font->library_ = lib;
+  const std::string where = (path.empty() ? std::string("no font file found") : path) + ": cannot load font face";
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+    if (fd >= 0) ::close(fd);
+    return fail(where);
+  }
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(st.st_size);
+  stream->descriptor.value = fd;
+  stream->read = readFont;
+  stream->close = closeFont;
+  font->stream_ = stream;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
   FT_Face face = nullptr;
-  if (path.empty() || FT_New_Face(lib, path.c_str(), faceIndex, &face))
-    return fail((path.empty() ? std::string("no font file found") : path) + ": cannot load font face");
+  if (FT_Open_Face(lib, &args, faceIndex, &face)) {
+    closeFont(stream);  // a face that failed to open leaves its stream to us
+    return fail(where);
+  }
   font->face_ = face;
   font->path_ = path;
   return font;
@@ -96,8 +140,9 @@ Result<std::unique_ptr<Font>> Font::load(const std::string& path, int faceIndex)
 
 Font::~Font() {
   if (stroker_) FT_Stroker_Done(static_cast<FT_Stroker>(stroker_));
-  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));  // closes the stream
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+  delete static_cast<FT_StreamRec*>(stream_);
 }
 
 bool Font::setSize(int px) {

@@ -93,6 +93,7 @@ class Font {
   GlyphInfo strokedGlyph(unsigned index, int pixelSize, int strokeQuarters);
 
   void* library_ = nullptr;  // FT_Library
+  void* stream_ = nullptr;   // FT_StreamRec the face reads the file through
   void* face_ = nullptr;     // FT_Face
   void* stroker_ = nullptr;  // FT_Stroker, made on first use
   int currentSize_ = 0;

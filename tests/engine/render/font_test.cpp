@@ -2,6 +2,10 @@
 // wrapping.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "engine/core/log.h"
 #include "engine/render/font.h"
 
@@ -216,6 +220,53 @@ TEST(Font, MissingFileIsAClearErrorNotACrash) {
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error().find("/nonexistent/font.ttf"), std::string::npos);
   EXPECT_EQ(findFontPath("/nonexistent/font.ttf").find("/nonexistent"), std::string::npos);
+}
+
+size_t openFiles() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// The font is read through a file of its own: a file that is no font, or is cut short, is a
+// message naming it, and no load or failure leaves the file open.
+TEST(Font, DamagedFilesFailClearlyAndLeaveNothingOpen) {
+  const std::string real = findFontPath();
+  ASSERT_FALSE(real.empty());
+  std::ifstream in(real, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorn_font_test";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::string content;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"empty.ttc", "", false},
+      {"text.ttc", "not a font at all, only words", false},
+      {"cut.ttc", bytes.substr(0, 16384), false},  // its tables point past the end
+      {"whole.ttc", bytes, true},
+  };
+  const size_t before = openFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    std::ofstream(path, std::ios::binary) << c.content;
+    for (int round = 0; round < 3; ++round) {
+      auto font = Font::load(path);
+      ASSERT_EQ(bool(font), c.loads);
+      if (!font) {
+        EXPECT_NE(font.error().find(path), std::string::npos);
+        continue;
+      }
+      const GlyphInfo& g = (*font)->glyph(0x5173, 24, 0);  // deep in the file
+      EXPECT_TRUE(g.found);
+      EXPECT_GT(g.size.x, 8);
+    }
+  }
+  EXPECT_EQ(openFiles(), before);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
