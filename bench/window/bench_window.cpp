@@ -129,7 +129,7 @@ void BM_BareWindow(benchmark::State& state) {
     for (auto _ : state) {
       SDL_PumpEvents();
       glClearColor(0.2f, 0.3f, 0.4f, 1.f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(GL_COLOR_BUFFER_BIT);
       context->swap();
     }
     glFinish();

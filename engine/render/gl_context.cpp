@@ -28,7 +28,10 @@ void setVersionAttributes() {
 void GlContext::setWindowAttributes(int msaaSamples) {
   setVersionAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // Every 3D view draws into a target of the renderer's own with its depth: a window's depth
+  // buffer would be a full frame of memory (on a software renderer, the process's) never used.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   // The scene is drawn into our own framebuffer, so the window's needs no multisampling
   // unless asked.
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaaSamples > 0 ? 1 : 0);

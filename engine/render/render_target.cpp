@@ -4,11 +4,18 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn {
 
 RenderTarget::~RenderTarget() { release(); }
+
+size_t RenderTarget::bytes() const {
+  if (!fbo_) return 0;
+  const size_t pixels = size_t(size_.x) * size_t(size_.y) * size_t(std::max(samples_, 1));
+  return pixels * 8 + (resolveColor_ ? size_t(size_.x) * size_t(size_.y) * 4 : 0);
+}
 
 void RenderTarget::release() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
@@ -134,6 +141,16 @@ void RenderTarget::blitTo(const RenderTarget& dst) const {
   glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, dst.size_.x, dst.size_.y, GL_COLOR_BUFFER_BIT,
                     size_ == dst.size_ ? GL_NEAREST : GL_LINEAR);
   dst.bind();
+}
+
+void RenderTarget::copyFrom(const RenderTarget& src, glm::ivec2 from, glm::ivec2 to, glm::ivec2 size) const {
+  if ((!fbo_ && !window_) || (!src.fbo_ && !src.window_)) return;
+  // The window's framebuffer is 0, as a window target's fbo_ is.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo_);
+  if (src.window_) glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(from.x, from.y, from.x + size.x, from.y + size.y, to.x, to.y, to.x + size.x, to.y + size.y,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #pragma once
 /// An offscreen colour + depth framebuffer the renderer draws into (optionally multisampled).
+#include <cstddef>
+
 #include <glm/vec2.hpp>
 
 #include "engine/render/picture.h"
@@ -31,9 +33,15 @@ class RenderTarget {
   void blitToDefault(glm::ivec2 drawable) const;
   /// Copies the picture over all of `dst` (resolving multisampling), smoothly scaled.
   void blitTo(const RenderTarget& dst) const;
+  /// Copies `size` pixels of `src` at `from` to `to` in this target, unscaled (GL pixel
+  /// coordinates: rows from the bottom). Either may be the window.
+  void copyFrom(const RenderTarget& src, glm::ivec2 from, glm::ivec2 to, glm::ivec2 size) const;
+  /// Gives the buffers back; ensure() makes them again.
+  void release();
+  /// Bytes the target's own buffers hold (colour and depth; none for the window).
+  size_t bytes() const;
 
  private:
-  void release();
   /// Resolves multisampling into a colour buffer of its own, made on first need (a frame
   /// that only goes to the window never needs it).
   void resolve() const;

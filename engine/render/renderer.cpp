@@ -295,7 +295,9 @@ void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
   const bool scaled = quality_.renderScale < 0.999f;
   frameSamples_ = samples;
   const int mainSamples = scaled ? 0 : samples;
-  if (window && mainSamples <= 0)
+  // The window has no depth buffer: only the interface (and scene views through targets of
+  // their own) may draw into it.
+  if (window && scaled)
     target_.useWindow(size);
   else if (!target_.ensure(size, mainSamples))
     logError("render target incomplete at " + std::to_string(size.x) + "x" + std::to_string(size.y));
@@ -573,7 +575,7 @@ void Renderer::drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const gl
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::drawSceneView(const SceneViewCall& view) {
+void Renderer::drawSceneView(const SceneViewCall& view, size_t index) {
   const float aspect = float(view.rect.z) / float(std::max(view.rect.w, 1));
   buildGroups(view.camera, aspect);
   if ((opaque_.empty() && blended_.empty()) || !sceneProgram()) return;
@@ -581,19 +583,36 @@ void Renderer::drawSceneView(const SceneViewCall& view) {
   float texelWorld = 0.f;
   const bool shadows = environment_.shadows && !opaque_.empty();
   if (shadows) shadowsFor(view.camera, aspect, lightViewProj, texelWorld);
-  target_.bind();
   // GL counts rows from the bottom.
-  const int y = target_.size().y - view.rect.y - view.rect.w;
-  glViewport(view.rect.x, y, view.rect.z, view.rect.w);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(view.rect.x, y, view.rect.z, view.rect.w);
+  const glm::ivec2 at(view.rect.x, target_.size().y - view.rect.y - view.rect.w), extent(view.rect.z, view.rect.w);
+  ViewTarget* own = nullptr;
+  if (target_.isWindow()) {
+    // The window has no depth: the view draws into a target of its own over a copy of the
+    // interface under it (it clears only depth), and the result goes back in its place.
+    if (viewTargets_.size() <= index) viewTargets_.resize(index + 1);
+    if (!viewTargets_[index]) viewTargets_[index] = std::make_unique<ViewTarget>();
+    own = viewTargets_[index].get();
+    if (!own->target.ensure(extent, 0)) {
+      logError("scene view target incomplete at " + std::to_string(extent.x) + "x" + std::to_string(extent.y));
+      return;
+    }
+    own->lastUsed = frameNumber_;
+    own->target.copyFrom(target_, at, glm::ivec2(0), extent);
+    own->target.bind();
+  } else {
+    target_.bind();
+    glViewport(at.x, at.y, extent.x, extent.y);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(at.x, at.y, extent.x, extent.y);
+  }
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   drawLit(view.camera, aspect, shadows, lightViewProj, texelWorld);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glViewport(0, 0, target_.size().x, target_.size().y);
+  if (own) target_.copyFrom(own->target, glm::ivec2(0), at, extent);
+  target_.bind();
 }
 
 void Renderer::endFrame() {
@@ -662,10 +681,10 @@ void Renderer::endFrame() {
   // The interface, broken where a scene view sits in its draw order.
   uploadUi();
   size_t drawn = 0, segment = 0;
-  for (const SceneViewCall& view : views_) {
-    drawUi(segment++, drawn, view.uiIndex);
-    drawn = view.uiIndex;
-    drawSceneView(view);
+  for (size_t i = 0; i < views_.size(); ++i) {
+    drawUi(segment++, drawn, views_[i].uiIndex);
+    drawn = views_[i].uiIndex;
+    drawSceneView(views_[i], i);
   }
   drawUi(segment, drawn, ui_.indices().size());
   glBindVertexArray(0);
@@ -677,6 +696,13 @@ size_t Renderer::interfaceLayerBytes() const {
   for (const UiSegment& seg : segments_)
     for (const UiLayer* l : {&seg.head, &seg.tail})
       if (l->texture) n += size_t(l->size.x) * size_t(l->size.y) * 4;
+  return n;
+}
+
+size_t Renderer::sceneViewTargetBytes() const {
+  size_t n = 0;
+  for (const auto& v : viewTargets_)
+    if (v) n += v->target.bytes();
   return n;
 }
 
@@ -692,6 +718,8 @@ void Renderer::releaseIdleLayers() {
         l->valid = false;
         l->cached = 0;
       }
+  for (auto& v : viewTargets_)
+    if (v && v->target.bytes() > 0 && frameNumber_ - v->lastUsed > kIdleFrames) v->target.release();
 }
 
 void Renderer::uploadUi() {

@@ -113,9 +113,12 @@ class Renderer {
   void setInterfaceCache(bool on) { uiCacheOn_ = on; }
   /// Bytes of texture the interface layers hold now (layers left unshown are freed).
   size_t interfaceLayerBytes() const;
+  /// Bytes the scene views' own targets hold now (made only over the window, freed when unused).
+  size_t sceneViewTargetBytes() const;
 
-  /// Starts a frame of `size` pixels; multisampling when `samples` > 0. With `window` (and
-  /// no multisampling) it draws straight into the current window's framebuffer.
+  /// Starts a frame of `size` pixels; multisampling when `samples` > 0. With `window`, when
+  /// the 3D view has a target of its own (below full resolution, no multisampling), the frame
+  /// draws straight into the current window's framebuffer, which needs no depth buffer.
   void beginFrame(glm::ivec2 size, int samples = 0, bool window = false);
   void setCamera(const CameraView& camera) { camera_ = camera; }
   /// Without a scene (no camera) a frame is the clear colour and the interface only.
@@ -196,7 +199,8 @@ class Renderer {
   void drawLit(const CameraView& camera, float aspect, bool shadows, const glm::mat4& lightViewProj, float texelWorld,
                const std::function<void()>& beforeBlended = {});
   void drawSky(const glm::mat4& viewProj, const glm::vec3& eye, const glm::vec3& toLight);
-  void drawSceneView(const SceneViewCall& view);
+  /// Draws view number `index` of the frame; over the window, through a target of its own.
+  void drawSceneView(const SceneViewCall& view, size_t index);
   void setMaterial(const Material& m);
   void drawGroup(const DrawGroup& g);
   void uploadUi();
@@ -229,7 +233,8 @@ class Renderer {
   bool keepLayer(UiLayer& layer, size_t stable, size_t lastStable, size_t firstQuad);
   void fillLayer(UiLayer& layer, size_t firstQuad, size_t count);
   void showLayer(const UiLayer& layer);
-  /// Frees the textures of layers no frame has shown for a while (a scene left behind).
+  /// Frees the textures of layers no frame has shown, and the scene views' targets no frame
+  /// has drawn into, for a while (a scene left behind).
   void releaseIdleLayers();
   void sweepMeshes();
 
@@ -245,6 +250,12 @@ class Renderer {
   std::vector<UiSegment> segments_;
   RenderTarget target_;
   RenderTarget sceneTarget_;  // the 3D view below full resolution
+  // A scene view drawn over the window: colour and depth of its own rectangle.
+  struct ViewTarget {
+    RenderTarget target;
+    uint64_t lastUsed = 0;  // frame number
+  };
+  std::vector<std::unique_ptr<ViewTarget>> viewTargets_;  // by the view's place in the frame
   int frameSamples_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
