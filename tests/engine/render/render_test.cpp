@@ -51,14 +51,14 @@ TEST_F(RenderTest, FixedSceneMatchesGolden) {
 
 TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
   Renderer& r = *renderer_;
-  const MeshData cube = makeBox({1, 1, 1});
+  const MeshPtr cube = makeMesh(makeBox({1, 1, 1}));
   Material a, b, c;
   a.color = {1, 0, 0, 1};
   b.color = {0, 1, 0, 1};
   c.color = {0, 0, 1, 1};
-  std::vector<MeshInstance> pieces;
+  std::vector<StaticPiece> pieces;
   for (int i = 0; i < 300; ++i)
-    pieces.push_back({&cube,
+    pieces.push_back({cube,
                       i % 3 == 0   ? a
                       : i % 3 == 1 ? b
                                    : c,
