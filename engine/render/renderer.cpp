@@ -29,17 +29,51 @@ void enableInstanceAttributes() {
   }
 }
 
+// A vertex as the GPU holds it: the normal in 10 bits a component (a fifth of a degree at
+// worst), the rest as given (texture coordinates run to hundreds of metres).
+struct GpuVertex {
+  glm::vec3 position;
+  uint32_t normal;
+  glm::vec2 uv;
+  glm::u8vec4 color;
+};
+static_assert(sizeof(GpuVertex) == 28, "the layout below reads 28-byte vertices");
+
+uint32_t packNormal(const glm::vec3& n) {
+  auto bits = [](float v) { return uint32_t(int32_t(std::lround(glm::clamp(v, -1.f, 1.f) * 511.f))) & 0x3FFu; };
+  return bits(n.x) | bits(n.y) << 10 | bits(n.z) << 20;
+}
+
 void setVertexLayout() {
-  const auto stride = GLsizei(sizeof(Vertex));
+  const auto stride = GLsizei(sizeof(GpuVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
   enableInstanceAttributes();
+}
+
+// Packs `vertices` into the bound vertex buffer from vertex `first` on, a slice at a time so
+// that the packed copy stays small.
+void writeVertices(size_t first, const std::vector<Vertex>& vertices) {
+  constexpr size_t kSlice = 8192;
+  std::vector<GpuVertex> packed;
+  packed.reserve(std::min(vertices.size(), kSlice));
+  for (size_t at = 0; at < vertices.size(); at += kSlice) {
+    const size_t n = std::min(kSlice, vertices.size() - at);
+    packed.clear();
+    for (size_t i = at; i < at + n; ++i) {
+      const Vertex& v = vertices[i];
+      packed.push_back({v.position, packNormal(v.normal), v.uv, v.color});
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr((first + at) * sizeof(GpuVertex)), GLsizeiptr(n * sizeof(GpuVertex)),
+                    packed.data());
+  }
 }
 
 // 16-bit indices wherever they reach every vertex: half the element buffer.
@@ -208,8 +242,8 @@ Font* Renderer::font() {
 
 unsigned Renderer::uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo) {
   const GLenum type = indexTypeFor(data.vertices.size());
-  makeBuffers(data.vertices.size() * sizeof(Vertex), data.indices.size() * indexSize(type), vao, vbo, ibo);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data());
+  makeBuffers(data.vertices.size() * sizeof(GpuVertex), data.indices.size() * indexSize(type), vao, vbo, ibo);
+  writeVertices(0, data.vertices);
   writeIndices(type, 0, data.indices, 0);
   glBindVertexArray(0);
   return type;
@@ -322,7 +356,7 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece
         indices += g.indices;
       }
     const GLenum type = indexTypeFor(vertices);
-    makeBuffers(vertices * sizeof(Vertex), indices * indexSize(type), batch->vao_, batch->vbo_, batch->ibo_);
+    makeBuffers(vertices * sizeof(GpuVertex), indices * indexSize(type), batch->vao_, batch->vbo_, batch->ibo_);
     for (const Group& g : groups) {
       // One material's merged copy at a time, gone before the next is made.
       MeshData merged;
@@ -338,8 +372,7 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece
       merged.bounds(lo, hi);
       part.center = (lo + hi) * 0.5f;
       part.radius = glm::length(hi - lo) * 0.5f;
-      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.firstVertex * sizeof(Vertex)),
-                      GLsizeiptr(merged.vertices.size() * sizeof(Vertex)), merged.vertices.data());
+      writeVertices(g.firstVertex, merged.vertices);
       writeIndices(type, g.firstIndex, merged.indices, uint32_t(g.firstVertex));
     }
     glBindVertexArray(0);
