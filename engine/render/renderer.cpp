@@ -29,7 +29,7 @@ void enableInstanceAttributes() {
   }
 }
 
-// A vertex as the GPU holds it: the normal in 10 bits a component (a fifth of a degree at
+// A vertex as the GPU holds it: the normal in 10 bits a component (a tenth of a degree at
 // worst), the rest as given (texture coordinates run to hundreds of metres).
 struct GpuVertex {
   glm::vec3 position;
