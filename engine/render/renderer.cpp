@@ -357,6 +357,7 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece
       }
     const GLenum type = indexTypeFor(vertices);
     makeBuffers(vertices * sizeof(GpuVertex), indices * indexSize(type), batch->vao_, batch->vbo_, batch->ibo_);
+    glm::vec3 castersLo(INFINITY), castersHi(-INFINITY);
     for (const Group& g : groups) {
       // One material's merged copy at a time, gone before the next is made.
       MeshData merged;
@@ -372,6 +373,10 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece
       merged.bounds(lo, hi);
       part.center = (lo + hi) * 0.5f;
       part.radius = glm::length(hi - lo) * 0.5f;
+      if (casts(g)) {
+        castersLo = glm::min(castersLo, lo);
+        castersHi = glm::max(castersHi, hi);
+      }
       writeVertices(g.firstVertex, merged.vertices);
       writeIndices(type, g.firstIndex, merged.indices, uint32_t(g.firstVertex));
     }
@@ -380,6 +385,8 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece
       batch->shadow_.vao = batch->vao_;
       batch->shadow_.indexCount = int(casterIndices);
       batch->shadow_.indexType = type;
+      batch->shadow_.center = (castersLo + castersHi) * 0.5f;
+      batch->shadow_.radius = glm::length(castersHi - castersLo) * 0.5f;
     }
   }
   std::erase_if(parts, [](const StaticBatch::Part& p) { return p.indexCount <= 0; });
@@ -593,10 +600,13 @@ void Renderer::shadowPass(const glm::mat4& lightViewProj) {
   depth_.use();
   uniform(depth_, "uViewProj", lightViewProj);
   // Merged static geometry: one call per batch, from the batch's own vertices (the pass
-  // reads positions only). Draw-only meshes and moving ones by their own groups.
+  // reads positions only), skipped when it lies outside the map (a podium far behind).
+  // Draw-only meshes and moving ones by their own groups.
+  const Frustum light(lightViewProj);
   for (const StaticBatch* b : statics_) {
     const StaticBatch::Part& p = b->shadow_;
-    if (p.indexCount > 0) drawGroup(DrawGroup{p.vao, p.indexCount, p.indexType, p.indexOffset, -1, &p, 0, 1, 0.f});
+    if (p.indexCount > 0 && light.sees(p.center, p.radius))
+      drawGroup(DrawGroup{p.vao, p.indexCount, p.indexType, p.indexOffset, -1, &p, 0, 1, 0.f});
   }
   // Neighbouring submeshes of one mesh, placed alike, draw as one run.
   std::vector<DrawGroup> runs;

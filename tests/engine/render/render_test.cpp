@@ -116,6 +116,30 @@ TEST_F(RenderTest, MergedBatchesOfEitherIndexSizeDrawLikeTheirPieces) {
   }
 }
 
+// The merged casters' shadow call is skipped when they lie outside the shadow map, as the
+// lit call is when they lie outside the view.
+TEST_F(RenderTest, MergedCastersOutsideTheShadowMapCostNoCall) {
+  Renderer& r = *renderer_;
+  const MeshPtr box = makeMesh(makeBox({2, 2, 2}));
+  struct Case {
+    const char* name;
+    glm::vec3 at;
+    int drawCalls;
+  };
+  const Case cases[] = {
+      {"in view", {0, 0, -10}, 1 + 1 + 1},  // sky, shadow map, lit
+      {"a kilometre away", {1000, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    const auto batch = r.buildStatic({{box, Material{}, glm::translate(glm::mat4(1.f), c.at)}});
+    r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+    r.setCamera(CameraView::lookAt({0, 2, 0}, {0, 0, -10}));
+    r.draw(*batch);
+    r.endFrame();
+    EXPECT_EQ(r.stats().drawCalls, c.drawCalls) << c.name;
+  }
+}
+
 TEST_F(RenderTest, ShadowDarkensTheGroundUnderARaisedSlab) {
   Renderer& r = *renderer_;
   const MeshPtr ground = makeMesh(makePlane({40, 40}));
