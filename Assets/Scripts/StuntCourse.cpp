@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "Assets/Scripts/Airdragscript.h"
 #include "Assets/Scripts/Booster.h"
@@ -18,16 +19,18 @@ std::filesystem::path StuntCourse::assetRoot;
 
 namespace {
 
-vorn::MeshPtr toMesh(const CourseMesh& m) {
-  vorn::MeshData d;
-  d.vertices.resize(m.positions.size());
+// Appends a surface to the course's drawn mesh; returns its range of indices.
+vorn::IndexRange appendSurface(vorn::MeshData& d, CourseMesh m) {
+  const auto base = static_cast<uint32_t>(d.vertices.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
-    d.vertices[i].position = m.positions[i];
-    d.vertices[i].normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
-    d.vertices[i].uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.f);
+    vorn::Vertex& v = d.vertices.emplace_back();
+    v.position = m.positions[i];
+    v.normal = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
+    v.uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.f);
   }
-  d.indices = m.indices;
-  return vorn::makeMesh(std::move(d));
+  const vorn::IndexRange range{static_cast<uint32_t>(d.indices.size()), static_cast<uint32_t>(m.indices.size())};
+  for (uint32_t i : m.indices) d.indices.push_back(base + i);
+  return range;
 }
 
 struct Look {
@@ -138,14 +141,38 @@ void StuntCourse::build() {
                        std::to_string(start.position.y) + " " + std::to_string(start.position.z) + ", facing -z)");
     }
 
-  // Drawing: one static renderer per surface.
+  // Drawing: one static renderer per surface, each a submesh of one draw-only mesh (the
+  // collider has its own triangles, so the renderer keeps the only copy). The surfaces that
+  // cast shadows come first in it, so the shadow pass draws them all in one call.
+  auto casts = [&](int i) {
+    const auto surface = static_cast<CourseSurface>(i);
+    return lookOf(surface, plan->accent).castShadows && surface != CourseSurface::Ground;
+  };
+  vorn::MeshData drawn;
+  size_t vertices = 0, indices = 0;
+  for (const CourseMesh& m : meshes) {
+    vertices += m.positions.size();
+    indices += m.indices.size();
+  }
+  drawn.vertices.reserve(vertices);
+  drawn.indices.reserve(indices);
+  std::vector<vorn::IndexRange> ranges;
+  std::array<int, kCourseSurfaceCount> submesh;
+  submesh.fill(-1);
+  for (const bool casters : {true, false})
+    for (int i = 0; i < kCourseSurfaceCount; ++i) {
+      if (casts(i) != casters || meshes[i].indices.empty()) continue;
+      submesh[i] = static_cast<int>(ranges.size());
+      ranges.push_back(appendSurface(drawn, std::exchange(meshes[i], {})));
+    }
+  const vorn::MeshPtr mesh = vorn::makeDrawOnlyMesh(std::move(drawn), ranges);
   for (int i = 0; i < kCourseSurfaceCount; ++i) {
     const auto surface = static_cast<CourseSurface>(i);
-    if (meshes[i].indices.empty()) continue;
+    if (submesh[i] < 0) continue;
     const Look look = lookOf(surface, plan->accent);
     vorn::SceneObject& o = rt.createObject(look.name, &object());
     auto& r = o.addComponent<vorn::MeshRenderer>();
-    r.setMesh(toMesh(std::exchange(meshes[i], {})));
+    r.setMesh(mesh, submesh[i]);
     r.color = look.color;
     r.color2 = look.color2;
     r.pattern = look.pattern;
@@ -153,7 +180,7 @@ void StuntCourse::build() {
     r.lineWidth = look.lineWidth;
     r.specular = look.specular;
     r.emissive = look.emissive;
-    r.castShadows = look.castShadows && surface != CourseSurface::Ground;
+    r.castShadows = casts(i);
     r.isStatic = true;
   }
 

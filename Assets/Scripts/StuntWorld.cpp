@@ -1,6 +1,7 @@
 #include "Assets/Scripts/StuntWorld.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Assets/Scripts/StuntCourse.h"
 #include "courses/CourseGeometry.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-vorn::MeshPtr toMesh(const WorldMesh& m) {
+// Only drawn, so the renderer keeps the only copy.
+vorn::MeshPtr toMesh(WorldMesh m) {
   vorn::MeshData d;
   d.vertices.resize(m.positions.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -21,8 +23,8 @@ vorn::MeshPtr toMesh(const WorldMesh& m) {
     d.vertices[i].uv = m.uvs[i];
     d.vertices[i].color = glm::u8vec4(glm::clamp(m.colors[i], 0.f, 1.f) * 255.f + 0.5f);
   }
-  d.indices = m.indices;
-  return vorn::makeMesh(std::move(d));
+  d.indices = std::move(m.indices);
+  return vorn::makeDrawOnlyMesh(std::move(d));
 }
 
 vorn::Pattern patternOf(WorldGroundPattern p) {
@@ -151,14 +153,14 @@ void StuntWorld::show(int level) {
       r->setEnabled(false);
       hiddenGround_ = r;
     }
-  const WorldMeshes meshes = WorldScenery::build(t, site, static_cast<uint32_t>(level + 1));
+  WorldMeshes meshes = WorldScenery::build(t, site, static_cast<uint32_t>(level + 1));
 
-  auto make = [&](const char* name, const WorldMesh& mesh) -> vorn::MeshRenderer* {
+  auto make = [&](const char* name, WorldMesh& mesh) -> vorn::MeshRenderer* {
     if (mesh.indices.empty()) return nullptr;
     vorn::SceneObject& o = runtime().createObject(name, &object());
     made_.push_back(&o);
     auto& r = o.addComponent<vorn::MeshRenderer>();
-    r.setMesh(toMesh(mesh));
+    r.setMesh(toMesh(std::move(mesh)));
     r.isStatic = true;
     r.castShadows = false;  // far away or soft: the shadow map covers only the road near the car
     r.color = r.color2 = glm::vec4(1.f);

@@ -128,7 +128,7 @@ void MeshCollider::setConvex(bool convex) {
 ShapePtr MeshCollider::buildShape(const glm::vec3& scale) const {
   if (!mesh_ || mesh_->vertices.empty()) return nullptr;
   if (convex_) return makeConvexHullShape(mesh_->vertices, scale);
-  return makeTriangleMeshShape(*mesh_, scale);
+  return makeTriangleMeshShape(mesh_, scale);
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {

@@ -70,18 +70,22 @@ class PrimitiveShape final : public CollisionShape {
 
 class MeshShape final : public CollisionShape {
  public:
-  MeshShape(std::vector<btVector3> verts, std::vector<int> idx, std::unique_ptr<btTriangleIndexVertexArray> array,
-            std::unique_ptr<btTriangleInfoMap> info, std::unique_ptr<btCollisionShape> shape)
+  MeshShape(std::shared_ptr<const TriangleMeshData> source, std::vector<glm::vec3> scaled, std::vector<int> idx,
+            std::unique_ptr<btTriangleIndexVertexArray> array, std::unique_ptr<btTriangleInfoMap> info,
+            std::unique_ptr<btCollisionShape> shape)
       : CollisionShape(std::move(shape), true),
-        verts_(std::move(verts)),
+        source_(std::move(source)),
+        scaled_(std::move(scaled)),
         idx_(std::move(idx)),
         array_(std::move(array)),
         info_(std::move(info)) {}
   ~MeshShape() override = default;
 
  private:
-  // Bullet's mesh shape points into these; they live as long as the shape.
-  std::vector<btVector3> verts_;
+  // Bullet's mesh shape points into these (the source's own arrays where they serve as they
+  // are); they live as long as the shape.
+  std::shared_ptr<const TriangleMeshData> source_;
+  std::vector<glm::vec3> scaled_;
   std::vector<int> idx_;
   std::unique_ptr<btTriangleIndexVertexArray> array_;
   std::unique_ptr<btTriangleInfoMap> info_;
@@ -133,7 +137,7 @@ ShapePtr makeStaticBoxShape(const glm::vec3& h) {
                2, 6, 7, 2, 7, 3,   // +y
                0, 2, 3, 0, 3, 1,   // -z
                4, 5, 7, 4, 7, 6};  // +z
-  return makeTriangleMeshShape(m);
+  return makeTriangleMeshShape(std::make_shared<const TriangleMeshData>(std::move(m)));
 }
 
 ShapePtr makeSphereShape(float radius) {
@@ -163,33 +167,63 @@ ShapePtr makeConvexHullShape(std::span<const glm::vec3> points, const glm::vec3&
 }
 
 ShapePtr makeTriangleMeshShape(const TriangleMeshData& mesh, const glm::vec3& scale) {
-  std::vector<btVector3> verts;
-  verts.reserve(mesh.vertices.size());
-  for (const glm::vec3& v : mesh.vertices) verts.push_back(toBt(v * scale));
-  std::vector<int> idx;
-  idx.reserve(mesh.indices.size());
-  const size_t n = mesh.indices.size() / 3 * 3;
-  for (size_t i = 0; i < n; i += 3) {
-    const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-    if (a >= verts.size() || b >= verts.size() || c >= verts.size()) continue;
-    // Degenerate triangles only confuse the edge data.
-    if ((verts[b] - verts[a]).cross(verts[c] - verts[a]).length2() < 1e-12f) continue;
-    idx.push_back(static_cast<int>(a));
-    idx.push_back(static_cast<int>(b));
-    idx.push_back(static_cast<int>(c));
+  return makeTriangleMeshShape(std::make_shared<const TriangleMeshData>(mesh), scale);
+}
+
+ShapePtr makeTriangleMeshShape(std::shared_ptr<const TriangleMeshData> mesh, const glm::vec3& scale) {
+  if (!mesh) return nullptr;
+  // Bullet reads the vertices and indices where they are: the mesh's own arrays unless a
+  // scale or a dropped triangle asks for a copy.
+  std::vector<glm::vec3> scaled;
+  if (scale != glm::vec3(1.f)) {
+    scaled.reserve(mesh->vertices.size());
+    for (const glm::vec3& v : mesh->vertices) scaled.push_back(v * scale);
   }
-  if (idx.empty()) return nullptr;
+  const std::vector<glm::vec3>& verts = scale != glm::vec3(1.f) ? scaled : mesh->vertices;
   // Mirrored scale flips the winding; keep faces pointing out.
-  if (scale.x * scale.y * scale.z < 0.f)
-    for (size_t i = 0; i < idx.size(); i += 3) std::swap(idx[i + 1], idx[i + 2]);
-  auto array = std::make_unique<btTriangleIndexVertexArray>(
-      static_cast<int>(idx.size() / 3), idx.data(), static_cast<int>(3 * sizeof(int)), static_cast<int>(verts.size()),
-      verts[0].m_floats, static_cast<int>(sizeof(btVector3)));
+  const bool mirrored = scale.x * scale.y * scale.z < 0.f;
+  std::vector<int> idx;
+  const size_t n = mesh->indices.size() / 3 * 3;
+  bool asGiven = !mirrored && n == mesh->indices.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; i += 3) {
+    const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
+    bool keep = a < verts.size() && b < verts.size() && c < verts.size();
+    // Degenerate triangles only confuse the edge data.
+    if (keep) {
+      const btVector3 pa = toBt(verts[a]), pb = toBt(verts[b]), pc = toBt(verts[c]);
+      keep = (pb - pa).cross(pc - pa).length2() >= 1e-12f;
+    }
+    if (!keep && asGiven) {
+      // The first dropped triangle: copy the ones kept so far.
+      asGiven = false;
+      idx.assign(mesh->indices.begin(), mesh->indices.begin() + long(i));
+    }
+    if (!keep) continue;
+    ++kept;
+    if (asGiven) continue;
+    idx.push_back(static_cast<int>(a));
+    idx.push_back(static_cast<int>(mirrored ? c : b));
+    idx.push_back(static_cast<int>(mirrored ? b : c));
+  }
+  if (kept == 0) return nullptr;
+  static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(uint32_t) == sizeof(int));
+  btIndexedMesh part;
+  part.m_numTriangles = static_cast<int>(kept);
+  part.m_triangleIndexBase = asGiven ? reinterpret_cast<const unsigned char*>(mesh->indices.data())
+                                     : reinterpret_cast<const unsigned char*>(idx.data());
+  part.m_triangleIndexStride = static_cast<int>(3 * sizeof(int));
+  part.m_numVertices = static_cast<int>(verts.size());
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(verts.data());
+  part.m_vertexStride = static_cast<int>(sizeof(glm::vec3));
+  part.m_vertexType = PHY_FLOAT;
+  auto array = std::make_unique<btTriangleIndexVertexArray>();
+  array->addIndexedMesh(part, PHY_INTEGER);
   auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
   auto info = std::make_unique<btTriangleInfoMap>();
   btGenerateInternalEdgeInfo(shape.get(), info.get());
-  return std::make_shared<MeshShape>(std::move(verts), std::move(idx), std::move(array), std::move(info),
-                                     std::move(shape));
+  return std::make_shared<MeshShape>(std::move(mesh), std::move(scaled), std::move(idx), std::move(array),
+                                     std::move(info), std::move(shape));
 }
 
 // --- bodies ------------------------------------------------------------------------------

@@ -53,6 +53,8 @@ ShapePtr makeConvexHullShape(std::span<const glm::vec3> points, const glm::vec3&
 /// Static triangle mesh with internal-edge data so sliding shapes do not catch on seams.
 /// Returns nullptr for a mesh without a single whole triangle.
 ShapePtr makeTriangleMeshShape(const TriangleMeshData& mesh, const glm::vec3& scale = glm::vec3(1.f));
+/// The same, reading the shared mesh's own arrays where it can instead of copying them.
+ShapePtr makeTriangleMeshShape(std::shared_ptr<const TriangleMeshData> mesh, const glm::vec3& scale = glm::vec3(1.f));
 
 /// A shape placed in a body's frame.
 struct ShapePart {

@@ -69,15 +69,40 @@ void MeshData::setColor(const glm::vec4& color) {
   for (Vertex& v : vertices) v.color = c;
 }
 
-Mesh::Mesh(MeshData data) : data_(std::move(data)) {
+Mesh::Mesh(MeshData data, bool drawOnly, const std::vector<IndexRange>& submeshes)
+    : data_(std::move(data)),
+      drawOnly_(drawOnly),
+      vertexCount_(data_.vertices.size()),
+      indexCount_(data_.indices.size()) {
+  data_.bounds(min_, max_);
+  for (IndexRange r : submeshes) {
+    r.first = std::min(r.first, uint32_t(indexCount_));
+    r.count = std::min(r.count, uint32_t(indexCount_) - r.first);
+    Submesh& sub = submeshes_.emplace_back();
+    sub.indices = r;
+    sub.min = glm::vec3(INFINITY);
+    sub.max = glm::vec3(-INFINITY);
+    for (uint32_t i = r.first; i < r.first + r.count; ++i) {
+      const uint32_t v = data_.indices[i];
+      if (v >= vertexCount_) continue;
+      sub.min = glm::min(sub.min, data_.vertices[v].position);
+      sub.max = glm::max(sub.max, data_.vertices[v].position);
+    }
+  }
   if (data_.vertices.empty()) return;
-  glm::vec3 lo, hi;
-  data_.bounds(lo, hi);
-  center_ = (lo + hi) * 0.5f;
+  center_ = (min_ + max_) * 0.5f;
   for (const Vertex& v : data_.vertices) radius_ = std::max(radius_, glm::length(v.position - center_));
 }
 
+void Mesh::releaseData() const {
+  if (drawOnly_) data_ = MeshData();
+}
+
 MeshPtr makeMesh(MeshData data) { return std::make_shared<const Mesh>(std::move(data)); }
+
+MeshPtr makeDrawOnlyMesh(MeshData data, const std::vector<IndexRange>& submeshes) {
+  return std::make_shared<const Mesh>(std::move(data), true, submeshes);
+}
 
 MeshData makeBox(const glm::vec3& size) {
   MeshData m;

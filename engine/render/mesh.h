@@ -34,24 +34,58 @@ struct MeshData {
   void setColor(const glm::vec4& color);
 };
 
-/// An immutable mesh shared by renderers; the GPU copy is made on first draw.
+/// A run of a mesh's indices.
+struct IndexRange {
+  uint32_t first = 0, count = 0;
+};
+
+/// A run of a mesh's triangles drawn on its own: one of several surfaces that share buffers
+/// (so that the shadow pass can draw neighbouring ones in one call).
+struct Submesh {
+  IndexRange indices;
+  glm::vec3 min{0.f}, max{0.f};  ///< bounds of its vertices (min > max when empty)
+};
+
+/// An immutable mesh shared by renderers; the GPU copy is made on first draw. A draw-only
+/// mesh gives up its CPU copy once the renderer has uploaded it.
 class Mesh {
  public:
-  explicit Mesh(MeshData data);
+  /// Each range (clamped to the indices) becomes a submesh.
+  explicit Mesh(MeshData data, bool drawOnly = false, const std::vector<IndexRange>& submeshes = {});
+  /// The vertices and indices; empty once a draw-only mesh is uploaded.
   const MeshData& data() const { return data_; }
+  bool drawOnly() const { return drawOnly_; }
+  size_t vertexCount() const { return vertexCount_; }
+  size_t indexCount() const { return indexCount_; }
+  bool empty() const { return indexCount_ == 0; }
   /// Bounding sphere in mesh space, for culling.
   const glm::vec3& center() const { return center_; }
   float radius() const { return radius_; }
+  /// Axis-aligned bounds in mesh space (min > max when empty).
+  const glm::vec3& boundsMin() const { return min_; }
+  const glm::vec3& boundsMax() const { return max_; }
+  const std::vector<Submesh>& submeshes() const { return submeshes_; }
 
  private:
-  MeshData data_;
+  friend class Renderer;
+  /// Called by the renderer that holds the GPU copy.
+  void releaseData() const;
+
+  mutable MeshData data_;
+  bool drawOnly_ = false;
+  size_t vertexCount_ = 0, indexCount_ = 0;
   glm::vec3 center_{0.f};
   float radius_ = 0.f;
+  glm::vec3 min_{0.f}, max_{0.f};
+  std::vector<Submesh> submeshes_;
 };
 using MeshPtr = std::shared_ptr<const Mesh>;
 
 /// Makes a shared mesh from data.
 MeshPtr makeMesh(MeshData data);
+/// Makes a mesh that is only ever drawn (never merged or read back): the renderer keeps its
+/// only copy, on the GPU side.
+MeshPtr makeDrawOnlyMesh(MeshData data, const std::vector<IndexRange>& submeshes = {});
 
 // --- shapes -------------------------------------------------------------------------------
 

@@ -19,8 +19,9 @@ std::span<const EnumName> enumNames(Pattern) {
 
 // --- MeshRenderer --------------------------------------------------------------------------
 
-void MeshRenderer::setMesh(MeshPtr mesh) {
+void MeshRenderer::setMesh(MeshPtr mesh, int submesh) {
   mesh_ = std::move(mesh);
+  submesh_ = submesh;
   shape = MeshShape::Custom;
 }
 

@@ -37,16 +37,20 @@ class MeshRenderer : public Component {
   /// Never moves once placed: merged with the other static pieces of its material.
   bool isStatic = false;
 
-  /// Uses a mesh made by code (course pieces, extrusions); sets the shape to Custom.
-  void setMesh(MeshPtr mesh);
+  /// Uses a mesh made by code (course pieces, extrusions), or one of its submeshes; sets the
+  /// shape to Custom.
+  void setMesh(MeshPtr mesh, int submesh = -1);
   /// The mesh given by setMesh (null for the built-in shapes, which the renderer shares).
   const MeshPtr& customMesh() const { return mesh_; }
+  /// The submesh drawn, or -1 for the whole mesh.
+  int submesh() const { return shape == MeshShape::Custom ? submesh_ : -1; }
   Material material() const;
 
   static void describe(TypeBuilder<MeshRenderer>& t);
 
  private:
   MeshPtr mesh_;
+  int submesh_ = -1;
 };
 
 /// The mesh of a built-in shape with the given fields (see MeshRenderer); empty for Custom.

@@ -144,9 +144,10 @@ void RenderSystem::drawFrame(Runtime& rt) {
 }
 
 void RenderSystem::rebuildStatic(const std::vector<MeshRenderer*>& statics) {
-  std::vector<MeshInstance> pieces;
+  std::vector<StaticPiece> pieces;
   pieces.reserve(statics.size());
-  for (MeshRenderer* m : statics) pieces.push_back({&meshOf(*m)->data(), m->material(), m->transform().localToWorld()});
+  for (MeshRenderer* m : statics)
+    pieces.push_back({meshOf(*m), m->material(), m->transform().localToWorld(), m->submesh()});
   static_ = renderer_.buildStatic(pieces);
 }
 
@@ -187,19 +188,19 @@ void RenderSystem::drawScene(Runtime& rt) {
     auto* m = static_cast<MeshRenderer*>(c);
     if (m->destroyed() || !m->isActiveAndEnabled()) continue;
     const MeshPtr& mesh = meshOf(*m);
-    if (!mesh || mesh->data().empty()) continue;
+    if (!mesh || mesh->empty()) continue;
     if (m->isStatic) {
       statics.push_back(m);
-      keys.push_back({m, m->transform().changeCount(), mesh.get()});
+      keys.push_back({m, m->transform().changeCount(), mesh.get(), m->submesh()});
     } else {
-      renderer_.draw(mesh, m->material(), m->transform().localToWorld());
+      renderer_.draw(mesh, m->material(), m->transform().localToWorld(), m->submesh());
     }
   }
   // Static pieces merge again only when the set of them, their meshes or poses changed.
   const bool same =
       !staticDirty_ && keys.size() == staticKeys_.size() &&
       std::equal(keys.begin(), keys.end(), staticKeys_.begin(), [](const StaticKey& a, const StaticKey& b) {
-        return a.renderer == b.renderer && a.changes == b.changes && a.mesh == b.mesh;
+        return a.renderer == b.renderer && a.changes == b.changes && a.mesh == b.mesh && a.submesh == b.submesh;
       });
   if (!same) {
     rebuildStatic(statics);

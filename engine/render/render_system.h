@@ -84,6 +84,7 @@ class RenderSystem : public System {
     const MeshRenderer* renderer;
     uint64_t changes;
     const Mesh* mesh;
+    int submesh;
   };
   std::vector<StaticKey> staticKeys_;
   struct ShapeKey {

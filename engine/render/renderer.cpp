@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -28,30 +29,85 @@ void enableInstanceAttributes() {
   }
 }
 
+// A vertex as the GPU holds it: the normal in 10 bits a component (a tenth of a degree at
+// worst), the rest as given (texture coordinates run to hundreds of metres).
+struct GpuVertex {
+  glm::vec3 position;
+  uint32_t normal;
+  glm::vec2 uv;
+  glm::u8vec4 color;
+};
+static_assert(sizeof(GpuVertex) == 28, "the layout below reads 28-byte vertices");
+
+uint32_t packNormal(const glm::vec3& n) {
+  auto bits = [](float v) { return uint32_t(int32_t(std::lround(glm::clamp(v, -1.f, 1.f) * 511.f))) & 0x3FFu; };
+  return bits(n.x) | bits(n.y) << 10 | bits(n.z) << 20;
+}
+
 void setVertexLayout() {
-  const auto stride = GLsizei(sizeof(Vertex));
+  const auto stride = GLsizei(sizeof(GpuVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
   enableInstanceAttributes();
 }
 
-// Vertex and index buffers filled into a new vertex array, left bound for its layout.
-void uploadBuffers(const void* vertices, size_t vertexBytes, const std::vector<uint32_t>& indices, unsigned& vao,
-                   unsigned& vbo, unsigned& ibo) {
+// Packs `vertices` into the bound vertex buffer from vertex `first` on, a slice at a time so
+// that the packed copy stays small.
+void writeVertices(size_t first, const std::vector<Vertex>& vertices) {
+  constexpr size_t kSlice = 8192;
+  std::vector<GpuVertex> packed;
+  packed.reserve(std::min(vertices.size(), kSlice));
+  for (size_t at = 0; at < vertices.size(); at += kSlice) {
+    const size_t n = std::min(kSlice, vertices.size() - at);
+    packed.clear();
+    for (size_t i = at; i < at + n; ++i) {
+      const Vertex& v = vertices[i];
+      packed.push_back({v.position, packNormal(v.normal), v.uv, v.color});
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr((first + at) * sizeof(GpuVertex)), GLsizeiptr(n * sizeof(GpuVertex)),
+                    packed.data());
+  }
+}
+
+// 16-bit indices wherever they reach every vertex: half the element buffer.
+GLenum indexTypeFor(size_t vertexCount) { return vertexCount <= 0x10000 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT; }
+size_t indexSize(GLenum type) { return type == GL_UNSIGNED_SHORT ? sizeof(uint16_t) : sizeof(uint32_t); }
+
+// Writes `indices` moved by `base` into the bound element buffer from index `first` on.
+void writeIndices(GLenum type, size_t first, const std::vector<uint32_t>& indices, uint32_t base) {
+  if (indices.empty()) return;
+  const auto offset = GLintptr(first * indexSize(type));
+  if (type == GL_UNSIGNED_SHORT) {
+    std::vector<uint16_t> shorts(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) shorts[i] = uint16_t(indices[i] + base);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, GLsizeiptr(shorts.size() * sizeof(uint16_t)), shorts.data());
+  } else if (base == 0) {
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data());
+  } else {
+    std::vector<uint32_t> moved(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) moved[i] = indices[i] + base;
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, GLsizeiptr(moved.size() * sizeof(uint32_t)), moved.data());
+  }
+}
+
+// A new vertex array with vertex and element buffers of the given sizes, left bound.
+void makeBuffers(size_t vertexBytes, size_t indexBytes, unsigned& vao, unsigned& vbo, unsigned& ibo) {
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glGenBuffers(1, &ibo);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), nullptr, GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), nullptr, GL_STATIC_DRAW);
+  setVertexLayout();
 }
 
 void deleteBuffers(unsigned& vao, unsigned& vbo, unsigned& ibo) {
@@ -90,10 +146,8 @@ CameraView CameraView::lookAt(const glm::vec3& eye, const glm::vec3& target, con
 
 glm::vec3 CameraView::position() const { return glm::vec3(glm::inverse(view)[3]); }
 
-StaticBatch::~StaticBatch() {
-  for (Part& p : parts_) deleteBuffers(p.vao, p.vbo, p.ibo);
-  if (shadow_.indexCount > 0) deleteBuffers(shadow_.vao, shadow_.vbo, shadow_.ibo);
-}
+// The draw-only meshes' buffers belong to the renderer's mesh cache, not to the batch.
+StaticBatch::~StaticBatch() { deleteBuffers(vao_, vbo_, ibo_); }
 
 int64_t StaticBatch::triangleCount() const {
   int64_t n = 0;
@@ -186,25 +240,35 @@ Font* Renderer::font() {
   return font_.get();
 }
 
-void Renderer::uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo) {
-  uploadBuffers(data.vertices.data(), data.vertices.size() * sizeof(Vertex), data.indices, vao, vbo, ibo);
-  setVertexLayout();
+unsigned Renderer::uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo) {
+  const GLenum type = indexTypeFor(data.vertices.size());
+  makeBuffers(data.vertices.size() * sizeof(GpuVertex), data.indices.size() * indexSize(type), vao, vbo, ibo);
+  writeVertices(0, data.vertices);
+  writeIndices(type, 0, data.indices, 0);
   glBindVertexArray(0);
+  return type;
 }
 
-Renderer::GpuMesh& Renderer::upload(const MeshPtr& mesh) {
+Renderer::GpuMesh* Renderer::upload(const MeshPtr& mesh) {
   auto it = meshes_.find(mesh.get());
   if (it != meshes_.end()) {
-    if (it->second.owner.lock() == mesh) return it->second;
+    if (it->second.owner.lock() == mesh) return &it->second;
     // The address was reused by a newer mesh.
     deleteBuffers(it->second.vao, it->second.vbo, it->second.ibo);
     meshes_.erase(it);
   }
+  if (mesh->data().indices.size() != mesh->indexCount()) {
+    // Another renderer holds the only copy of this draw-only mesh.
+    if (!warnedGoneMesh_) logError("a draw-only mesh gave its vertices to another renderer: not drawn");
+    warnedGoneMesh_ = true;
+    return nullptr;
+  }
   GpuMesh g;
   g.owner = mesh;
-  g.indexCount = int(mesh->data().indices.size());
-  uploadInto(mesh->data(), g.vao, g.vbo, g.ibo);
-  return meshes_.emplace(mesh.get(), g).first->second;
+  g.indexCount = int(mesh->indexCount());
+  g.indexType = uploadInto(mesh->data(), g.vao, g.vbo, g.ibo);
+  mesh->releaseData();
+  return &meshes_.emplace(mesh.get(), g).first->second;
 }
 
 void Renderer::sweepMeshes() {
@@ -218,39 +282,114 @@ void Renderer::sweepMeshes() {
   }
 }
 
-std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstance>& instances) {
+std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece>& pieces) {
   std::unique_ptr<StaticBatch> batch(new StaticBatch());
-  // The shadow pass reads positions only: its merged mesh keeps a third of a vertex.
-  std::vector<glm::vec3> casterPositions;
-  std::vector<uint32_t> casterIndices;
-  for (MaterialBatch& mb : mergeByMaterial(instances)) {
-    if (mb.mesh.empty()) continue;
-    if (mb.material.castsShadow && !mb.material.transparent()) {
-      const auto base = uint32_t(casterPositions.size());
-      for (const Vertex& v : mb.mesh.vertices) casterPositions.push_back(v.position);
-      for (uint32_t i : mb.mesh.indices) casterIndices.push_back(base + i);
+  std::vector<StaticBatch::Part>& parts = batch->parts_;
+  // One merged part per material; a draw-only mesh is a part of its own, drawn where it is
+  // placed from the buffers its upload made.
+  struct Group {
+    size_t part;
+    std::vector<const StaticPiece*> pieces;
+    size_t vertices = 0, indices = 0, firstVertex = 0, firstIndex = 0;
+  };
+  std::vector<Group> groups;
+  for (const StaticPiece& piece : pieces) {
+    if (!piece.mesh || piece.mesh->empty()) continue;
+    const Mesh& mesh = *piece.mesh;
+    const Submesh* sub = piece.submesh >= 0 && size_t(piece.submesh) < mesh.submeshes().size()
+                             ? &mesh.submeshes()[size_t(piece.submesh)]
+                             : nullptr;
+    if (mesh.drawOnly() || sub) {
+      if (sub && sub->indices.count == 0) continue;
+      const GpuMesh* gm = upload(piece.mesh);
+      if (!gm) continue;
+      StaticBatch::Part part;
+      part.material = piece.material;
+      part.vao = gm->vao;
+      part.indexCount = sub ? int(sub->indices.count) : gm->indexCount;
+      part.indexType = gm->indexType;
+      part.indexOffset = sub ? sub->indices.first * indexSize(GLenum(gm->indexType)) : 0;
+      part.mesh = piece.mesh;
+      part.model = piece.transform;
+      part.placed = piece.transform != glm::mat4(1.f);
+      const glm::mat4& t = piece.transform;
+      const float scale =
+          std::max({glm::length(glm::vec3(t[0])), glm::length(glm::vec3(t[1])), glm::length(glm::vec3(t[2]))});
+      const glm::vec3 lo = sub ? sub->min : mesh.boundsMin(), hi = sub ? sub->max : mesh.boundsMax();
+      part.center = glm::vec3(t * glm::vec4((lo + hi) * 0.5f, 1.f));
+      part.radius = glm::length(hi - lo) * 0.5f * scale;
+      parts.push_back(part);
+      continue;
     }
-    StaticBatch::Part part;
-    part.material = mb.material;
-    part.indexCount = int(mb.mesh.indices.size());
-    glm::vec3 lo, hi;
-    mb.mesh.bounds(lo, hi);
-    part.center = (lo + hi) * 0.5f;
-    part.radius = glm::length(hi - lo) * 0.5f;
-    uploadInto(mb.mesh, part.vao, part.vbo, part.ibo);
-    mb.mesh = MeshData();  // uploaded: the merged copy goes before the next is uploaded
-    batch->parts_.push_back(part);
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const Group& g) { return parts[g.part].material == piece.material; });
+    if (it == groups.end()) {
+      groups.push_back({parts.size(), {}});
+      parts.emplace_back().material = piece.material;
+      it = groups.end() - 1;
+    }
+    it->pieces.push_back(&piece);
+    it->vertices += mesh.vertexCount();
+    it->indices += mesh.indexCount() / 3 * 3;
   }
-  if (!casterIndices.empty()) {
-    StaticBatch::Part& p = batch->shadow_;
-    p.indexCount = int(casterIndices.size());
-    uploadBuffers(casterPositions.data(), casterPositions.size() * sizeof(glm::vec3), casterIndices, p.vao, p.vbo,
-                  p.ibo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(sizeof(glm::vec3)), nullptr);
-    enableInstanceAttributes();
+
+  if (!groups.empty()) {
+    size_t vertices = 0, indices = 0;
+    for (Group& g : groups) {
+      g.firstVertex = vertices;
+      vertices += g.vertices;
+    }
+    auto casts = [&](const Group& g) {
+      const Material& m = parts[g.part].material;
+      return m.castsShadow && !m.transparent();
+    };
+    // The casters' indices first and together: the shadow pass draws them in one call.
+    for (Group& g : groups)
+      if (casts(g)) {
+        g.firstIndex = indices;
+        indices += g.indices;
+      }
+    const size_t casterIndices = indices;
+    for (Group& g : groups)
+      if (!casts(g)) {
+        g.firstIndex = indices;
+        indices += g.indices;
+      }
+    const GLenum type = indexTypeFor(vertices);
+    makeBuffers(vertices * sizeof(GpuVertex), indices * indexSize(type), batch->vao_, batch->vbo_, batch->ibo_);
+    glm::vec3 castersLo(INFINITY), castersHi(-INFINITY);
+    for (const Group& g : groups) {
+      // One material's merged copy at a time, gone before the next is made.
+      MeshData merged;
+      merged.vertices.reserve(g.vertices);
+      merged.indices.reserve(g.indices);
+      for (const StaticPiece* piece : g.pieces) merged.append(piece->mesh->data(), piece->transform);
+      StaticBatch::Part& part = parts[g.part];
+      part.vao = batch->vao_;
+      part.indexCount = int(g.indices);
+      part.indexType = type;
+      part.indexOffset = g.firstIndex * indexSize(type);
+      glm::vec3 lo, hi;
+      merged.bounds(lo, hi);
+      part.center = (lo + hi) * 0.5f;
+      part.radius = glm::length(hi - lo) * 0.5f;
+      if (casts(g)) {
+        castersLo = glm::min(castersLo, lo);
+        castersHi = glm::max(castersHi, hi);
+      }
+      writeVertices(g.firstVertex, merged.vertices);
+      writeIndices(type, g.firstIndex, merged.indices, uint32_t(g.firstVertex));
+    }
     glBindVertexArray(0);
+    if (casterIndices > 0) {
+      batch->shadow_.vao = batch->vao_;
+      batch->shadow_.indexCount = int(casterIndices);
+      batch->shadow_.indexType = type;
+      batch->shadow_.center = (castersLo + castersHi) * 0.5f;
+      batch->shadow_.radius = glm::length(castersHi - castersLo) * 0.5f;
+    }
   }
+  std::erase_if(parts, [](const StaticBatch::Part& p) { return p.indexCount <= 0; });
   return batch;
 }
 
@@ -320,13 +459,16 @@ void Renderer::sceneView(glm::vec2 min, glm::vec2 max, const CameraView& camera)
   views_.push_back({ui_.indices().size(), {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, camera});
 }
 
-void Renderer::draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model) {
-  if (!mesh || mesh->data().empty()) return;
-  upload(mesh);
+void Renderer::draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model, int submesh) {
+  if (!mesh || mesh->empty()) return;
+  if (submesh >= 0 &&
+      (size_t(submesh) >= mesh->submeshes().size() || mesh->submeshes()[size_t(submesh)].indices.count == 0))
+    return;
+  if (!upload(mesh)) return;
   auto it = std::find(materials_.begin(), materials_.end(), material);
   int index = int(it - materials_.begin());
   if (it == materials_.end()) materials_.push_back(material);
-  submissions_.push_back({mesh.get(), index, model});
+  submissions_.push_back({mesh.get(), std::max(submesh, -1), index, model});
 }
 
 void Renderer::draw(const StaticBatch& batch) { statics_.push_back(&batch); }
@@ -342,7 +484,12 @@ void Renderer::buildGroups(const CameraView& camera, float aspect) {
 
   for (const StaticBatch* b : statics_)
     for (const StaticBatch::Part& p : b->parts_) {
-      DrawGroup g{p.vao, p.indexCount, -1, &p, 0, 1, glm::length(p.center - eye)};
+      size_t instance = 0;
+      if (p.placed) {
+        instance = instanceData_.size();
+        instanceData_.push_back(p.model);
+      }
+      DrawGroup g{p.vao, p.indexCount, p.indexType, p.indexOffset, -1, &p, instance, 1, glm::length(p.center - eye)};
       (p.material.transparent() ? blended_ : opaque_).push_back(g);
     }
 
@@ -360,14 +507,20 @@ void Renderer::buildGroups(const CameraView& camera, float aspect) {
     order.push_back(&s);
   }
   std::stable_sort(order.begin(), order.end(), [](const Submission* a, const Submission* b) {
-    return a->mesh != b->mesh ? a->mesh < b->mesh : a->material < b->material;
+    return std::tie(a->mesh, a->submesh, a->material) < std::tie(b->mesh, b->submesh, b->material);
   });
   for (size_t i = 0; i < order.size();) {
     size_t j = i;
     const Submission* s = order[i];
     const GpuMesh& gm = meshes_.at(s->mesh);
-    DrawGroup g{gm.vao, gm.indexCount, s->material, nullptr, instanceData_.size(), 0, 0.f};
-    while (j < order.size() && order[j]->mesh == s->mesh && order[j]->material == s->material) {
+    DrawGroup g{gm.vao, gm.indexCount, gm.indexType, 0, s->material, nullptr, instanceData_.size(), 0, 0.f};
+    if (s->submesh >= 0) {
+      const IndexRange r = s->mesh->submeshes()[size_t(s->submesh)].indices;
+      g.indexCount = int(r.count);
+      g.indexOffset = r.first * indexSize(GLenum(gm.indexType));
+    }
+    while (j < order.size() && order[j]->mesh == s->mesh && order[j]->submesh == s->submesh &&
+           order[j]->material == s->material) {
       instanceData_.push_back(order[j]->model);
       g.depth += glm::length(glm::vec3(order[j]->model[3]) - eye);
       ++j;
@@ -400,7 +553,8 @@ void Renderer::bindInstances(unsigned vao, size_t firstInstance) {
 
 void Renderer::drawGroup(const DrawGroup& g) {
   bindInstances(g.vao, g.firstInstance);
-  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, g.instanceCount);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GLenum(g.indexType), reinterpret_cast<void*>(g.indexOffset),
+                          g.instanceCount);
   ++stats_.drawCalls;
   stats_.triangles += int64_t(g.indexCount / 3) * g.instanceCount;
 }
@@ -447,14 +601,38 @@ void Renderer::shadowPass(const glm::mat4& lightViewProj) {
   glPolygonOffset(1.5f, 3.f);
   depth_.use();
   uniform(depth_, "uViewProj", lightViewProj);
-  // Static geometry: one merged call per batch; moving meshes by their own groups.
-  for (const StaticBatch* b : statics_)
-    if (b->shadow_.indexCount > 0)
-      drawGroup(DrawGroup{b->shadow_.vao, b->shadow_.indexCount, -1, &b->shadow_, 0, 1, 0.f});
-  for (const DrawGroup& g : opaque_) {
-    if (g.part) continue;
-    if (materials_[size_t(g.material)].castsShadow) drawGroup(g);
+  // Merged static geometry: one call per batch, from the batch's own vertices (the pass
+  // reads positions only), skipped when it lies outside the map (a podium far behind).
+  // Draw-only meshes and moving ones by their own groups.
+  const Frustum light(lightViewProj);
+  for (const StaticBatch* b : statics_) {
+    const StaticBatch::Part& p = b->shadow_;
+    if (p.indexCount > 0 && light.sees(p.center, p.radius))
+      drawGroup(DrawGroup{p.vao, p.indexCount, p.indexType, p.indexOffset, -1, &p, 0, 1, 0.f});
   }
+  // Neighbouring submeshes of one mesh, placed alike, draw as one run.
+  std::vector<DrawGroup> runs;
+  for (const DrawGroup& g : opaque_)
+    if (g.part && g.part->mesh && g.part->material.castsShadow) runs.push_back(g);
+  std::sort(runs.begin(), runs.end(), [](const DrawGroup& a, const DrawGroup& b) {
+    return std::tie(a.vao, a.indexOffset) < std::tie(b.vao, b.indexOffset);
+  });
+  for (size_t i = 0; i < runs.size();) {
+    DrawGroup run = runs[i];
+    size_t j = i + 1;
+    for (; j < runs.size(); ++j) {
+      const DrawGroup& next = runs[j];
+      if (next.vao != run.vao ||
+          next.indexOffset != run.indexOffset + size_t(run.indexCount) * indexSize(GLenum(run.indexType)) ||
+          instanceData_[next.firstInstance] != instanceData_[run.firstInstance])
+        break;
+      run.indexCount += next.indexCount;
+    }
+    drawGroup(run);
+    i = j;
+  }
+  for (const DrawGroup& g : opaque_)
+    if (!g.part && materials_[size_t(g.material)].castsShadow) drawGroup(g);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

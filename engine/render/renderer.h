@@ -65,7 +65,17 @@ struct FrameStats {
   int programsBuilt = 0;  ///< programs made this frame (compiled or taken from the cache)
 };
 
+/// A piece of static geometry: a mesh placed in the world with a material.
+struct StaticPiece {
+  MeshPtr mesh;
+  Material material;
+  glm::mat4 transform{1.f};
+  int submesh = -1;  ///< one of the mesh's submeshes, or the whole mesh
+};
+
 /// Static geometry merged per material and uploaded once (made by Renderer::buildStatic).
+/// Draw-only meshes and submeshes are not merged (their CPU copy may be gone): each is a part
+/// drawn from its mesh's buffers, which the renderer keeps as long as the mesh lives.
 class StaticBatch {
  public:
   ~StaticBatch();
@@ -79,14 +89,20 @@ class StaticBatch {
   StaticBatch() = default;
   struct Part {
     Material material;
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0;
     int indexCount = 0;
-    glm::vec3 center{0.f};
+    unsigned indexType = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
+    size_t indexOffset = 0;  // bytes into its element buffer
+    glm::vec3 center{0.f};   // world space
     float radius = 0.f;
+    MeshPtr mesh;          // set when drawn from the mesh's own buffers
+    glm::mat4 model{1.f};  // where that mesh is placed
+    bool placed = false;   // model is not the identity
   };
   std::vector<Part> parts_;
-  /// Every opaque part that casts a shadow, merged: the shadow pass needs only positions, so
-  /// it draws the whole batch in one call whatever the materials.
+  // The merged parts share one vertex and one element buffer; the shadow casters' indices
+  // lie together in it, so the shadow pass draws them all in one call.
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   Part shadow_;
 };
 
@@ -102,8 +118,8 @@ class Renderer {
   /// geometry's build on first use, so this can turn into a failure later).
   const Result<void>& status() const { return status_; }
 
-  /// Merges and uploads static geometry.
-  std::unique_ptr<StaticBatch> buildStatic(const std::vector<MeshInstance>& instances);
+  /// Merges and uploads static geometry (draw-only meshes are uploaded as they are).
+  std::unique_ptr<StaticBatch> buildStatic(const std::vector<StaticPiece>& pieces);
 
   /// The preset's shadow filter, 3D resolution and sky (the map size comes with the
   /// environment, multisampling with beginFrame).
@@ -125,8 +141,9 @@ class Renderer {
   void setSceneVisible(bool visible) { sceneVisible_ = visible; }
   const CameraView& camera() const { return camera_; }
   Environment& environment() { return environment_; }
-  /// Queues a mesh for this frame; equal mesh and material draw as one instanced call.
-  void draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model);
+  /// Queues a mesh (or one of its submeshes) for this frame; equal mesh, submesh and
+  /// material draw as one instanced call.
+  void draw(const MeshPtr& mesh, const Material& material, const glm::mat4& model, int submesh = -1);
   /// Queues static geometry for this frame (it must live until endFrame).
   void draw(const StaticBatch& batch);
   /// The interface drawn over the scene this frame, in screen pixels.
@@ -162,29 +179,35 @@ class Renderer {
     std::weak_ptr<const Mesh> owner;
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
+    unsigned indexType = 0;
   };
   struct Submission {
     const Mesh* mesh;
+    int submesh;
     int material;
     glm::mat4 model;
   };
   struct DrawGroup {
     unsigned vao;
     int indexCount;
-    int material;  // index into materials_ (-1: static part, see part)
+    unsigned indexType;
+    size_t indexOffset;  // bytes
+    int material;        // index into materials_ (-1: static part, see part)
     const StaticBatch::Part* part;
     size_t firstInstance;
     int instanceCount;
     float depth;  // for sorting blended groups
   };
 
-  GpuMesh& upload(const MeshPtr& mesh);
+  /// The mesh's buffers, uploaded on first use; null when it cannot be (its data is gone).
+  GpuMesh* upload(const MeshPtr& mesh);
   /// Builds `program` on first use; false (and error_ set) when it cannot be built.
   bool ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
              const std::string& defines = {});
   ShaderProgram* sceneProgram();
   ShaderProgram* uiProgram(bool icons);
-  void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
+  /// Returns the index type the buffers were given.
+  unsigned uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
   struct SceneViewCall {
     size_t uiIndex;   // interface indices drawn before it
@@ -271,6 +294,7 @@ class Renderer {
   CameraView camera_;
   Environment environment_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  bool warnedGoneMesh_ = false;
   uint64_t frameNumber_ = 0;
   std::vector<Material> materials_;
   std::vector<Submission> submissions_;

@@ -76,6 +76,45 @@ TEST_P(CoursePictures, AtItsSignatureMoment) {
   EXPECT_LT(lastStats.drawCalls, 60) << "draw calls over the frame budget";
 }
 
+// The game keeps one renderer across scene loads: after the driving scene is loaded again
+// its new course draws as the first did, and the first course's mesh (whose only copy the
+// renderer held) is let go.
+class CourseReload : public GamePictures<256, 144> {};
+
+TEST_F(CourseReload, ALoadedAgainCourseDrawsTheSameAndTheOldMeshGoes) {
+  vorn::RenderSystem draw(*renderer_);
+  draw.setFrameSize({kW, kH});
+  draw.setQuality(vorn::Quality::High);
+  g.rt().addSystem(&draw);
+  g.prefs().setInt("stuntLevel", 19);
+  auto shot = [&] {
+    g.frames(2);
+    g.script("disable /GameplayCanvas\ndisable /DrivingCanvas");
+    vorn::SceneObject& camera = g.at("/MainCamera");
+    for (auto* chase : camera.getComponents<StuntChaseCamera>()) chase->setEnabled(false);
+    camera.transform().setPositionAndRotation({0.f, 80.f, 50.f}, vorn::quatFromEuler({-30.f, 0.f, 0.f}));
+    draw.drawFrame(g.rt());
+    return draw.screenshot();
+  };
+  g.start(2);
+  const vorn::Picture first = shot();
+  auto* road = g.at("/Levels/Level19/Road").getComponent<vorn::MeshRenderer>();
+  ASSERT_NE(road, nullptr);
+  const std::weak_ptr<const vorn::Mesh> firstMesh = road->customMesh();
+  ASSERT_FALSE(firstMesh.expired());
+  EXPECT_TRUE(firstMesh.lock()->data().vertices.empty()) << "the drawn course kept its CPU copy";
+
+  ASSERT_TRUE(g.rt().loadSceneNow(2));
+  const vorn::Picture again = shot();
+  vorn::GoldenOptions exact;
+  exact.channelTolerance = 2;
+  exact.maxBadFraction = 0.0;
+  const vorn::GoldenResult r = vorn::compareImages(again, first, exact);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(firstMesh.expired()) << "the first course's mesh outlives its scene";
+  g.rt().removeSystem(&draw);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, CoursePictures, ::testing::Range(0, 20), [](const auto& info) {
   char name[32];
   std::snprintf(name, sizeof name, "course_%02d", info.param + 1);

@@ -58,7 +58,7 @@ TEST_F(World, DressesTheShownLevelAndPutsTheSceneBackWhenTurnedOff) {
     auto* r = o->getComponent<vorn::MeshRenderer>();
     ASSERT_NE(r, nullptr) << part;
     EXPECT_TRUE(r->isActiveAndEnabled()) << part;
-    EXPECT_GT(r->customMesh()->data().indices.size(), 0u) << part;
+    EXPECT_GT(r->customMesh()->indexCount(), 0u) << part;
   }
   EXPECT_EQ(glm::vec3(g.rt().find("/World/Ground")->getComponent<vorn::MeshRenderer>()->color), theme.ground);
 

@@ -166,6 +166,46 @@ TEST(TriangleMeshShape, RejectsMeshWithoutWholeTriangles) {
   EXPECT_EQ(makeTriangleMeshShape(m), nullptr);
 }
 
+// A collider's shape reads the mesh it was made from; it holds that mesh (the collider may
+// let go of it), and copies only where a scale or a dropped triangle asks for it.
+TEST_F(WorldFixture, SharedMeshShapeHoldsItsMeshAndMatchesTheSurface) {
+  struct Case {
+    const char* name;
+    glm::vec3 scale;
+    bool degenerate;  // a zero-area triangle between the two real ones
+  };
+  const Case cases[] = {
+      {"as given", {1, 1, 1}, false},
+      {"a triangle dropped", {1, 1, 1}, true},
+      {"stretched", {2, 1, 1}, false},
+      {"mirrored", {-1, 1, 1}, true},
+  };
+  float offset = 0.f;  // each case's slope stands apart from the others
+  for (const Case& c : cases) {
+    // A slope rising 1 in 2 along x: y = x / 2 over 0..4 in x and z.
+    auto mesh = std::make_shared<TriangleMeshData>();
+    mesh->vertices = {{0, 0, 0}, {4, 2, 0}, {4, 2, 4}, {0, 0, 4}};
+    mesh->indices = {0, 2, 1};
+    if (c.degenerate) mesh->indices.insert(mesh->indices.end(), {0, 0, 1});
+    mesh->indices.insert(mesh->indices.end(), {0, 3, 2});
+    ShapePtr shape = makeTriangleMeshShape(std::shared_ptr<const TriangleMeshData>(mesh), c.scale);
+    ASSERT_NE(shape, nullptr) << c.name;
+    mesh.reset();  // the shape alone holds it now
+    BodyDesc d;
+    d.kind = BodyKind::Static;
+    d.parts = {{shape}};
+    d.position = {0, 0, offset};
+    world.createBody(d);
+    for (const glm::vec2 at : {glm::vec2(1, 1), glm::vec2(3, 1), glm::vec2(1, 3), glm::vec2(3.5f, 3.5f)}) {
+      const float x = at.x * c.scale.x, z = at.y * c.scale.z + offset;
+      const RayHit hit = world.raycast({x, 10, z}, {x, -10, z});
+      ASSERT_NE(hit.body, nullptr) << c.name << " at " << at.x << "," << at.y;
+      EXPECT_NEAR(hit.point.y, at.x * 0.5f * c.scale.y, 1e-4f) << c.name << " at " << at.x << "," << at.y;
+    }
+    offset += 10.f;
+  }
+}
+
 struct TriggerFixture : WorldFixture {
   PhysicsBody* zone = nullptr;
   void SetUp() override {

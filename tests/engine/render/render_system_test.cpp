@@ -180,6 +180,90 @@ TEST_F(RenderSystemTest, StaticPiecesMergeAndFollowActivityAndMoves) {
   EXPECT_NE(shot_.pixels, before.pixels);
 }
 
+// A course-like mesh drawn only: its surfaces are submeshes of one mesh that gives its
+// vertices up once uploaded. Rebuilding the static batch (a piece hidden and shown, a piece
+// moved and put back) must still draw what the same pieces draw merged from kept meshes,
+// the casters' shadows in one call.
+TEST_F(RenderSystemTest, DrawOnlySubmeshesDrawAsMergedPiecesAndSurviveRebuilds) {
+  camera("Camera", {7, 9, 12}, {0, 0, -3});
+  SceneObject& sun = rt_.createObject("Sun");
+  sun.transform().setRotation(lookRotation(glm::vec3(0.6f, -1.f, -0.3f)));
+  sun.addComponent<DirectionalLight>();
+  struct Surface {
+    MeshData mesh;
+    glm::vec4 color;
+    bool castShadows;
+  };
+  std::vector<Surface> surfaces;
+  surfaces.push_back({makeBox({6, 0.2f, 20}), {0.3f, 0.3f, 0.35f, 1}, true});  // road
+  MeshData block;
+  block.append(makeBox({1.5f, 1.5f, 1.5f}),
+               glm::translate(glm::mat4(1.f), {0, 2.5f, -2}));  // floats: casts on the road
+  surfaces.push_back({block, {0.9f, 0.5f, 0.1f, 1}, true});
+  MeshData line;
+  line.append(makePlane({0.3f, 18}), glm::translate(glm::mat4(1.f), {1.5f, 0.11f, 0}));
+  surfaces.push_back({line, {0.95f, 0.95f, 0.9f, 1}, false});
+
+  auto place = [&](SceneObject& parent, const MeshPtr& shared, size_t i) -> SceneObject& {
+    SceneObject& o = rt_.createObject("Surface", &parent);
+    auto& r = o.addComponent<MeshRenderer>();
+    if (shared)
+      r.setMesh(shared, int(i));
+    else
+      r.setMesh(makeMesh(surfaces[i].mesh));
+    r.color = surfaces[i].color;
+    r.castShadows = surfaces[i].castShadows;
+    r.isStatic = true;
+    return o;
+  };
+  // Kept meshes, merged per material.
+  SceneObject& kept = rt_.createObject("Kept");
+  for (size_t i = 0; i < surfaces.size(); ++i) place(kept, nullptr, i);
+  frame();
+  const Picture merged = shot_;
+  const int mergedCalls = system_->stats().drawCalls;
+  kept.destroy();
+  frame();  // gone at the end of this one
+
+  // One draw-only mesh, the casters first.
+  MeshData all;
+  std::vector<IndexRange> ranges;
+  for (const Surface& sf : surfaces) {
+    ranges.push_back({uint32_t(all.indices.size()), uint32_t(sf.mesh.indices.size())});
+    all.append(sf.mesh);
+  }
+  const MeshPtr shared = makeDrawOnlyMesh(std::move(all), ranges);
+  SceneObject& course = rt_.createObject("Course");
+  std::vector<SceneObject*> pieces;
+  for (size_t i = 0; i < surfaces.size(); ++i) pieces.push_back(&place(course, shared, i));
+  GoldenOptions exact;
+  exact.channelTolerance = 2;
+  exact.maxBadFraction = 0.0;
+  frame();
+  EXPECT_TRUE(shared->data().vertices.empty() && shared->data().indices.empty()) << "the CPU copy was kept";
+  GoldenResult g = compareImages(shot_, merged, exact);
+  EXPECT_TRUE(g.ok) << g.message;
+  EXPECT_EQ(system_->stats().drawCalls, mergedCalls) << "the two casters' shadows are one call, as merged";
+
+  // Hidden, then shown again: rebuilt from the GPU copy alone.
+  pieces[1]->setActive(false);
+  frame();
+  EXPECT_FALSE(compareImages(shot_, merged, exact).ok) << "the hidden block still shows";
+  pieces[1]->setActive(true);
+  frame();
+  g = compareImages(shot_, merged, exact);
+  EXPECT_TRUE(g.ok) << "shown again: " << g.message;
+
+  // Moved: drawn where it stands now; put back, the picture is as it was.
+  pieces[1]->transform().setLocalPosition({-3, 0, 0});
+  frame();
+  EXPECT_FALSE(compareImages(shot_, merged, exact).ok) << "the moved block did not move";
+  pieces[1]->transform().setLocalPosition({0, 0, 0});
+  frame();
+  g = compareImages(shot_, merged, exact);
+  EXPECT_TRUE(g.ok) << "moved back: " << g.message;
+}
+
 TEST_F(RenderSystemTest, CanvasAnchorsPivotsAndDrawOrder) {
   camera("Camera", {0, 0, 0}, {0, 0, -1});
   auto& night = rt_.createObject("Sun").addComponent<DirectionalLight>();  // a black sky behind

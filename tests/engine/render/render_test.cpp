@@ -51,14 +51,14 @@ TEST_F(RenderTest, FixedSceneMatchesGolden) {
 
 TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
   Renderer& r = *renderer_;
-  const MeshData cube = makeBox({1, 1, 1});
+  const MeshPtr cube = makeMesh(makeBox({1, 1, 1}));
   Material a, b, c;
   a.color = {1, 0, 0, 1};
   b.color = {0, 1, 0, 1};
   c.color = {0, 0, 1, 1};
-  std::vector<MeshInstance> pieces;
+  std::vector<StaticPiece> pieces;
   for (int i = 0; i < 300; ++i)
-    pieces.push_back({&cube,
+    pieces.push_back({cube,
                       i % 3 == 0   ? a
                       : i % 3 == 1 ? b
                                    : c,
@@ -81,6 +81,63 @@ TEST_F(RenderTest, StaticGeometryDrawsOncePerMaterialAndRepeatsAreInstanced) {
   EXPECT_EQ(s.instances, 40);
   const int64_t wheelTris = int64_t(wheel->data().triangleCount()) * 40;
   EXPECT_EQ(s.triangles, 1 + 2 * (300 * 12 + wheelTris));
+}
+
+// Merged past 65536 vertices the batch needs 32-bit indices; under it, 16-bit ones. Either
+// way it draws what the same pieces draw one by one.
+TEST_F(RenderTest, MergedBatchesOfEitherIndexSizeDrawLikeTheirPieces) {
+  Renderer& r = *renderer_;
+  const MeshPtr ball = makeMesh(makeSphere(0.45f, 32, 16));
+  Material m;
+  m.color = {0.9f, 0.6f, 0.2f, 1};
+  for (const int count : {20, 140}) {
+    std::vector<StaticPiece> pieces;
+    for (int i = 0; i < count; ++i)
+      pieces.push_back({ball, m, glm::translate(glm::mat4(1.f), {float(i % 14) - 6.5f, 0.f, -float(i / 14)})});
+    auto frame = [&](const StaticBatch* batch) {
+      r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+      r.setCamera(CameraView::lookAt({0, 6, 5}, {0, 0, -4}));
+      if (batch)
+        r.draw(*batch);
+      else
+        for (const StaticPiece& p : pieces) r.draw(p.mesh, p.material, p.transform);
+      r.endFrame();
+      return r.readPixels();
+    };
+    const auto batch = r.buildStatic(pieces);
+    ASSERT_EQ(count * ball->vertexCount() > 65536, count == 140) << "the two sizes straddle 16-bit indices";
+    const Picture merged = frame(batch.get()), apart = frame(nullptr);
+    GoldenOptions close;  // the merge places vertices on the CPU, the instances on the GPU
+    close.channelTolerance = 8;
+    close.maxBadFraction = 0.002;
+    const GoldenResult g = compareImages(merged, apart, close);
+    EXPECT_TRUE(g.ok) << count << " pieces: " << g.message;
+    EXPECT_EQ(batch->triangleCount(), int64_t(count) * int64_t(ball->data().triangleCount()));
+  }
+}
+
+// The merged casters' shadow call is skipped when they lie outside the shadow map, as the
+// lit call is when they lie outside the view.
+TEST_F(RenderTest, MergedCastersOutsideTheShadowMapCostNoCall) {
+  Renderer& r = *renderer_;
+  const MeshPtr box = makeMesh(makeBox({2, 2, 2}));
+  struct Case {
+    const char* name;
+    glm::vec3 at;
+    int drawCalls;
+  };
+  const Case cases[] = {
+      {"in view", {0, 0, -10}, 1 + 1 + 1},  // sky, shadow map, lit
+      {"a kilometre away", {1000, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    const auto batch = r.buildStatic({{box, Material{}, glm::translate(glm::mat4(1.f), c.at)}});
+    r.beginFrame({test::kGoldenWidth, test::kGoldenHeight});
+    r.setCamera(CameraView::lookAt({0, 2, 0}, {0, 0, -10}));
+    r.draw(*batch);
+    r.endFrame();
+    EXPECT_EQ(r.stats().drawCalls, c.drawCalls) << c.name;
+  }
 }
 
 TEST_F(RenderTest, ShadowDarkensTheGroundUnderARaisedSlab) {
