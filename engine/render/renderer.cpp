@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/icon_field.h"
 #include "engine/render/shaders.h"
 
 namespace vorn {
@@ -172,6 +173,7 @@ Renderer::~Renderer() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
+  if (iconTex_) glDeleteTextures(1, &iconTex_);
 }
 
 Font* Renderer::font() {
@@ -280,12 +282,29 @@ ShaderProgram* Renderer::sceneProgram() {
   return &p;
 }
 
-ShaderProgram* Renderer::uiProgram(bool icons) {
-  ShaderProgram& p = icons ? uiIconProgram_ : uiProgram_;
-  if (!ready(p, icons ? "interface icons" : "interface", shaders::kUiVertex, shaders::kUiFragment,
-             icons ? "#define ICONS 1\n" : "#define ICONS 0\n"))
-    return nullptr;
-  return &p;
+ShaderProgram* Renderer::uiProgram() {
+  // The icon field's layout, from the code that bakes it.
+  const std::string defines = "#define ICON_CELL " + std::to_string(IconField::kCell) + ".0\n#define ICON_COLUMNS " +
+                              std::to_string(IconField::kColumns) + "\n#define ICON_COUNT " +
+                              std::to_string(int(Icon::Count)) + "\n#define ICON_EXTENT " +
+                              std::to_string(IconField::kExtent) + "\n";
+  if (!ready(uiProgram_, "interface", shaders::kUiVertex, shaders::kUiFragment, defines)) return nullptr;
+  return &uiProgram_;
+}
+
+void Renderer::ensureIconTexture() {
+  if (iconTex_) return;
+  const IconField field = bakeIconField();
+  glGenTextures(1, &iconTex_);
+  glBindTexture(GL_TEXTURE_2D, iconTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // Half floats: exact enough near the outline, filterable everywhere (WebGL included).
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, IconField::kWidth, IconField::kHeight, 0, GL_RED, GL_FLOAT,
+               field.texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
@@ -736,32 +755,24 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(uiVao_);
   const glm::ivec2 size = target_.size();
-  const std::vector<UiVertex>& v = ui_.vertices();
-  // Icons are drawn by their own program, in runs of neighbouring icon quads: everything
-  // else keeps the plain one, whose pixels cost a fraction.
-  const ShaderProgram* current = nullptr;
-  for (size_t q = firstQuad; q < endQuad;) {
-    const bool icon = int(v[q * 4].shape.x + 0.5f) == 2;
-    size_t end = q + 1;
-    while (end < endQuad && (int(v[end * 4].shape.x + 0.5f) == 2) == icon) ++end;
-    const ShaderProgram* program = uiProgram(icon);
-    if (!program) return;
-    if (program != current) {
-      program->use();
-      uniform(*program, "uScreen", glm::vec2(size));
-      uniform(*program, "uFragOrigin", uiFragOrigin_);
-      uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, atlasTex_);
-      uniform(*program, "uAtlas", 0);
-      current = program;
-    }
-    glDrawElements(GL_TRIANGLES, GLsizei((end - q) * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(q * 6 * sizeof(uint32_t)));
-    ++stats_.drawCalls;
-    stats_.triangles += int64_t((end - q) * 2);
-    q = end;
-  }
+  const ShaderProgram* program = uiProgram();
+  if (!program) return;
+  // Bound whether or not icons show: one texture state, so the driver keeps one variant.
+  ensureIconTexture();
+  program->use();
+  uniform(*program, "uScreen", glm::vec2(size));
+  uniform(*program, "uFragOrigin", uiFragOrigin_);
+  uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, iconTex_);
+  uniform(*program, "uIcons", 1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  uniform(*program, "uAtlas", 0);
+  glDrawElements(GL_TRIANGLES, GLsizei((endQuad - firstQuad) * 6), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(firstQuad * 6 * sizeof(uint32_t)));
+  ++stats_.drawCalls;
+  stats_.triangles += int64_t((endQuad - firstQuad) * 2);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }

@@ -180,7 +180,9 @@ class Renderer {
   bool ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
              const std::string& defines = {});
   ShaderProgram* sceneProgram();
-  ShaderProgram* uiProgram(bool icons);
+  ShaderProgram* uiProgram();
+  /// The icons' distance field, baked when the interface is first drawn.
+  void ensureIconTexture();
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
   struct SceneViewCall {
@@ -236,8 +238,7 @@ class Renderer {
   Result<void> status_;
   bool sceneVisible_ = true;
   bool presented_ = false;
-  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, skyGrid_, uiProgram_, uiIconProgram_, layerProgram_,
-      tilesProgram_;
+  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, skyGrid_, uiProgram_, layerProgram_, tilesProgram_;
   ShaderProgram* scene_ = &scene9_;  // the lit program of this frame
   std::unique_ptr<ProgramCache> cache_;
   QualitySettings quality_;
@@ -254,6 +255,7 @@ class Renderer {
   unsigned emptyVao_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned atlasTex_ = 0;
+  unsigned iconTex_ = 0;
   uint64_t atlasVersion_ = 0;
   int atlasHeight_ = 0;
 

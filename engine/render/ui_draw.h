@@ -108,7 +108,7 @@ class UiDrawList {
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   size_t quadCount() const { return vertices_.size() / 4; }
-  /// Whether any quad is an icon (the renderer then uses its larger program).
+  /// Whether any quad is an icon.
   bool hasIcons() const { return hasIcons_; }
 
  private:
