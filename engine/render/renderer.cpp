@@ -258,6 +258,7 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<MeshInstanc
 
 bool Renderer::ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
                      const std::string& defines) {
+  programUsed_[&program] = frameNumber_;
   if (program.built()) return true;
   if (!status_) return false;
   const std::string vs = shaderSource(vertex, defines), fs = shaderSource(fragment, defines);
@@ -689,6 +690,22 @@ void Renderer::endFrame() {
   drawUi(segment, drawn, ui_.indices().size());
   glBindVertexArray(0);
   releaseIdleLayers();
+  releaseIdlePrograms();
+}
+
+void Renderer::releaseIdlePrograms() {
+  if (frameNumber_ % 30 != 0) return;
+  for (auto it = programUsed_.begin(); it != programUsed_.end();) {
+    if (frameNumber_ - it->second <= kProgramIdleFrames) {
+      ++it;
+      continue;
+    }
+    if (it->first->built()) {
+      it->first->release();
+      ++stats_.programsReleased;
+    }
+    it = programUsed_.erase(it);
+  }
 }
 
 size_t Renderer::interfaceLayerBytes() const {

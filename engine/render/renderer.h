@@ -61,8 +61,9 @@ struct FrameStats {
   int instances = 0;  ///< dynamic mesh instances drawn
   int culled = 0;     ///< dynamic instances outside the view
   int uiQuads = 0;
-  int uiCachedQuads = 0;  ///< interface quads shown from a cached layer, not drawn again
-  int programsBuilt = 0;  ///< programs made this frame (compiled or taken from the cache)
+  int uiCachedQuads = 0;     ///< interface quads shown from a cached layer, not drawn again
+  int programsBuilt = 0;     ///< programs made this frame (compiled or taken from the cache)
+  int programsReleased = 0;  ///< programs deleted this frame, left unused for a while
 };
 
 /// Static geometry merged per material and uploaded once (made by Renderer::buildStatic).
@@ -92,6 +93,9 @@ class StaticBatch {
 
 class Renderer {
  public:
+  /// Frames a program may go unused before it is deleted (made again on its next use).
+  static constexpr uint64_t kProgramIdleFrames = 180;
+
   /// Needs a current GL 3.3 context. Check status() before use. Programs are made on first use;
   /// with `programCache` (a file in the save folder) their binaries are kept there.
   explicit Renderer(const std::filesystem::path& programCache = {});
@@ -234,12 +238,16 @@ class Renderer {
   /// Frees the textures of layers no frame has shown for a while (a scene left behind).
   void releaseIdleLayers();
   void sweepMeshes();
+  /// Deletes programs no frame has used for kProgramIdleFrames: what a scene left behind
+  /// (the menu's layers, another preset's lit program) costs the driver a lot of memory.
+  void releaseIdlePrograms();
 
   Result<void> status_;
   bool sceneVisible_ = true;
   bool presented_ = false;
   ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, skyGrid_, uiProgram_, layerProgram_, tilesProgram_;
-  ShaderProgram* scene_ = &scene9_;  // the lit program of this frame
+  ShaderProgram* scene_ = &scene9_;                           // the lit program of this frame
+  std::unordered_map<ShaderProgram*, uint64_t> programUsed_;  // the frame each was last used in
   std::unique_ptr<ProgramCache> cache_;
   QualitySettings quality_;
   bool uiCacheOn_ = true;
