@@ -173,17 +173,23 @@ float iconDistance(Icon icon, vec2 q) {
   return sdBox(q, vec2(0.9f));
 }
 
+void bakeIconCell(Icon icon, float* out) {
+  constexpr float step = 2.f * IconField::kExtent / float(IconField::kCell - 1);
+  for (int j = 0; j < IconField::kCell; ++j)
+    for (int i = 0; i < IconField::kCell; ++i)
+      *out++ = iconDistance(icon, vec2(-IconField::kExtent + step * float(i), -IconField::kExtent + step * float(j)));
+}
+
 IconField bakeIconField() {
   IconField f;
   f.texels.assign(size_t(IconField::kWidth) * size_t(IconField::kHeight), 0.f);
-  constexpr float step = 2.f * IconField::kExtent / float(IconField::kCell - 1);
+  std::vector<float> cell(size_t(IconField::kCell) * IconField::kCell);
   for (int id = 0; id < int(Icon::Count); ++id) {
+    bakeIconCell(Icon(id), cell.data());
     const int x0 = id % IconField::kColumns * IconField::kCell, y0 = id / IconField::kColumns * IconField::kCell;
     for (int j = 0; j < IconField::kCell; ++j)
-      for (int i = 0; i < IconField::kCell; ++i) {
-        const vec2 q(-IconField::kExtent + step * float(i), -IconField::kExtent + step * float(j));
-        f.texels[size_t(y0 + j) * IconField::kWidth + size_t(x0 + i)] = iconDistance(Icon(id), q);
-      }
+      std::copy_n(cell.data() + size_t(j) * IconField::kCell, IconField::kCell,
+                  f.texels.data() + size_t(y0 + j) * IconField::kWidth + size_t(x0));
   }
   return f;
 }

@@ -29,6 +29,9 @@ struct IconField {
   std::vector<float> texels;  ///< kWidth * kHeight, rows from the bottom of a cell up
 };
 
+/// One icon's cell: kCell * kCell distances, row by row, into `out`.
+void bakeIconCell(Icon icon, float* out);
+/// Every cell at once.
 IconField bakeIconField();
 
 }  // namespace vorn

@@ -286,7 +286,8 @@ ShaderProgram* Renderer::sceneProgram() {
 ShaderProgram* Renderer::uiProgram() {
   // The icon field's layout, from the code that bakes it.
   const std::string defines = "#define ICON_CELL " + std::to_string(IconField::kCell) + ".0\n#define ICON_COLUMNS " +
-                              std::to_string(IconField::kColumns) + "\n#define ICON_COUNT " +
+                              std::to_string(IconField::kColumns) + "\n#define ICON_ROWS " +
+                              std::to_string(IconField::kRows) + "\n#define ICON_COUNT " +
                               std::to_string(int(Icon::Count)) + "\n#define ICON_EXTENT " +
                               std::to_string(IconField::kExtent) + "\n";
   if (!ready(uiProgram_, "interface", shaders::kUiVertex, shaders::kUiFragment, defines)) return nullptr;
@@ -294,18 +295,35 @@ ShaderProgram* Renderer::uiProgram() {
 }
 
 void Renderer::ensureIconTexture() {
-  if (iconTex_) return;
-  const IconField field = bakeIconField();
-  glGenTextures(1, &iconTex_);
+  glActiveTexture(GL_TEXTURE1);
+  if (!iconTex_) {
+    glGenTextures(1, &iconTex_);
+    glBindTexture(GL_TEXTURE_2D, iconTex_);
+    // Half floats: exact enough near the outline, filterable everywhere (WebGL included).
+    // Zeros first: a filtered read at a cell's rim weighs its neighbour by zero, and zero
+    // times an unset (NaN) texel is still NaN.
+    const std::vector<float> zeros(size_t(IconField::kWidth) * IconField::kHeight, 0.f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, IconField::kWidth, IconField::kHeight, 0, GL_RED, GL_FLOAT, zeros.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   glBindTexture(GL_TEXTURE_2D, iconTex_);
+  // Icons are baked as they first show: the boot screen needs one, not all.
+  const uint32_t missing = ui_.iconsUsed() & ~iconsBaked_;
+  if (!missing) return;
+  std::vector<float> cell(size_t(IconField::kCell) * IconField::kCell);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  // Half floats: exact enough near the outline, filterable everywhere (WebGL included).
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, IconField::kWidth, IconField::kHeight, 0, GL_RED, GL_FLOAT,
-               field.texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  for (int id = 0; id < int(Icon::Count); ++id) {
+    if (!(missing & (1u << id))) continue;
+    bakeIconCell(Icon(id), cell.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, id % IconField::kColumns * IconField::kCell,
+                    id / IconField::kColumns * IconField::kCell, IconField::kCell, IconField::kCell, GL_RED, GL_FLOAT,
+                    cell.data());
+  }
+  iconsBaked_ |= missing;
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
@@ -780,8 +798,6 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
   uniform(*program, "uScreen", glm::vec2(size));
   uniform(*program, "uFragOrigin", uiFragOrigin_);
   uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, iconTex_);
   uniform(*program, "uIcons", 1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlasTex_);

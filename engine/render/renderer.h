@@ -185,7 +185,8 @@ class Renderer {
              const std::string& defines = {});
   ShaderProgram* sceneProgram();
   ShaderProgram* uiProgram();
-  /// The icons' distance field, baked when the interface is first drawn.
+  /// Binds the icons' distance field to texture unit 1, baking the icons this frame shows
+  /// for the first time.
   void ensureIconTexture();
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
@@ -264,6 +265,7 @@ class Renderer {
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned atlasTex_ = 0;
   unsigned iconTex_ = 0;
+  uint32_t iconsBaked_ = 0;  // a bit per Icon value, as in UiDrawList::iconsUsed
   uint64_t atlasVersion_ = 0;
   int atlasHeight_ = 0;
 

@@ -292,7 +292,7 @@ float iconSdf(int id, vec2 q) {
   vec2 c = clamp(q, -ICON_EXTENT, ICON_EXTENT);
   vec2 cell = vec2(float(id % ICON_COLUMNS), float(id / ICON_COLUMNS));
   vec2 texel = cell * ICON_CELL + 0.5 + (c / ICON_EXTENT * 0.5 + 0.5) * (ICON_CELL - 1.0);
-  return texture(uIcons, texel / vec2(textureSize(uIcons, 0))).r + length(q - c);
+  return texture(uIcons, texel / vec2(ICON_CELL * float(ICON_COLUMNS), ICON_CELL * float(ICON_ROWS))).r + length(q - c);
 }
 
 float coverage(float d, float px) {
