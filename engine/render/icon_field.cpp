@@ -173,6 +173,11 @@ float iconDistance(Icon icon, vec2 q) {
   return sdBox(q, vec2(0.9f));
 }
 
+uint8_t encodeIconDistance(float d) {
+  const float x = d / (std::abs(d) + IconField::kScale);
+  return uint8_t(std::lround(std::clamp(x * 0.5f + 0.5f, 0.f, 1.f) * 255.f));
+}
+
 void bakeIconCell(Icon icon, float* out) {
   constexpr float step = 2.f * IconField::kExtent / float(IconField::kCell - 1);
   for (int j = 0; j < IconField::kCell; ++j)

@@ -1,7 +1,8 @@
 #pragma once
-/// The interface icons as signed distance fields, worked out once on the CPU into one small
-/// texture the interface program samples: a texture read per pixel instead of a program
-/// holding every icon's shape (large, and slow on a software renderer).
+/// The interface icons as signed distance fields, worked out once on the CPU into rows of the
+/// interface's atlas below the glyphs: one texture read per pixel serves glyphs and icons,
+/// instead of a program holding every icon's shape (large, and slow on a software renderer).
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -19,15 +20,21 @@ float iconDistance(Icon icon, glm::vec2 q);
 /// q = -kExtent + 2 kExtent (i, j) / (kCell - 1), so the outer texels sit on the cell's rim.
 struct IconField {
   static constexpr int kCell = 64;
-  static constexpr int kColumns = 5;
+  static constexpr int kColumns = GlyphAtlas::kWidth / kCell;
   static constexpr int kRows = (int(Icon::Count) + kColumns - 1) / kColumns;
   /// Half the side of the square a cell covers: a little past the icon's own so soft edges
   /// (shadows) keep their shape; further out the distance is extended from the rim.
   static constexpr float kExtent = 1.25f;
   static constexpr int kWidth = kCell * kColumns;
   static constexpr int kHeight = kCell * kRows;
+  /// Stored distances d are x = d / (|d| + kScale), -1..1 as 0..255: fine steps near the
+  /// outline, where edges are worked out, and still a sign far from it (soft shadows).
+  static constexpr float kScale = 0.25f;
   std::vector<float> texels;  ///< kWidth * kHeight, rows from the bottom of a cell up
 };
+
+/// A distance as the atlas stores it (see IconField::kScale).
+uint8_t encodeIconDistance(float d);
 
 /// One icon's cell: kCell * kCell distances, row by row, into `out`.
 void bakeIconCell(Icon icon, float* out);

@@ -173,7 +173,6 @@ Renderer::~Renderer() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
-  if (iconTex_) glDeleteTextures(1, &iconTex_);
 }
 
 Font* Renderer::font() {
@@ -286,44 +285,58 @@ ShaderProgram* Renderer::sceneProgram() {
 ShaderProgram* Renderer::uiProgram() {
   // The icon field's layout, from the code that bakes it.
   const std::string defines = "#define ICON_CELL " + std::to_string(IconField::kCell) + ".0\n#define ICON_COLUMNS " +
-                              std::to_string(IconField::kColumns) + "\n#define ICON_ROWS " +
-                              std::to_string(IconField::kRows) + "\n#define ICON_COUNT " +
+                              std::to_string(IconField::kColumns) + "\n#define ICON_SCALE " +
+                              std::to_string(IconField::kScale) + "\n#define ICON_COUNT " +
                               std::to_string(int(Icon::Count)) + "\n#define ICON_EXTENT " +
                               std::to_string(IconField::kExtent) + "\n";
   if (!ready(uiProgram_, "interface", shaders::kUiVertex, shaders::kUiFragment, defines)) return nullptr;
   return &uiProgram_;
 }
 
-void Renderer::ensureIconTexture() {
-  glActiveTexture(GL_TEXTURE1);
-  if (!iconTex_) {
-    glGenTextures(1, &iconTex_);
-    glBindTexture(GL_TEXTURE_2D, iconTex_);
-    // Half floats: exact enough near the outline, filterable everywhere (WebGL included).
-    // Zeros first: a filtered read at a cell's rim weighs its neighbour by zero, and zero
-    // times an unset (NaN) texel is still NaN.
-    const std::vector<float> zeros(size_t(IconField::kWidth) * IconField::kHeight, 0.f);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16F, IconField::kWidth, IconField::kHeight, 0, GL_RED, GL_FLOAT, zeros.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  }
-  glBindTexture(GL_TEXTURE_2D, iconTex_);
+void Renderer::bakeIcons() {
   // Icons are baked as they first show: the boot screen needs one, not all.
   const uint32_t missing = ui_.iconsUsed() & ~iconsBaked_;
   if (!missing) return;
+  if (iconBytes_.empty()) iconBytes_.assign(size_t(IconField::kWidth) * IconField::kHeight, 255);  // far outside
   std::vector<float> cell(size_t(IconField::kCell) * IconField::kCell);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   for (int id = 0; id < int(Icon::Count); ++id) {
     if (!(missing & (1u << id))) continue;
     bakeIconCell(Icon(id), cell.data());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, id % IconField::kColumns * IconField::kCell,
-                    id / IconField::kColumns * IconField::kCell, IconField::kCell, IconField::kCell, GL_RED, GL_FLOAT,
-                    cell.data());
+    const int x0 = id % IconField::kColumns * IconField::kCell, y0 = id / IconField::kColumns * IconField::kCell;
+    for (int j = 0; j < IconField::kCell; ++j)
+      for (int i = 0; i < IconField::kCell; ++i)
+        iconBytes_[size_t(y0 + j) * IconField::kWidth + size_t(x0 + i)] =
+            encodeIconDistance(cell[size_t(j) * IconField::kCell + size_t(i)]);
   }
   iconsBaked_ |= missing;
+  iconsChanged_ = true;
+}
+
+void Renderer::uploadAtlas() {
+  bakeIcons();
+  const GlyphAtlas* glyphs = font_ ? &font_->atlas() : nullptr;
+  const uint64_t version = glyphs ? glyphs->version() : 0;
+  const int glyphRows = glyphs ? glyphs->height() : 0;
+  const bool resize = !atlasMade_ || glyphRows != atlasHeight_;
+  if (!resize && version == atlasVersion_ && !iconsChanged_) return;
+  glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // The glyphs' rows first, the icons' below them.
+  if (resize)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kWidth, glyphRows + IconField::kHeight, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
+  if (glyphs && glyphRows > 0 && (resize || version != atlasVersion_))
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kWidth, glyphRows, GL_RED, GL_UNSIGNED_BYTE,
+                    glyphs->pixels().data());
+  if (resize || iconsChanged_) {
+    if (iconBytes_.empty()) iconBytes_.assign(size_t(IconField::kWidth) * IconField::kHeight, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, glyphRows, IconField::kWidth, IconField::kHeight, GL_RED, GL_UNSIGNED_BYTE,
+                    iconBytes_.data());
+  }
+  atlasMade_ = true;
+  iconsChanged_ = false;
+  atlasVersion_ = version;
+  atlasHeight_ = glyphRows;
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
@@ -751,14 +764,7 @@ void Renderer::releaseIdleLayers() {
 void Renderer::uploadUi() {
   if (ui_.vertices().empty()) return;
   stats_.uiQuads = int(ui_.quadCount());
-  if (font_ && font_->atlas().version() != atlasVersion_) {
-    const GlyphAtlas& a = font_->atlas();
-    glBindTexture(GL_TEXTURE_2D, atlasTex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width(), a.height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels().data());
-    atlasVersion_ = a.version();
-    atlasHeight_ = a.height();
-  }
+  uploadAtlas();
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(),
@@ -792,13 +798,11 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
   const glm::ivec2 size = target_.size();
   const ShaderProgram* program = uiProgram();
   if (!program) return;
-  // Bound whether or not icons show: one texture state, so the driver keeps one variant.
-  ensureIconTexture();
   program->use();
   uniform(*program, "uScreen", glm::vec2(size));
   uniform(*program, "uFragOrigin", uiFragOrigin_);
-  uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
-  uniform(*program, "uIcons", 1);
+  uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, atlasHeight_ + IconField::kHeight));
+  uniform(*program, "uIconTop", float(atlasHeight_));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlasTex_);
   uniform(*program, "uAtlas", 0);

@@ -185,9 +185,10 @@ class Renderer {
              const std::string& defines = {});
   ShaderProgram* sceneProgram();
   ShaderProgram* uiProgram();
-  /// Binds the icons' distance field to texture unit 1, baking the icons this frame shows
-  /// for the first time.
-  void ensureIconTexture();
+  /// Bakes the icons this frame shows for the first time.
+  void bakeIcons();
+  /// The interface atlas: the font's glyphs, then the icons' distances below them.
+  void uploadAtlas();
   void uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
   struct SceneViewCall {
@@ -264,8 +265,10 @@ class Renderer {
   unsigned emptyVao_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned atlasTex_ = 0;
-  unsigned iconTex_ = 0;
-  uint32_t iconsBaked_ = 0;  // a bit per Icon value, as in UiDrawList::iconsUsed
+  bool atlasMade_ = false;
+  std::vector<uint8_t> iconBytes_;  // the atlas's icon rows
+  uint32_t iconsBaked_ = 0;         // a bit per Icon value, as in UiDrawList::iconsUsed
+  bool iconsChanged_ = false;
   uint64_t atlasVersion_ = 0;
   int atlasHeight_ = 0;
 

@@ -268,31 +268,25 @@ flat in vec4 vFill;
 flat in vec4 vClip;
 flat in float vFeather;
 out vec4 fragColor;
-uniform sampler2D uAtlas;
+uniform sampler2D uAtlas;  // glyph coverage, then the icons' distances from row uIconTop
 uniform vec2 uAtlasSize;
-uniform sampler2D uIcons;
+uniform float uIconTop;
 uniform vec2 uScreen;
 uniform vec2 uFragOrigin;  // a layer's offset in the frame: clip rects stay in frame pixels
 
 const float PI = 3.14159265;
 
-float sdBox(vec2 p, vec2 b) { vec2 d = abs(p) - b; return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0); }
 float sdRoundBox(vec2 p, vec2 b, float r) { vec2 q = abs(p) - b + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r; }
-float sdCircle(vec2 p, float r) { return length(p) - r; }
-float sdSegment(vec2 p, vec2 a, vec2 b, float r) {
-  vec2 pa = p - a, ba = b - a;
-  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-  return length(pa - ba * h) - r;
-}
-// Icons: distances baked per icon into uIcons, ICON_CELL texels a side, ICON_COLUMNS cells a
-// row, each covering -ICON_EXTENT..ICON_EXTENT of the icon's square (y up); numbers follow
-// the Icon enumeration. Past the cell the distance grows from its rim.
-float iconSdf(int id, vec2 q) {
-  if (id < 0 || id >= ICON_COUNT) id = 0;
-  vec2 c = clamp(q, -ICON_EXTENT, ICON_EXTENT);
+// Icons: distances baked per icon into the atlas from row uIconTop, ICON_CELL texels a side,
+// ICON_COLUMNS cells a row, each covering -ICON_EXTENT..ICON_EXTENT of the icon's square
+// (y up); numbers follow the Icon enumeration. Stored as x = d / (|d| + ICON_SCALE).
+vec2 iconTexel(int id, vec2 c) {
   vec2 cell = vec2(float(id % ICON_COLUMNS), float(id / ICON_COLUMNS));
-  vec2 texel = cell * ICON_CELL + 0.5 + (c / ICON_EXTENT * 0.5 + 0.5) * (ICON_CELL - 1.0);
-  return texture(uIcons, texel / vec2(ICON_CELL * float(ICON_COLUMNS), ICON_CELL * float(ICON_ROWS))).r + length(q - c);
+  return cell * ICON_CELL + vec2(0.0, uIconTop) + 0.5 + (c / ICON_EXTENT * 0.5 + 0.5) * (ICON_CELL - 1.0);
+}
+float iconDistance(float stored) {
+  float x = stored * 2.0 - 1.0;
+  return ICON_SCALE * x / max(1.0 - abs(x), 1.0 / 255.0);
 }
 
 float coverage(float d, float px) {
@@ -327,15 +321,21 @@ void main() {
   if (screen.x < vClip.x || screen.y < vClip.y || screen.x > vClip.z || screen.y > vClip.w) discard;
   float px = max(length(fwidth(vLocal)) * 0.70710678, 1e-5);
   int kind = int(vShape.x + 0.5);
+  // One atlas read serves glyphs and icons: a software renderer runs every branch below for
+  // every pixel, so a second read would cost every quad.
+  float hs = max(0.5 * min(vSize.x, vSize.y), 1e-3);
+  vec2 q = (vLocal - vSize * 0.5) / hs;
+  q.y = -q.y;
+  int id = int(vShape.y + 0.5);
+  if (id < 0 || id >= ICON_COUNT) id = 0;
+  vec2 c = clamp(q, -ICON_EXTENT, ICON_EXTENT);
+  float stored = texture(uAtlas, (kind == 2 ? iconTexel(id, c) : vUv) / uAtlasSize).r;
   vec4 color;
   if (kind == 1) {
-    float a = texture(uAtlas, vUv / uAtlasSize).r;
-    color = vec4(vColor.rgb, vColor.a * a);
+    color = vec4(vColor.rgb, vColor.a * stored);
   } else if (kind == 2) {
-    float hs = 0.5 * min(vSize.x, vSize.y);
-    vec2 q = (vLocal - vSize * 0.5) / hs;
-    q.y = -q.y;
-    float d = iconSdf(int(vShape.y + 0.5), q) * hs;
+    // Past the cell the distance grows from its rim.
+    float d = (iconDistance(stored) + length(q - c)) * hs;
     color = vec4(vColor.rgb, vColor.a * coverage(d, px));
   } else {
     float r = min(vShape.z, 0.5 * min(vSize.x, vSize.y));
