@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/icon_field.h"
 #include "engine/render/shaders.h"
 
 namespace vorn {
@@ -395,6 +396,7 @@ std::unique_ptr<StaticBatch> Renderer::buildStatic(const std::vector<StaticPiece
 
 bool Renderer::ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
                      const std::string& defines) {
+  programUsed_[&program] = frameNumber_;
   if (program.built()) return true;
   if (!status_) return false;
   const std::string vs = shaderSource(vertex, defines), fs = shaderSource(fragment, defines);
@@ -419,12 +421,61 @@ ShaderProgram* Renderer::sceneProgram() {
   return &p;
 }
 
-ShaderProgram* Renderer::uiProgram(bool icons) {
-  ShaderProgram& p = icons ? uiIconProgram_ : uiProgram_;
-  if (!ready(p, icons ? "interface icons" : "interface", shaders::kUiVertex, shaders::kUiFragment,
-             icons ? "#define ICONS 1\n" : "#define ICONS 0\n"))
-    return nullptr;
-  return &p;
+ShaderProgram* Renderer::uiProgram() {
+  // The icon field's layout, from the code that bakes it.
+  const std::string defines = "#define ICON_CELL " + std::to_string(IconField::kCell) + ".0\n#define ICON_COLUMNS " +
+                              std::to_string(IconField::kColumns) + "\n#define ICON_SCALE " +
+                              std::to_string(IconField::kScale) + "\n#define ICON_COUNT " +
+                              std::to_string(int(Icon::Count)) + "\n#define ICON_EXTENT " +
+                              std::to_string(IconField::kExtent) + "\n";
+  if (!ready(uiProgram_, "interface", shaders::kUiVertex, shaders::kUiFragment, defines)) return nullptr;
+  return &uiProgram_;
+}
+
+void Renderer::bakeIcons() {
+  // Icons are baked as they first show: the boot screen needs one, not all.
+  const uint32_t missing = ui_.iconsUsed() & ~iconsBaked_;
+  if (!missing) return;
+  if (iconBytes_.empty()) iconBytes_.assign(size_t(IconField::kWidth) * IconField::kHeight, 255);  // far outside
+  std::vector<float> cell(size_t(IconField::kCell) * IconField::kCell);
+  for (int id = 0; id < int(Icon::Count); ++id) {
+    if (!(missing & (1u << id))) continue;
+    bakeIconCell(Icon(id), cell.data());
+    const int x0 = id % IconField::kColumns * IconField::kCell, y0 = id / IconField::kColumns * IconField::kCell;
+    for (int j = 0; j < IconField::kCell; ++j)
+      for (int i = 0; i < IconField::kCell; ++i)
+        iconBytes_[size_t(y0 + j) * IconField::kWidth + size_t(x0 + i)] =
+            encodeIconDistance(cell[size_t(j) * IconField::kCell + size_t(i)]);
+  }
+  iconsBaked_ |= missing;
+  iconsChanged_ = true;
+}
+
+void Renderer::uploadAtlas() {
+  bakeIcons();
+  const GlyphAtlas* glyphs = font_ ? &font_->atlas() : nullptr;
+  const uint64_t version = glyphs ? glyphs->version() : 0;
+  const int glyphRows = glyphs ? glyphs->height() : 0;
+  const bool resize = !atlasMade_ || glyphRows != atlasHeight_;
+  if (!resize && version == atlasVersion_ && !iconsChanged_) return;
+  glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // The glyphs' rows first, the icons' below them.
+  if (resize)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kWidth, glyphRows + IconField::kHeight, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
+  if (glyphs && glyphRows > 0 && (resize || version != atlasVersion_))
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kWidth, glyphRows, GL_RED, GL_UNSIGNED_BYTE,
+                    glyphs->pixels().data());
+  if (resize || iconsChanged_) {
+    if (iconBytes_.empty()) iconBytes_.assign(size_t(IconField::kWidth) * IconField::kHeight, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, glyphRows, IconField::kWidth, IconField::kHeight, GL_RED, GL_UNSIGNED_BYTE,
+                    iconBytes_.data());
+  }
+  atlasMade_ = true;
+  iconsChanged_ = false;
+  atlasVersion_ = version;
+  atlasHeight_ = glyphRows;
 }
 
 void Renderer::beginFrame(glm::ivec2 size, int samples, bool window) {
@@ -867,6 +918,22 @@ void Renderer::endFrame() {
   drawUi(segment, drawn, ui_.indices().size());
   glBindVertexArray(0);
   releaseIdleLayers();
+  releaseIdlePrograms();
+}
+
+void Renderer::releaseIdlePrograms() {
+  if (frameNumber_ % 30 != 0) return;
+  for (auto it = programUsed_.begin(); it != programUsed_.end();) {
+    if (frameNumber_ - it->second <= kProgramIdleFrames) {
+      ++it;
+      continue;
+    }
+    if (it->first->built()) {
+      it->first->release();
+      ++stats_.programsReleased;
+    }
+    it = programUsed_.erase(it);
+  }
 }
 
 size_t Renderer::interfaceLayerBytes() const {
@@ -903,14 +970,7 @@ void Renderer::releaseIdleLayers() {
 void Renderer::uploadUi() {
   if (ui_.vertices().empty()) return;
   stats_.uiQuads = int(ui_.quadCount());
-  if (font_ && font_->atlas().version() != atlasVersion_) {
-    const GlyphAtlas& a = font_->atlas();
-    glBindTexture(GL_TEXTURE_2D, atlasTex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width(), a.height(), 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels().data());
-    atlasVersion_ = a.version();
-    atlasHeight_ = a.height();
-  }
+  uploadAtlas();
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices().size() * sizeof(UiVertex)), ui_.vertices().data(),
@@ -942,32 +1002,20 @@ void Renderer::drawQuads(size_t firstQuad, size_t endQuad) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(uiVao_);
   const glm::ivec2 size = target_.size();
-  const std::vector<UiVertex>& v = ui_.vertices();
-  // Icons are drawn by their own program, in runs of neighbouring icon quads: everything
-  // else keeps the plain one, whose pixels cost a fraction.
-  const ShaderProgram* current = nullptr;
-  for (size_t q = firstQuad; q < endQuad;) {
-    const bool icon = int(v[q * 4].shape.x + 0.5f) == 2;
-    size_t end = q + 1;
-    while (end < endQuad && (int(v[end * 4].shape.x + 0.5f) == 2) == icon) ++end;
-    const ShaderProgram* program = uiProgram(icon);
-    if (!program) return;
-    if (program != current) {
-      program->use();
-      uniform(*program, "uScreen", glm::vec2(size));
-      uniform(*program, "uFragOrigin", uiFragOrigin_);
-      uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, std::max(atlasHeight_, 1)));
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, atlasTex_);
-      uniform(*program, "uAtlas", 0);
-      current = program;
-    }
-    glDrawElements(GL_TRIANGLES, GLsizei((end - q) * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(q * 6 * sizeof(uint32_t)));
-    ++stats_.drawCalls;
-    stats_.triangles += int64_t((end - q) * 2);
-    q = end;
-  }
+  const ShaderProgram* program = uiProgram();
+  if (!program) return;
+  program->use();
+  uniform(*program, "uScreen", glm::vec2(size));
+  uniform(*program, "uFragOrigin", uiFragOrigin_);
+  uniform(*program, "uAtlasSize", glm::vec2(GlyphAtlas::kWidth, atlasHeight_ + IconField::kHeight));
+  uniform(*program, "uIconTop", float(atlasHeight_));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlasTex_);
+  uniform(*program, "uAtlas", 0);
+  glDrawElements(GL_TRIANGLES, GLsizei((endQuad - firstQuad) * 6), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(firstQuad * 6 * sizeof(uint32_t)));
+  ++stats_.drawCalls;
+  stats_.triangles += int64_t((endQuad - firstQuad) * 2);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }

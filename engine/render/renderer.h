@@ -61,8 +61,9 @@ struct FrameStats {
   int instances = 0;  ///< dynamic mesh instances drawn
   int culled = 0;     ///< dynamic instances outside the view
   int uiQuads = 0;
-  int uiCachedQuads = 0;  ///< interface quads shown from a cached layer, not drawn again
-  int programsBuilt = 0;  ///< programs made this frame (compiled or taken from the cache)
+  int uiCachedQuads = 0;     ///< interface quads shown from a cached layer, not drawn again
+  int programsBuilt = 0;     ///< programs made this frame (compiled or taken from the cache)
+  int programsReleased = 0;  ///< programs deleted this frame, left unused for a while
 };
 
 /// A piece of static geometry: a mesh placed in the world with a material.
@@ -108,6 +109,9 @@ class StaticBatch {
 
 class Renderer {
  public:
+  /// Frames a program may go unused before it is deleted (made again on its next use).
+  static constexpr uint64_t kProgramIdleFrames = 180;
+
   /// Needs a current GL 3.3 context. Check status() before use. Programs are made on first use;
   /// with `programCache` (a file in the save folder) their binaries are kept there.
   explicit Renderer(const std::filesystem::path& programCache = {});
@@ -205,7 +209,11 @@ class Renderer {
   bool ready(ShaderProgram& program, const char* name, const char* vertex, const char* fragment,
              const std::string& defines = {});
   ShaderProgram* sceneProgram();
-  ShaderProgram* uiProgram(bool icons);
+  ShaderProgram* uiProgram();
+  /// Bakes the icons this frame shows for the first time.
+  void bakeIcons();
+  /// The interface atlas: the font's glyphs, then the icons' distances below them.
+  void uploadAtlas();
   /// Returns the index type the buffers were given.
   unsigned uploadInto(const MeshData& data, unsigned& vao, unsigned& vbo, unsigned& ibo);
   void bindInstances(unsigned vao, size_t firstInstance);
@@ -260,13 +268,16 @@ class Renderer {
   /// has drawn into, for a while (a scene left behind).
   void releaseIdleLayers();
   void sweepMeshes();
+  /// Deletes programs no frame has used for kProgramIdleFrames: what a scene left behind
+  /// (the menu's layers, another preset's lit program) costs the driver a lot of memory.
+  void releaseIdlePrograms();
 
   Result<void> status_;
   bool sceneVisible_ = true;
   bool presented_ = false;
-  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, skyGrid_, uiProgram_, uiIconProgram_, layerProgram_,
-      tilesProgram_;
-  ShaderProgram* scene_ = &scene9_;  // the lit program of this frame
+  ShaderProgram scene4_, scene9_, depth_, sky_, skySun_, skyGrid_, uiProgram_, layerProgram_, tilesProgram_;
+  ShaderProgram* scene_ = &scene9_;                           // the lit program of this frame
+  std::unordered_map<ShaderProgram*, uint64_t> programUsed_;  // the frame each was last used in
   std::unique_ptr<ProgramCache> cache_;
   QualitySettings quality_;
   bool uiCacheOn_ = true;
@@ -288,6 +299,10 @@ class Renderer {
   unsigned emptyVao_ = 0;
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned atlasTex_ = 0;
+  bool atlasMade_ = false;
+  std::vector<uint8_t> iconBytes_;  // the atlas's icon rows
+  uint32_t iconsBaked_ = 0;         // a bit per Icon value, as in UiDrawList::iconsUsed
+  bool iconsChanged_ = false;
   uint64_t atlasVersion_ = 0;
   int atlasHeight_ = 0;
 

@@ -130,6 +130,11 @@ bool ShaderProgram::binary(uint32_t& format, std::vector<uint8_t>& data) const {
   return true;
 }
 
+void ShaderProgram::release() {
+  if (program_) glDeleteProgram(program_);
+  program_ = 0;
+}
+
 void ShaderProgram::use() const { glUseProgram(program_); }
 
 int ShaderProgram::uniform(const char* name) const { return glGetUniformLocation(program_, name); }

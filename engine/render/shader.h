@@ -33,6 +33,9 @@ class ShaderProgram {
   bool load(uint32_t format, const std::vector<uint8_t>& data);
   /// The linked program's binary; false when the driver gives none.
   bool binary(uint32_t& format, std::vector<uint8_t>& data) const;
+  /// Deletes the linked program (the driver frees its code and variants); build or load
+  /// makes it again.
+  void release();
   void use() const;
   /// Location of a uniform (-1 when the linker dropped it).
   int uniform(const char* name) const;

@@ -268,129 +268,26 @@ flat in vec4 vFill;
 flat in vec4 vClip;
 flat in float vFeather;
 out vec4 fragColor;
-uniform sampler2D uAtlas;
+uniform sampler2D uAtlas;  // glyph coverage, then the icons' distances from row uIconTop
 uniform vec2 uAtlasSize;
+uniform float uIconTop;
 uniform vec2 uScreen;
 uniform vec2 uFragOrigin;  // a layer's offset in the frame: clip rects stay in frame pixels
 
 const float PI = 3.14159265;
 
-float sdBox(vec2 p, vec2 b) { vec2 d = abs(p) - b; return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0); }
 float sdRoundBox(vec2 p, vec2 b, float r) { vec2 q = abs(p) - b + r; return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r; }
-float sdCircle(vec2 p, float r) { return length(p) - r; }
-float sdSegment(vec2 p, vec2 a, vec2 b, float r) {
-  vec2 pa = p - a, ba = b - a;
-  float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-  return length(pa - ba * h) - r;
+// Icons: distances baked per icon into the atlas from row uIconTop, ICON_CELL texels a side,
+// ICON_COLUMNS cells a row, each covering -ICON_EXTENT..ICON_EXTENT of the icon's square
+// (y up); numbers follow the Icon enumeration. Stored as x = d / (|d| + ICON_SCALE).
+vec2 iconTexel(int id, vec2 c) {
+  vec2 cell = vec2(float(id % ICON_COLUMNS), float(id / ICON_COLUMNS));
+  return cell * ICON_CELL + vec2(0.0, uIconTop) + 0.5 + (c / ICON_EXTENT * 0.5 + 0.5) * (ICON_CELL - 1.0);
 }
-float sdTriangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
-  vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
-  vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
-  vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
-  vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
-  vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
-  float s = sign(e0.x * e2.y - e0.y * e2.x);
-  vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
-                   vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
-               vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
-  return -sqrt(d.x) * sign(d.y);
+float iconDistance(float stored) {
+  float x = stored * 2.0 - 1.0;
+  return ICON_SCALE * x / max(1.0 - abs(x), 1.0 / 255.0);
 }
-#if ICONS
-float sdStar5(vec2 p, float r, float rf) {
-  const vec2 k1 = vec2(0.809016994375, -0.587785252292);
-  const vec2 k2 = vec2(-k1.x, k1.y);
-  p.x = abs(p.x);
-  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
-  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
-  p.x = abs(p.x);
-  p.y -= r;
-  vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0, 1);
-  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
-  return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
-}
-float sdHeart(vec2 p) {
-  p.x = abs(p.x);
-  if (p.y + p.x > 1.0) return sqrt(dot(p - vec2(0.25, 0.75), p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
-  return sqrt(min(dot(p - vec2(0.0, 1.0), p - vec2(0.0, 1.0)), dot(p - 0.5 * max(p.x + p.y, 0.0), p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
-}
-float speaker(vec2 q) {
-  return min(sdBox(q - vec2(-0.55, 0.0), vec2(0.18, 0.24)), sdTriangle(q, vec2(-0.5, 0.0), vec2(-0.05, 0.62), vec2(-0.05, -0.62)));
-}
-
-// Icons in a square of -1..1, y up; numbers follow the Icon enumeration.
-float iconSdf(int id, vec2 q) {
-  if (id == 1) return sdTriangle(q, vec2(-0.55, -0.75), vec2(0.8, 0.0), vec2(-0.55, 0.75)) - 0.05;
-  if (id == 2) return min(sdRoundBox(q - vec2(-0.35, 0.0), vec2(0.18, 0.72), 0.06), sdRoundBox(q - vec2(0.35, 0.0), vec2(0.18, 0.72), 0.06));
-  if (id == 3) {
-    float a = atan(q.y, q.x);
-    float r = 0.62 + 0.2 * smoothstep(-0.25, 0.25, cos(a * 8.0));
-    return max((length(q) - r) * 0.8, -(length(q) - 0.26));
-  }
-  if (id == 4) return min(sdBox(q - vec2(-0.25, 0.0), vec2(0.45, 0.14)), sdTriangle(q, vec2(0.05, 0.6), vec2(0.85, 0.0), vec2(0.05, -0.6)));
-  if (id == 5) {
-    float body = sdRoundBox(q - vec2(0.0, -0.32), vec2(0.62, 0.48), 0.1);
-    vec2 c = vec2(0.0, 0.22);
-    float shackle = q.y > c.y ? abs(length(q - c) - 0.36) - 0.1 : abs(abs(q.x) - 0.36) - 0.1;
-    float d = min(body, max(shackle, -(q.y + 0.1)));
-    float hole = min(sdCircle(q - vec2(0.0, -0.22), 0.12), sdBox(q - vec2(0.0, -0.4), vec2(0.05, 0.16)));
-    return max(d, -hole);
-  }
-  if (id == 6) return max(sdCircle(q, 0.9), -(abs(length(q) - 0.64) - 0.07));
-  if (id == 7) return sdStar5(q * vec2(1.0, 1.0) + vec2(0.0, 0.08), 0.95, 0.45);
-  if (id == 8) {
-    float roof = sdTriangle(q, vec2(-0.92, 0.05), vec2(0.0, 0.88), vec2(0.92, 0.05));
-    float body = sdBox(q - vec2(0.0, -0.38), vec2(0.58, 0.45));
-    return max(min(roof, body), -sdBox(q - vec2(0.0, -0.55), vec2(0.15, 0.28)));
-  }
-  if (id == 9) {
-    float a = atan(q.y, q.x);
-    float ring = abs(length(q) - 0.62) - 0.13;
-    ring = (a > 0.9 && a < 1.9) ? 1.0 : ring;
-    float head = sdTriangle(q, vec2(0.05, 0.3), vec2(0.05, 1.0), vec2(0.6, 0.62));
-    return min(ring, head);
-  }
-  if (id == 10) return min(sdSegment(q, vec2(-0.62, 0.02), vec2(-0.18, -0.45), 0.14), sdSegment(q, vec2(-0.18, -0.45), vec2(0.68, 0.52), 0.14));
-  if (id == 11) return min(sdSegment(q, vec2(-0.6, -0.6), vec2(0.6, 0.6), 0.15), sdSegment(q, vec2(-0.6, 0.6), vec2(0.6, -0.6), 0.15));
-  if (id == 12) return min(sdBox(q, vec2(0.75, 0.15)), sdBox(q, vec2(0.15, 0.75)));
-  if (id == 13) return sdBox(q, vec2(0.75, 0.15));
-  if (id == 14) {
-    float a = atan(q.y, q.x - 0.05);
-    float waves = min(abs(length(q - vec2(0.05, 0.0)) - 0.38) - 0.07, abs(length(q - vec2(0.05, 0.0)) - 0.68) - 0.07);
-    waves = max(waves, abs(a) - 0.8);
-    return min(speaker(q), waves);
-  }
-  if (id == 15) return min(speaker(q), min(sdSegment(q, vec2(0.25, -0.3), vec2(0.85, 0.3), 0.08), sdSegment(q, vec2(0.25, 0.3), vec2(0.85, -0.3), 0.08)));
-  if (id == 16) return min(min(sdRoundBox(q - vec2(0.0, 0.55), vec2(0.8, 0.11), 0.08), sdRoundBox(q, vec2(0.8, 0.11), 0.08)), sdRoundBox(q + vec2(0.0, 0.55), vec2(0.8, 0.11), 0.08));
-  if (id == 17) return min(sdRoundBox(q - vec2(-0.2, 0.0), vec2(0.55, 0.45), 0.12), sdTriangle(q, vec2(0.3, 0.0), vec2(0.9, 0.45), vec2(0.9, -0.45)));
-  if (id == 18) {
-    vec2 a = vec2(0.55, 0.6), b = vec2(-0.55, 0.0), c = vec2(0.55, -0.6);
-    float dots = min(min(sdCircle(q - a, 0.24), sdCircle(q - b, 0.24)), sdCircle(q - c, 0.24));
-    return min(dots, min(sdSegment(q, a, b, 0.07), sdSegment(q, b, c, 0.07)));
-  }
-  if (id == 19) return sdHeart(q * 1.1 + vec2(0.0, 0.55)) / 1.1;
-  if (id == 20) {
-    float mark = min(sdCircle(q - vec2(0.0, 0.42), 0.13), sdRoundBox(q - vec2(0.0, -0.2), vec2(0.11, 0.38), 0.05));
-    return max(sdCircle(q, 0.92), -mark);
-  }
-  if (id == 21) return sdCircle(q, 0.9);
-  if (id == 22) return abs(length(q) - 0.76) - 0.14;
-  if (id == 23) {
-    float body = min(sdRoundBox(q - vec2(0.0, -0.12), vec2(0.92, 0.26), 0.12), sdRoundBox(q - vec2(-0.08, 0.26), vec2(0.5, 0.24), 0.14));
-    vec2 w1 = q - vec2(-0.5, -0.38), w2 = q - vec2(0.5, -0.38);
-    body = max(body, -min(sdCircle(w1, 0.28), sdCircle(w2, 0.28)));
-    return min(body, min(sdCircle(w1, 0.19), sdCircle(w2, 0.19)));
-  }
-  if (id == 24) {
-    float cup = max(sdCircle(q - vec2(0.0, 0.42), 0.58), q.y - 0.85);
-    float handles = abs(length(vec2(abs(q.x), q.y) - vec2(0.52, 0.5)) - 0.24) - 0.07;
-    handles = max(handles, 0.52 - abs(q.x));
-    float stem = sdBox(q - vec2(0.0, -0.35), vec2(0.1, 0.25));
-    float foot = sdRoundBox(q - vec2(0.0, -0.72), vec2(0.42, 0.12), 0.04);
-    return min(min(min(cup, handles), stem), foot);
-  }
-  return sdBox(q, vec2(0.9));
-}
-#endif
 
 float coverage(float d, float px) {
   float w = max(px * vFeather, 1e-5);
@@ -424,18 +321,22 @@ void main() {
   if (screen.x < vClip.x || screen.y < vClip.y || screen.x > vClip.z || screen.y > vClip.w) discard;
   float px = max(length(fwidth(vLocal)) * 0.70710678, 1e-5);
   int kind = int(vShape.x + 0.5);
+  // One atlas read serves glyphs and icons: a software renderer runs every branch below for
+  // every pixel, so a second read would cost every quad.
+  float hs = max(0.5 * min(vSize.x, vSize.y), 1e-3);
+  vec2 q = (vLocal - vSize * 0.5) / hs;
+  q.y = -q.y;
+  int id = int(vShape.y + 0.5);
+  if (id < 0 || id >= ICON_COUNT) id = 0;
+  vec2 c = clamp(q, -ICON_EXTENT, ICON_EXTENT);
+  float stored = texture(uAtlas, (kind == 2 ? iconTexel(id, c) : vUv) / uAtlasSize).r;
   vec4 color;
   if (kind == 1) {
-    float a = texture(uAtlas, vUv / uAtlasSize).r;
-    color = vec4(vColor.rgb, vColor.a * a);
-#if ICONS
+    color = vec4(vColor.rgb, vColor.a * stored);
   } else if (kind == 2) {
-    float hs = 0.5 * min(vSize.x, vSize.y);
-    vec2 q = (vLocal - vSize * 0.5) / hs;
-    q.y = -q.y;
-    float d = iconSdf(int(vShape.y + 0.5), q) * hs;
+    // Past the cell the distance grows from its rim.
+    float d = (iconDistance(stored) + length(q - c)) * hs;
     color = vec4(vColor.rgb, vColor.a * coverage(d, px));
-#endif
   } else {
     float r = min(vShape.z, 0.5 * min(vSize.x, vSize.y));
     float d = sdRoundBox(vLocal - vSize * 0.5, vSize * 0.5, r);

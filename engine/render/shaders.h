@@ -1,7 +1,8 @@
 #pragma once
 /// GLSL sources of the renderer (internal). Each goes through shaderSource(), which puts
 /// the target's version line first; the scene fragment needs SHADOW_TAPS (0, 4 or 9), the
-/// sky SKY_SUN (0 or 1), the interface ICONS (0 or 1).
+/// sky SKY_SUN (0 or 1), the interface IconField's layout (ICON_CELL, ICON_COLUMNS,
+/// ICON_SCALE, ICON_EXTENT, ICON_COUNT).
 
 namespace vorn::shaders {
 extern const char* const kSceneVertex;

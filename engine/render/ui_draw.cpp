@@ -57,7 +57,7 @@ void UiDrawList::clear() {
   vertices_.clear();
   indices_.clear();
   clips_.clear();
-  hasIcons_ = false;
+  iconsUsed_ = 0;
 }
 
 void UiDrawList::pushClip(glm::vec2 min, glm::vec2 max) {
@@ -99,7 +99,10 @@ void UiDrawList::rect(const glm::mat3& transform, glm::vec2 size, const UiStyle&
   const glm::vec2 uv[4] = {};
   const glm::vec4 bottom = style.gradientBottom.a >= 0.f ? style.gradientBottom : style.color;
   const glm::vec4 colors[4] = {style.color, style.color, bottom, bottom};
-  hasIcons_ = hasIcons_ || style.icon != Icon::None;
+  if (style.icon != Icon::None) {
+    const int id = int(style.icon);
+    iconsUsed_ |= 1u << (id > 0 && id < int(Icon::Count) ? id : 0);
+  }
   quad(corners, local, size, uv, colors, style, style.icon == Icon::None ? 0 : 2);
 }
 

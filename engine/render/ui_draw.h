@@ -108,8 +108,10 @@ class UiDrawList {
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   size_t quadCount() const { return vertices_.size() / 4; }
-  /// Whether any quad is an icon (the renderer then uses its larger program).
-  bool hasIcons() const { return hasIcons_; }
+  /// Whether any quad is an icon.
+  bool hasIcons() const { return iconsUsed_ != 0; }
+  /// The icons drawn, a bit per Icon value (bit 0 for any outside the enumeration).
+  uint32_t iconsUsed() const { return iconsUsed_; }
 
  private:
   void quad(const glm::vec2 corners[4], const glm::vec2 local[4], glm::vec2 size, const glm::vec2 uv[4],
@@ -117,7 +119,7 @@ class UiDrawList {
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<glm::vec4> clips_;
-  bool hasIcons_ = false;
+  uint32_t iconsUsed_ = 0;
 };
 
 /// 2D affine helpers for interface transforms (y down, angles clockwise on screen).

@@ -255,7 +255,7 @@ TEST_F(ProgramCacheTest, ALaterStartTakesEveryProgramFromTheFile) {
     if (!r.programCache()) GTEST_SKIP() << "this driver keeps no program binaries";
     first = drawWith(r);
     compiled = r.programCache()->compiled();
-    EXPECT_GE(compiled, 4);  // sky, scene, depth, interface (and its icons)
+    EXPECT_GE(compiled, 4);  // sky, scene, depth, interface
     EXPECT_EQ(r.programCache()->loadedFromCache(), 0);
   }
   Renderer again(file_);
@@ -325,6 +325,37 @@ TEST_F(ProgramCacheTest, AStaleDamagedOrForeignFileIsIgnoredWithOneLineAndWritte
     expectSame(drawWith(next), picture, c.what);
     EXPECT_EQ(next.programCache()->compiled(), 0) << c.what;
     EXPECT_TRUE(cacheLines().empty()) << c.what;
+  }
+}
+
+TEST_F(ProgramCacheTest, AProgramLeftUnusedIsDeletedAndMadeAgainDrawingTheSame) {
+  for (const bool withFile : {true, false}) {
+    SCOPED_TRACE(withFile ? "from the program cache" : "compiled again");
+    Renderer r(withFile ? file_ : std::filesystem::path());
+    if (withFile && !r.programCache()) continue;  // this driver keeps no program binaries
+    const Picture first = drawWith(r);
+    const int compiled = r.programCache() ? r.programCache()->compiled() : 0;
+    // A scene with only an interface: the sky's, the lit scene's and the shadows' programs
+    // go unused, the interface's does not.
+    int released = 0, builtMeanwhile = 0;
+    for (uint64_t i = 0; i < Renderer::kProgramIdleFrames + 60; ++i) {
+      r.beginFrame({kW, kH});
+      r.setSceneVisible(false);
+      UiStyle icon;
+      icon.icon = Icon::Star;
+      r.ui().rect({10, 10}, {50, 50}, icon);
+      r.endFrame();
+      released += r.stats().programsReleased;
+      builtMeanwhile += r.stats().programsBuilt;
+    }
+    EXPECT_GE(released, 3);
+    EXPECT_EQ(builtMeanwhile, 0);
+    expectSame(drawWith(r), first, "drawn by programs made again");
+    EXPECT_EQ(r.stats().programsBuilt, released);
+    if (r.programCache()) {
+      EXPECT_EQ(r.programCache()->compiled(), compiled) << "nothing compiled: all from the cache";
+      EXPECT_EQ(r.programCache()->loadedFromCache(), released);
+    }
   }
 }
 

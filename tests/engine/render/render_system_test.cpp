@@ -134,9 +134,8 @@ TEST_F(RenderSystemTest, DrivingSceneWithInterfaceMatchesGolden) {
   EXPECT_TRUE(g.ok) << g.message;
   // Batching: the sky; two static materials (one merged call in the shadow map) and two
   // dynamic groups (car body, four wheels as one instanced call), lit and in the shadow map;
-  // then the interface in three runs: the plain quads below the icon, the icon with its own
-  // program, the quads above it.
-  EXPECT_EQ(system_->stats().drawCalls, 1 + (1 + 2) + (2 + 2) + 3);
+  // then the whole interface, its icon included, in one call.
+  EXPECT_EQ(system_->stats().drawCalls, 1 + (1 + 2) + (2 + 2) + 1);
 }
 
 TEST_F(RenderSystemTest, TheFirstActiveCameraIsShown) {

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/golden.h"
+#include "engine/render/icon_field.h"
 #include "engine/render/renderer.h"
 #include "tests/engine/render/offscreen_suite.h"
 #include "tests/engine/render/render_scene.h"
@@ -296,6 +297,43 @@ TEST_F(RenderTest, RoundedCornersAndBorders) {
   EXPECT_GT(pixel(img, 160, 90).b, 200) << "inside is the fill colour";
   EXPECT_GT(pixel(img, 160, 42).g, 200) << "the edge is the border colour";
   EXPECT_LT(pixel(img, 160, 42).b, 30);
+}
+
+TEST_F(RenderTest, LargeIconsFollowTheirShapes) {
+  // Drawn large, the baked field is stretched most: every pixel clearly inside or outside an
+  // icon's outline must come out so (the cell, its way up and its scale all matter).
+  const glm::vec2 min(80, 10);
+  const float half = 80.f;
+  const float margin = 2.f * IconField::kExtent / float(IconField::kCell - 1) * half + 1.5f;  // a texel, and the edge
+  for (Icon icon :
+       {Icon::Play, Icon::Star, Icon::Lock, Icon::Heart, Icon::Gear, Icon::Trophy, Icon::Share, Icon::Car}) {
+    SCOPED_TRACE(int(icon));
+    Renderer& r = blankFrame();
+    UiStyle s;
+    s.icon = icon;
+    s.color = {1, 1, 1, 1};
+    r.ui().rect(min, min + glm::vec2(2.f * half), s);
+    r.endFrame();
+    const Picture img = r.readPixels();
+    int inside = 0, outside = 0, wrong = 0;
+    for (int y = 0; y < int(2.f * half); ++y)
+      for (int x = 0; x < int(2.f * half); ++x) {
+        glm::vec2 q = (glm::vec2(float(x) + 0.5f, float(y) + 0.5f) - half) / half;
+        q.y = -q.y;
+        const float d = iconDistance(icon, q) * half;
+        const int red = pixel(img, int(min.x) + x, int(min.y) + y).r;
+        if (d < -margin) {
+          ++inside;
+          wrong += red < 200;
+        } else if (d > margin) {
+          ++outside;
+          wrong += red > 30;
+        }
+      }
+    EXPECT_GT(inside, 1000);
+    EXPECT_GT(outside, 1000);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(RenderTest, ScreenshotRoundTripsThroughPng) {
