@@ -137,6 +137,19 @@ void uniform(const ShaderProgram& p, const char* name, const glm::mat4& v) {
 void uniform(const ShaderProgram& p, const char* name, float v) { glUniform1f(p.uniform(name), v); }
 void uniform(const ShaderProgram& p, const char* name, int v) { glUniform1i(p.uniform(name), v); }
 
+// A quad's box in frame pixels, cut to its clip rectangle (empty when hi <= lo).
+void clippedBox(const std::vector<UiVertex>& v, size_t quad, glm::vec2& lo, glm::vec2& hi) {
+  lo = glm::vec2(1e9f);
+  hi = glm::vec2(-1e9f);
+  for (size_t i = 0; i < 4; ++i) {
+    lo = glm::min(lo, v[quad * 4 + i].position);
+    hi = glm::max(hi, v[quad * 4 + i].position);
+  }
+  const glm::vec4& clip = v[quad * 4].clip;
+  lo = glm::max(lo, glm::vec2(clip.x, clip.y));
+  hi = glm::min(hi, glm::vec2(clip.z, clip.w));
+}
+
 }  // namespace
 
 CameraView CameraView::lookAt(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up) {
@@ -1030,14 +1043,8 @@ void Renderer::fillLayer(UiLayer& layer, size_t firstQuad, size_t count) {
   glm::ivec2 usedLo = tiles, usedHi(-1);
   const std::vector<UiVertex>& v = ui_.vertices();
   for (size_t q = firstQuad; q < firstQuad + count; ++q) {
-    glm::vec2 lo(1e9f), hi(-1e9f);
-    for (int i = 0; i < 4; ++i) {
-      lo = glm::min(lo, v[q * 4 + i].position);
-      hi = glm::max(hi, v[q * 4 + i].position);
-    }
-    const glm::vec4& clip = v[q * 4].clip;
-    lo = glm::max(lo, glm::vec2(clip.x, clip.y));
-    hi = glm::min(hi, glm::vec2(clip.z, clip.w));
+    glm::vec2 lo, hi;
+    clippedBox(v, q, lo, hi);
     const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) / kTile, glm::ivec2(0), tiles - 1);
     const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) / kTile, glm::ivec2(0), tiles - 1);
     if (hi.x <= lo.x || hi.y <= lo.y) continue;
@@ -1140,13 +1147,9 @@ float Renderer::shadedShare(size_t firstQuad, size_t count) const {
   const std::vector<UiVertex>& v = ui_.vertices();
   double area = 0.0;
   for (size_t q = firstQuad; q < firstQuad + count; ++q) {
-    glm::vec2 lo(1e9f), hi(-1e9f);
-    for (int i = 0; i < 4; ++i) {
-      lo = glm::min(lo, v[q * 4 + i].position);
-      hi = glm::max(hi, v[q * 4 + i].position);
-    }
-    const glm::vec4& clip = v[q * 4].clip;
-    const glm::vec2 d = glm::min(hi, glm::vec2(clip.z, clip.w)) - glm::max(lo, glm::vec2(clip.x, clip.y));
+    glm::vec2 lo, hi;
+    clippedBox(v, q, lo, hi);
+    const glm::vec2 d = hi - lo;
     if (d.x > 0.f && d.y > 0.f) area += double(d.x) * double(d.y);
   }
   const glm::vec2 size(target_.size());
